@@ -1,0 +1,15 @@
+#include "app/relay.h"
+
+#include "files/text_files.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+
+namespace vornel {
+
+int RunRelay(const std::string& firstArgument) {
+  if (firstArgument.empty() || !FileExists(firstArgument)) return 0;
+  if (!SaveTextRetry(firstArgument, ProgramFolder() + "Flag.txt")) Beep();
+  return 0;
+}
+
+}  // namespace vornel

@@ -1,0 +1,37 @@
+#pragma once
+// Image discovery and path resolution.
+
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+// The only extension list the program uses, in this order.
+inline constexpr const char* kImageExtensions = ".jpg;.tif;.png;.bmp;";
+
+// Empties target, then adds the items of a ";"-separated list in order.
+void SplitList(const std::string& list, std::vector<std::string>& target);
+// Appends every plain file (not hidden, not "system", not a folder) whose
+// name starts with the prefix's name part and whose extension equals
+// extension (compared upper-cased) to list, as folder part + name.
+void FindFilesByExt(const std::string& prefix, const std::string& extension,
+                    std::vector<std::string>& list);
+// One full path per line, each followed by CR LF, grouped by extension in
+// list order; empty when nothing matched.
+std::string FindImages(const std::string& prefix, const std::string& extensions);
+// Same as FindImages, as a list.
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions);
+// Long form of a folder path; raises RaisedError "System Error.  Code: N."
+// with the system's text when the folder cannot be resolved.
+std::string LongDirName(const std::string& folder);
+// Name (without folder) of the directory entry that matches path; empty if none.
+std::string FoundFileName(const std::string& path);
+
+// Folder part of a path: up to and including its last separator.
+std::string FolderPart(const std::string& path);
+// Name part of a path: behind its last separator.
+std::string NamePart(const std::string& path);
+// The path without the extension of its name (from the last dot of the name).
+std::string WithoutExtension(const std::string& path);
+
+}  // namespace vornel

@@ -1,0 +1,33 @@
+#pragma once
+// Time and the beep. Waits and retries go through here so that tests can
+// replace them with a fake clock and a beep counter.
+
+#include <cstdint>
+
+namespace vornel {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start; wraps like a 32-bit tick counter.
+  virtual std::uint32_t TickCount() = 0;
+  virtual void Sleep(unsigned milliseconds) = 0;
+  // The default message beep.
+  virtual void Beep() = 0;
+};
+
+// The clock the program uses; the real one unless a test installed another.
+Clock& CurrentClock();
+// Installs a clock (nullptr restores the real one). The caller keeps ownership.
+void SetClock(Clock* clock);
+
+// How the real clock beeps: the window installs its own beep; without one a
+// terminal bell goes to standard error when that is a terminal.
+using BeepFunction = void (*)();
+void SetBeepFunction(BeepFunction beep);
+
+inline std::uint32_t TickCount() { return CurrentClock().TickCount(); }
+inline void SleepMs(unsigned milliseconds) { CurrentClock().Sleep(milliseconds); }
+inline void Beep() { CurrentClock().Beep(); }
+
+}  // namespace vornel

@@ -1,0 +1,17 @@
+#pragma once
+// How command lines are formed for the command interpreter (here /bin/sh).
+
+#include <optional>
+#include <string>
+
+namespace vornel {
+
+// Quotes one argument so that the interpreter passes it on unchanged.
+// Empty when the text cannot stand on one command line (a line break or
+// another control character).
+std::optional<std::string> QuoteArgument(const std::string& text);
+
+// The command line that runs a batch file (here "/bin/sh 'path'").
+std::string BatchCommandLine(const std::string& batchPath);
+
+}  // namespace vornel

@@ -1,0 +1,18 @@
+#pragma once
+// Runs a command line hidden (no terminal, own session) as the current user or,
+// when EditUserName is filled in, as that account; waits in 200 ms slices that
+// dispatch the front end's waiting events, honours StopRequested and kills a
+// process that outlives its limit ("Terminate Process " + command line).
+
+#include <string>
+
+#include "settings/front_end.h"
+
+namespace vornel {
+
+// True if the process was started and ended by itself or was left running
+// because of a stop request; false if it could not be started or was killed
+// at its limit.
+bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeconds);
+
+}  // namespace vornel

@@ -1,0 +1,65 @@
+#pragma once
+// What the pipeline needs from its front end: the current settings and working
+// state, the log, the status line, the last text, the page view, the message
+// box, the busy cursor, the run's start and end, and the dispatch of waiting
+// events. The window implements it; tests and the headless runner use
+// StateFrontEnd.
+
+#include <functional>
+#include <string>
+
+#include "settings/window_state.h"
+
+namespace vornel {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Current settings and working state (read at the moment of use).
+  virtual WindowState& State() = 0;
+
+  virtual void AddLog(const std::string& line) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetLastText(const std::string& text) = 0;
+  // Shows the page on the "Htm" tab.
+  virtual void ShowPage(const std::string& html) = 0;
+  // A modal message box with only the given text; returns when it is closed.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+  // A run starts (start buttons disabled, last-document tab shown) or ends.
+  virtual void RunStarted() = 0;
+  virtual void RunFinished() = 0;
+  // Runs the handlers of events that are waiting, then returns.
+  virtual void DispatchEvents() = 0;
+};
+
+// A front end without a window: everything lands in the owned state.
+// onDispatch, when set, runs at every dispatch (tests press STOP from it).
+class StateFrontEnd : public FrontEnd {
+ public:
+  WindowState& State() override { return state_; }
+  void AddLog(const std::string& line) override { state_.MLog.push_back(line); }
+  void SetStatus(const std::string& text) override { state_.Status = text; }
+  void SetLastText(const std::string& text) override { state_.MemoLastTxt = text; }
+  void ShowPage(const std::string& html) override { lastPage = html; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void SetBusyCursor(bool busy) override { this->busy = busy; }
+  void RunStarted() override { state_.Running = true; }
+  void RunFinished() override { state_.Running = false; }
+  void DispatchEvents() override {
+    ++dispatchCount;
+    if (onDispatch) onDispatch();
+  }
+
+  std::string lastPage;
+  std::vector<std::string> messages;
+  bool busy = false;
+  long dispatchCount = 0;
+  std::function<void()> onDispatch;
+
+ private:
+  WindowState state_;
+};
+
+}  // namespace vornel

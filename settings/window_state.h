@@ -1,0 +1,59 @@
+#pragma once
+// The state of the main window: every setting with its design default and the
+// working state of a run. The pipeline, the headless runner and the window all
+// read it through the front end at the moment they need a value, so edits made
+// during a run take effect at the next read. Members carry the controls' names.
+
+#include <string>
+#include <vector>
+
+namespace vornel {
+
+// Image paths handled in the current run: sorted, looked up ignoring letter
+// case, a path already present is not added again.
+class ProcessedImageList {
+ public:
+  bool Contains(const std::string& path) const;
+  void Add(const std::string& path);
+  void Clear() { items_.clear(); }
+  std::size_t Count() const { return items_.size(); }
+  const std::vector<std::string>& Items() const { return items_; }
+
+ private:
+  // Pairs of (upper-cased key, path as added), sorted by key.
+  std::vector<std::pair<std::string, std::string>> keyed_;
+  std::vector<std::string> items_;
+};
+
+// The engine command line the program starts with.
+std::string DefaultEngineCommand();
+// The window caption before "NameForm.txt" prefixes it.
+inline constexpr const char* kDesignCaption =
+    "Пакетное распознавание (Hot Folder for  ABBYY® FineReader 8.0 Professional Edition :)";
+inline constexpr int kDefaultMaxWait = 120;
+
+struct WindowState {
+  // Settings.
+  std::string EditCmdFR = DefaultEngineCommand();
+  std::string EditDomain;
+  std::string EditUserName;
+  std::string EditPassword;
+  std::string EditDirImg;
+  bool CheckBoxDelImg = false;
+  std::string EditPathSaveHtml;
+  bool CBoxSaveHtml = false;
+  bool CkBoxDivDir = false;
+  bool CBoxTestDirPage = false;
+  int SpinEditMaxWait = kDefaultMaxWait;  // MaxWaitSeconds
+
+  // Working state.
+  bool StopRequested = false;
+  ProcessedImageList ProcessedImages;
+  std::vector<std::string> MLog;
+  std::string Status;
+  std::string MemoLastTxt;
+  std::string Caption = kDesignCaption;
+  bool Running = false;  // a run is active: the start buttons are disabled
+};
+
+}  // namespace vornel

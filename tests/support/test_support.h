@@ -1,0 +1,71 @@
+#pragma once
+// Helpers shared by the test binaries.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace vornel::test {
+
+// A fresh folder under the system's temporary folder, removed with its content
+// when the object goes out of scope. path() has no trailing separator.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Folder where the build puts every program (Vornel, vornel-watch, engines).
+std::string BuildBinDir();
+// Root of the source tree (fixtures live under tests/).
+std::string SourceDir();
+
+// Copies the named programs from the build folder into folder, so that the
+// copy's program folder (where it writes "Flag.txt" and "ops.txt") belongs to
+// one test alone. Returns folder with a trailing separator.
+std::string InstallPrograms(const std::string& folder, const std::vector<std::string>& programs);
+
+// Whole-file helpers that bypass the code under test.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Runs argv (no shell), waits, returns the exit code (-1 when it could not
+// start or was killed). env entries "NAME=value" are added; "NAME" alone
+// removes a variable. cwd empty keeps the current directory.
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+               const std::string& cwd = {}, std::string* output = nullptr);
+
+// A clock that only moves when asked: Sleep advances it, beeps are counted.
+class FakeClock : public Clock {
+ public:
+  std::uint32_t TickCount() override { return now; }
+  void Sleep(unsigned ms) override {
+    now += ms;
+    sleeps.push_back(ms);
+  }
+  void Beep() override { ++beeps; }
+
+  std::uint32_t now = 1000;
+  std::vector<unsigned> sleeps;
+  int beeps = 0;
+};
+
+// Installs a FakeClock for the lifetime of the object.
+class ScopedFakeClock {
+ public:
+  ScopedFakeClock() { SetClock(&clock); }
+  ~ScopedFakeClock() { SetClock(nullptr); }
+  FakeClock clock;
+};
+
+}  // namespace vornel::test
