@@ -1,0 +1,117 @@
+#include "files/find_files.h"
+
+#include "files/raised_error.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+
+namespace vornel {
+namespace {
+
+std::size_t LastSeparator(const std::string& path) { return path.rfind(kPathSeparator); }
+
+// The extension of a name: from its last dot to the end, dot included.
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string TrimControls(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && IsBlankOrControl(text[begin])) ++begin;
+  while (end > begin && IsBlankOrControl(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix) {
+  if (prefix.empty()) return true;
+  if (name.size() < prefix.size()) return false;
+  return AnsiUpperCase(name.substr(0, prefix.size())) == AnsiUpperCase(prefix);
+}
+
+}  // namespace
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t at = LastSeparator(path);
+  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
+}
+
+std::string NamePart(const std::string& path) {
+  const std::size_t at = LastSeparator(path);
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string WithoutExtension(const std::string& path) {
+  const std::size_t nameStart = FolderPart(path).size();
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot < nameStart ? path : path.substr(0, dot);
+}
+
+void SplitList(const std::string& list, std::vector<std::string>& target) {
+  target.clear();
+  std::string rest = list;
+  while (!rest.empty()) {
+    const std::size_t semicolon = rest.find(';');
+    if (semicolon == std::string::npos) {
+      target.push_back(rest);
+      break;
+    }
+    target.push_back(rest.substr(0, semicolon));
+    rest.erase(0, semicolon + 1);
+  }
+}
+
+void FindFilesByExt(const std::string& prefix, const std::string& extension,
+                    std::vector<std::string>& list) {
+  const std::string folder = FolderPart(prefix);
+  const std::string namePrefix = NamePart(prefix);
+  std::vector<DirEntry> entries;
+  if (!ListDirectory(folder.empty() ? std::string(".") : folder, entries)) return;
+  const std::string wanted = AnsiUpperCase(extension);
+  for (const auto& entry : entries) {
+    if (entry.isHidden || entry.isSystem || entry.isDirectory) continue;
+    if (!StartsWithIgnoringCase(entry.name, namePrefix)) continue;
+    if (AnsiUpperCase(ExtensionOf(entry.name)) != wanted) continue;
+    list.push_back(folder + entry.name);
+  }
+}
+
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions) {
+  std::vector<std::string> items;
+  SplitList(extensions, items);
+  std::vector<std::string> found;
+  for (const auto& item : items) FindFilesByExt(prefix, TrimControls(item), found);
+  return found;
+}
+
+std::string FindImages(const std::string& prefix, const std::string& extensions) {
+  std::string text;
+  for (const auto& path : FindImageList(prefix, extensions)) {
+    text += path;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string LongDirName(const std::string& folder) {
+  std::string longPath;
+  SystemErrorInfo error;
+  if (!LongPathName(folder, longPath, error)) {
+    std::string message = "System Error.  Code: " + std::to_string(error.code) + ".\r\n";
+    message += error.code == 0 ? std::string("A call to an OS function failed") : error.text;
+    throw RaisedError(message);
+  }
+  return TrimControls(longPath);
+}
+
+std::string FoundFileName(const std::string& path) {
+  // There are no wildcards and no short names here: the entry that matches
+  // is the path itself, whatever kind of entry it is.
+  const std::string name = NamePart(path);
+  if (name.empty() || !(FileExists(path) || DirectoryExists(path))) return {};
+  return name.substr(0, 259);
+}
+
+}  // namespace vornel

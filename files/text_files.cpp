@@ -1,0 +1,97 @@
+#include "files/text_files.h"
+
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/locked_file.h"
+
+namespace vornel {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  const std::size_t end = std::min(text.find('\0'), text.size());
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < end) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < end) lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string NormalizeText(const std::string& text) { return JoinLines(SplitLines(text)); }
+
+std::string ToOem(const std::string& text) { return AnsiToOem(text); }
+
+std::string ReplaceAll(const std::string& source, const std::string& pattern,
+                       const std::string& replacement) {
+  if (pattern.empty()) return source;
+  std::string result;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = source.find(pattern, from);
+    if (at == std::string::npos) break;
+    result.append(source, from, at - from);
+    result += replacement;
+    from = at + pattern.size();
+  }
+  result.append(source, from, std::string::npos);
+  return result;
+}
+
+bool DeleteFileRetry(const std::string& path) {
+  if (!FileExists(path)) return false;
+  for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
+    if (DeleteFileOnce(path)) return true;
+    SleepMs(kFileRetryPauseMs);
+    Beep();
+  }
+  return false;
+}
+
+std::string LoadTextRetry(const std::string& path) {
+  for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
+    std::string bytes;
+    if (ReadWholeFile(path, bytes)) return NormalizeText(bytes);
+    SleepMs(kFileRetryPauseMs);
+  }
+  return {};
+}
+
+namespace {
+
+bool WriteRetry(const std::string& bytes, const std::string& path) {
+  for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
+    if (WriteWholeFile(path, bytes)) return true;
+    SleepMs(kFileRetryPauseMs);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SaveTextRetry(const std::string& text, const std::string& path) {
+  return WriteRetry(NormalizeText(text), path);
+}
+
+bool SaveTextOemRetry(const std::string& text, const std::string& path) {
+  return WriteRetry(ToOem(NormalizeText(text)), path);
+}
+
+}  // namespace vornel

@@ -1,0 +1,171 @@
+#include "platform/codepage.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <clocale>
+#include <cstdlib>
+#include <cwctype>
+
+namespace vornel {
+namespace {
+
+// Owns an iconv conversion descriptor.
+class Converter {
+ public:
+  Converter(const std::string& from, const std::string& to)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (valid()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// The locale's character set, read once; the program runs with the user's
+// locale for character types.
+std::string LocaleCodeSet() {
+  static const std::string codeSet = [] {
+    std::setlocale(LC_CTYPE, "");
+    const char* name = nl_langinfo(CODESET);
+    std::string result = name && *name ? name : "UTF-8";
+    // The C locale reports ASCII; treat it as UTF-8 so that no byte is lost.
+    if (result == "ANSI_X3.4-1968" || result == "ASCII") result = "UTF-8";
+    return result;
+  }();
+  return codeSet;
+}
+
+std::string FromEnvironment(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value ? value : LocaleCodeSet();
+}
+
+bool SameCodePage(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// Converts in one direction. Every input sequence that is invalid in the
+// source, or that the target cannot hold, becomes one "?".
+std::string Convert(const std::string& text, const std::string& from, const std::string& to,
+                    bool* ok = nullptr) {
+  if (ok) *ok = true;
+  if (text.empty()) return text;
+  Converter converter(from, to);
+  if (!converter.valid()) {
+    if (ok) *ok = false;
+    return text;
+  }
+  std::string result;
+  result.reserve(text.size() * 2);
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char buffer[4096];
+  while (inLeft > 0) {
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    const std::size_t rc = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+    result.append(buffer, sizeof buffer - outLeft);
+    if (rc != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    if (errno == EILSEQ) {
+      // Skip one whole source character when the source is UTF-8 and it was
+      // well formed but unrepresentable; otherwise skip one byte.
+      std::size_t skip = 1;
+      if (SameCodePage(from, "UTF-8")) {
+        const auto lead = static_cast<unsigned char>(*in);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        bool wellFormed = length <= inLeft;
+        for (std::size_t i = 1; wellFormed && i < length; ++i)
+          wellFormed = (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80;
+        if (wellFormed) skip = length;
+      }
+      in += skip;
+      inLeft -= skip;
+      result += '?';
+      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
+      continue;
+    }
+    // EINVAL: an incomplete sequence at the end.
+    result += '?';
+    break;
+  }
+  // Flush a stateful encoder.
+  char* out = buffer;
+  std::size_t outLeft = sizeof buffer;
+  iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
+  result.append(buffer, sizeof buffer - outLeft);
+  return result;
+}
+
+// Upper case of one character. The C library knows it in a locale with wide
+// characters; Latin-1 and Cyrillic are folded here too so that the result
+// does not depend on the locale the program was started in.
+std::uint32_t UpperCodePoint(std::uint32_t code) {
+  const auto upper = static_cast<std::uint32_t>(std::towupper(static_cast<wint_t>(code)));
+  if (upper != code) return upper;
+  if (code >= 'a' && code <= 'z') return code - 0x20;
+  if (code >= 0xE0 && code <= 0xFE && code != 0xF7) return code - 0x20;
+  if (code >= 0x430 && code <= 0x44F) return code - 0x20;
+  if (code >= 0x450 && code <= 0x45F) return code - 0x50;
+  return code;
+}
+
+}  // namespace
+
+std::string AnsiCodePageName() { return FromEnvironment("VORNEL_ANSI_CODEPAGE"); }
+std::string OemCodePageName() { return FromEnvironment("VORNEL_OEM_CODEPAGE"); }
+
+std::string ConvertCodePage(const std::string& text, const std::string& from, const std::string& to) {
+  if (SameCodePage(from, to)) return text;
+  return Convert(text, from, to);
+}
+
+std::string AnsiToOem(const std::string& text) {
+  return ConvertCodePage(text, AnsiCodePageName(), OemCodePageName());
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+  return ConvertCodePage(text, AnsiCodePageName(), "UTF-8");
+}
+
+std::string Utf8ToAnsi(const std::string& text) {
+  return ConvertCodePage(text, "UTF-8", AnsiCodePageName());
+}
+
+std::string AnsiUpperCase(const std::string& text) {
+  // Through wide characters so that letters beyond ASCII (Cyrillic) fold too.
+  bool ok = true;
+  const std::string ansi = AnsiCodePageName();
+  const std::string wide = Convert(text, ansi, "UTF-32LE", &ok);
+  if (!ok || wide.size() % 4 != 0) {
+    std::string upper = text;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  }
+  std::string folded = wide;
+  for (std::size_t i = 0; i + 3 < folded.size(); i += 4) {
+    std::uint32_t code = static_cast<unsigned char>(folded[i]) |
+                         static_cast<unsigned char>(folded[i + 1]) << 8 |
+                         static_cast<unsigned char>(folded[i + 2]) << 16 |
+                         static_cast<std::uint32_t>(static_cast<unsigned char>(folded[i + 3])) << 24;
+    code = UpperCodePoint(code);
+    for (int b = 0; b < 4; ++b) folded[i + b] = static_cast<char>((code >> (8 * b)) & 0xFF);
+  }
+  return Convert(folded, "UTF-32LE", ansi);
+}
+
+}  // namespace vornel

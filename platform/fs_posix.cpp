@@ -1,0 +1,109 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <memory>
+
+namespace vornel {
+namespace {
+
+// Closes a directory stream when it goes out of scope.
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+std::string ErrorText(int code) { return std::strerror(code); }
+
+}  // namespace
+
+std::string ProgramFolder() {
+  static const std::string folder = [] {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string("./");
+    std::string path = exe.parent_path().string();
+    if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
+    return path;
+  }();
+  return folder;
+}
+
+std::string ProgramExecutableName() { return "Vornel"; }
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  const auto path = std::filesystem::current_path(error);
+  return error ? std::string() : path.string();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool CreateDirectories(const std::string& path) {
+  if (DirectoryExists(path)) return true;
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return DirectoryExists(path);
+}
+
+bool CopyFileOver(const std::string& source, const std::string& target) {
+  std::error_code error;
+  if (!FileExists(source)) return false;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  if (!dir) return false;
+  const int dirFd = dirfd(dir.get());
+  while (const dirent* entry = readdir(dir.get())) {
+    DirEntry item;
+    item.name = entry->d_name;
+    item.isHidden = !item.name.empty() && item.name[0] == '.';
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+      // Follow links and ask when the listing does not say what the entry is.
+      struct stat info {};
+      if (fstatat(dirFd, entry->d_name, &info, 0) == 0) {
+        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+      } else {
+        type = DT_UNKNOWN;
+      }
+    }
+    item.isDirectory = type == DT_DIR;
+    item.isSystem = type != DT_DIR && type != DT_REG;
+    entries.push_back(std::move(item));
+  }
+  return true;
+}
+
+bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInfo& error) {
+  struct stat info {};
+  if (path.empty()) {
+    error = {ENOENT, ErrorText(ENOENT)};
+    return false;
+  }
+  if (stat(path.c_str(), &info) != 0) {
+    const int code = errno;
+    error = {code, ErrorText(code)};
+    return false;
+  }
+  longPath = path;
+  return true;
+}
+
+}  // namespace vornel

@@ -1,0 +1,27 @@
+#include "platform/shell.h"
+
+namespace vornel {
+
+std::optional<std::string> QuoteArgument(const std::string& text) {
+  // Single quotes make every byte literal to /bin/sh; a single quote itself
+  // is closed, escaped and reopened. Only what cannot stand on one line is
+  // refused: a batch file holds its command on one line.
+  std::string quoted = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return std::nullopt;
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+std::string BatchCommandLine(const std::string& batchPath) {
+  return "/bin/sh " + QuoteArgument(batchPath).value_or("''");
+}
+
+}  // namespace vornel
