@@ -1,5 +1,7 @@
 #include "files/find_files.h"
 
+#include <cctype>
+
 #include "files/raised_error.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -25,10 +27,53 @@ std::string TrimControls(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+bool IsAscii(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Compares as Windows does, ignoring letter case; plain ASCII (the common
+// case) is compared here without a code-page conversion.
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (IsAscii(a) && IsAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        return false;
+    }
+    return true;
+  }
+  return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
 bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix) {
   if (prefix.empty()) return true;
   if (name.size() < prefix.size()) return false;
-  return AnsiUpperCase(name.substr(0, prefix.size())) == AnsiUpperCase(prefix);
+  return EqualIgnoringCase(name.substr(0, prefix.size()), prefix);
+}
+
+// The plain files of the prefix's folder whose name starts with the prefix's
+// name part, in listing order.
+std::vector<std::string> CandidateNames(const std::string& prefix) {
+  const std::string folder = FolderPart(prefix);
+  const std::string namePrefix = NamePart(prefix);
+  std::vector<DirEntry> entries;
+  std::vector<std::string> names;
+  if (!ListDirectory(folder.empty() ? std::string(".") : folder, entries)) return names;
+  for (auto& entry : entries) {
+    if (entry.isHidden || entry.isSystem || entry.isDirectory) continue;
+    if (!StartsWithIgnoringCase(entry.name, namePrefix)) continue;
+    names.push_back(std::move(entry.name));
+  }
+  return names;
+}
+
+void AppendByExtension(const std::string& folder, const std::vector<std::string>& names,
+                       const std::string& extension, std::vector<std::string>& list) {
+  for (const auto& name : names) {
+    if (EqualIgnoringCase(ExtensionOf(name), extension)) list.push_back(folder + name);
+  }
 }
 
 }  // namespace
@@ -65,24 +110,17 @@ void SplitList(const std::string& list, std::vector<std::string>& target) {
 
 void FindFilesByExt(const std::string& prefix, const std::string& extension,
                     std::vector<std::string>& list) {
-  const std::string folder = FolderPart(prefix);
-  const std::string namePrefix = NamePart(prefix);
-  std::vector<DirEntry> entries;
-  if (!ListDirectory(folder.empty() ? std::string(".") : folder, entries)) return;
-  const std::string wanted = AnsiUpperCase(extension);
-  for (const auto& entry : entries) {
-    if (entry.isHidden || entry.isSystem || entry.isDirectory) continue;
-    if (!StartsWithIgnoringCase(entry.name, namePrefix)) continue;
-    if (AnsiUpperCase(ExtensionOf(entry.name)) != wanted) continue;
-    list.push_back(folder + entry.name);
-  }
+  AppendByExtension(FolderPart(prefix), CandidateNames(prefix), extension, list);
 }
 
 std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions) {
   std::vector<std::string> items;
   SplitList(extensions, items);
+  // One listing serves every extension of the list.
+  const std::string folder = FolderPart(prefix);
+  const std::vector<std::string> names = CandidateNames(prefix);
   std::vector<std::string> found;
-  for (const auto& item : items) FindFilesByExt(prefix, TrimControls(item), found);
+  for (const auto& item : items) AppendByExtension(folder, names, TrimControls(item), found);
   return found;
 }
 

@@ -1,0 +1,110 @@
+// The relay as a black box: the real executable, copied into a folder of its
+// own, started from another current directory without a display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/locked_file.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+
+class Relay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = test::InstallPrograms(root / "prog", {"Vornel"});
+    std::filesystem::create_directory(root / "elsewhere");
+    test::WriteFile(root / "page one.htm", "<p>x</p>");
+  }
+
+  int Run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {program + "Vornel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // No display and no session bus: the relay must not need them.
+    return test::RunProgram(argv, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, root / "elsewhere");
+  }
+
+  std::string flag() const { return program + "Flag.txt"; }
+
+  TempDir root;
+  std::string program;
+};
+
+TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderReplacingAnOlderFlag) {
+  test::WriteFile(flag(), "an older and longer hand-off\r\nsecond line\r\n");
+  EXPECT_EQ(Run({root / "page one.htm", "extra", "arguments"}), 0);
+  EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
+  EXPECT_FALSE(Exists(root / "elsewhere/Flag.txt"));
+}
+
+TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersOrAnEmptyArgument) {
+  const std::vector<std::string> cases = {root / "missing.htm", root.path(), root / "elsewhere/", "",
+                                          (root / "page").c_str()};
+  for (const auto& argument : cases) {
+    EXPECT_EQ(Run({argument}), 0) << argument;
+    EXPECT_FALSE(Exists(flag())) << argument;
+  }
+}
+
+TEST_F(Relay, RelativePathIsWrittenAsReceived) {
+  test::WriteFile(root / "elsewhere/rel.htm", "x");
+  EXPECT_EQ(Run({"rel.htm"}), 0);
+  EXPECT_EQ(ReadFile(flag()), "rel.htm\r\n");
+}
+
+// Another process holds "Flag.txt" (a watcher reading it): the relay retries
+// and writes once the lock is gone.
+TEST_F(Relay, WaitsForALockedFlagAndWritesItWhenReleased) {
+  test::WriteFile(flag(), "old\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    FileLock lock(flag(), /*exclusive=*/false);
+    const char byte = lock.Locked() ? '1' : '0';
+    [[maybe_unused]] auto n = write(ready[1], &byte, 1);
+    usleep(900 * 1000);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  EXPECT_EQ(Run({root / "page one.htm"}), 0);
+  EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+// A reader polling while relays write never sees a partial file: it sees
+// either nothing, or one whole line.
+TEST_F(Relay, AReaderNeverSeesAHalfWrittenFlag) {
+  std::string longName(200, 'n');
+  test::WriteFile(root / (longName + ".htm"), "x");
+  const std::string expected = root / (longName + ".htm") + "\r\n";
+  const pid_t writer = fork();
+  if (writer == 0) {
+    for (int i = 0; i < 40; ++i) Run({root / (longName + ".htm")});
+    _exit(0);
+  }
+  int seen = 0;
+  int status = 0;
+  while (waitpid(writer, &status, WNOHANG) == 0) {
+    std::string bytes;
+    if (ReadWholeFile(flag(), bytes)) {
+      EXPECT_TRUE(bytes.empty() || bytes == expected) << bytes.size();
+      if (bytes == expected) ++seen;
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace vornel

@@ -1,0 +1,173 @@
+#include "files/text_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/locked_file.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::ReadFile;
+using test::ScopedFakeClock;
+using test::TempDir;
+using test::WriteFile;
+
+struct ReplaceCase {
+  const char* source;
+  const char* pattern;
+  const char* replacement;
+  const char* expected;
+};
+
+TEST(ReplaceAll, ReplacesLeftToRightWithoutRescanning) {
+  const ReplaceCase cases[] = {
+      {"aXbXc", "X", "YY", "aYYbYYc"},
+      {"aaa", "aa", "b", "ba"},
+      {"abc", "", "Z", "abc"},
+      {"abc", "x", "Z", "abc"},
+      {"xx", "x", "xx", "xxxx"},  // text brought in is not searched again
+      {"%ImgF% and %ImgF%", "%ImgF%", "'p'", "'p' and 'p'"},
+      {"aXa", "x", "-", "aXa"},  // case-sensitive
+      {"", "a", "b", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplaceAll(c.source, c.pattern, c.replacement), c.expected) << c.source << " / " << c.pattern;
+  }
+}
+
+TEST(TextModel, LinesEndAtCrLfCrOrLfAndNulEndsTheText) {
+  const struct {
+    std::string input;
+    std::string normalized;
+  } cases[] = {
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\nb\n", "a\r\nb\r\n"},
+      {"a\rb", "a\r\nb\r\n"},
+      {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+      {"a\n\rb", "a\r\n\r\nb\r\n"},  // LF then a lone CR: two line ends
+      {std::string("one\ntwo\0three\n", 14), "one\r\ntwo\r\n"},
+      {std::string("\0x", 2), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizeText(c.input), c.normalized) << c.input;
+}
+
+class RetryingFiles : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedFakeClock fake;
+};
+
+TEST_F(RetryingFiles, LoadReturnsTheLinesWithCrLf) {
+  WriteFile(dir / "lf.txt", "first\nsecond");
+  EXPECT_EQ(LoadTextRetry(dir / "lf.txt"), "first\r\nsecond\r\n");
+  WriteFile(dir / "nul.txt", std::string("kept\r\nx\0lost\r\n", 15));
+  EXPECT_EQ(LoadTextRetry(dir / "nul.txt"), "kept\r\nx\r\n");
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+}
+
+TEST_F(RetryingFiles, LoadOfMissingFileGivesEmptyTextAfter21Attempts) {
+  EXPECT_EQ(LoadTextRetry(dir / "missing.txt"), "");
+  EXPECT_EQ(fake.clock.sleeps, std::vector<unsigned>(21, 200));
+  EXPECT_EQ(fake.clock.beeps, 0);
+}
+
+TEST_F(RetryingFiles, SaveWritesCrLfAfterEveryLineAndReplacesTheFileWhole) {
+  WriteFile(dir / "out.txt", "a much longer old content\r\n");
+  ASSERT_TRUE(SaveTextRetry("x\ny", dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "x\r\ny\r\n");
+  ASSERT_TRUE(SaveTextRetry("", dir / "out.txt"));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+}
+
+TEST_F(RetryingFiles, SaveIntoMissingFolderFailsAfter21Attempts) {
+  EXPECT_FALSE(SaveTextRetry("x", dir / "no/such/folder.txt"));
+  EXPECT_EQ(fake.clock.sleeps.size(), 21u);
+}
+
+TEST_F(RetryingFiles, SaveOemConvertsFromAnsiToOem) {
+  setenv("VORNEL_ANSI_CODEPAGE", "CP1251", 1);
+  setenv("VORNEL_OEM_CODEPAGE", "CP866", 1);
+  // "Привет" in CP1251, then in CP866.
+  const std::string ansi = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  const std::string oem = "\x8F\xE0\xA8\xA2\xA5\xE2";
+  EXPECT_EQ(ToOem(ansi), oem);
+  EXPECT_EQ(ToOem(""), "");
+  ASSERT_TRUE(SaveTextOemRetry(ansi + "\nC:\\x", dir / "b.bat"));
+  EXPECT_EQ(ReadFile(dir / "b.bat"), oem + "\r\nC:\\x\r\n");
+  unsetenv("VORNEL_ANSI_CODEPAGE");
+  unsetenv("VORNEL_OEM_CODEPAGE");
+}
+
+TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {
+  EXPECT_FALSE(DeleteFileRetry(dir / "missing"));
+  EXPECT_FALSE(DeleteFileRetry(dir.path()));
+  EXPECT_TRUE(fake.clock.sleeps.empty());
+  EXPECT_EQ(fake.clock.beeps, 0);
+}
+
+TEST_F(RetryingFiles, DeleteOfReadOnlyFileBeeps21TimesAndFails) {
+  WriteFile(dir / "ro.txt", "x");
+  chmod((dir / "ro.txt").c_str(), 0444);
+  EXPECT_FALSE(DeleteFileRetry(dir / "ro.txt"));
+  EXPECT_EQ(fake.clock.sleeps, std::vector<unsigned>(21, 200));
+  EXPECT_EQ(fake.clock.beeps, 21);
+  EXPECT_TRUE(test::Exists(dir / "ro.txt"));
+}
+
+TEST_F(RetryingFiles, LockedFileRefusesEveryHelperWhileTheLockIsHeld) {
+  WriteFile(dir / "held.txt", "held\r\n");
+  {
+    FileLock lock(dir / "held.txt", /*exclusive=*/true);
+    ASSERT_TRUE(lock.Locked());
+    EXPECT_EQ(LoadTextRetry(dir / "held.txt"), "");
+    EXPECT_FALSE(SaveTextRetry("new", dir / "held.txt"));
+    EXPECT_FALSE(DeleteFileRetry(dir / "held.txt"));
+    EXPECT_EQ(fake.clock.beeps, 21);
+    EXPECT_EQ(fake.clock.sleeps.size(), 63u);
+  }
+  EXPECT_EQ(ReadFile(dir / "held.txt"), "held\r\n");
+  {
+    // Readers share the file with readers but keep writers out.
+    FileLock reader(dir / "held.txt", /*exclusive=*/false);
+    EXPECT_EQ(LoadTextRetry(dir / "held.txt"), "held\r\n");
+    EXPECT_FALSE(SaveTextRetry("new", dir / "held.txt"));
+  }
+  EXPECT_TRUE(DeleteFileRetry(dir / "held.txt"));
+  EXPECT_FALSE(test::Exists(dir / "held.txt"));
+}
+
+// With the real clock: a writer held off by another process gets through
+// once the lock goes away, within its 21 attempts.
+TEST(RetryingFilesRealTime, WriteSucceedsOnceAnotherProcessReleasesItsLock) {
+  TempDir dir;
+  const std::string path = dir / "Flag.txt";
+  WriteFile(path, "old\r\n");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    FileLock lock(path, true);
+    const char byte = lock.Locked() ? '1' : '0';
+    [[maybe_unused]] auto n = write(ready[1], &byte, 1);
+    usleep(700 * 1000);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  EXPECT_TRUE(SaveTextRetry("/tmp/page.htm", path));
+  EXPECT_EQ(ReadFile(path), "/tmp/page.htm\r\n");
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace vornel
