@@ -11,7 +11,8 @@ namespace vornel {
 // another control character).
 std::optional<std::string> QuoteArgument(const std::string& text);
 
-// The command line that runs a batch file (here "/bin/sh 'path'").
+// The command line that runs a batch file; /bin/sh -c runs it. Here the
+// batch lines are run by /bin/sh with their CR LF line ends understood.
 std::string BatchCommandLine(const std::string& batchPath);
 
 }  // namespace vornel

@@ -21,7 +21,10 @@ std::optional<std::string> QuoteArgument(const std::string& text) {
 }
 
 std::string BatchCommandLine(const std::string& batchPath) {
-  return "/bin/sh " + QuoteArgument(batchPath).value_or("''");
+  // Batch files end their lines in CR LF like every text the program writes;
+  // /bin/sh would take the CR for part of the last word, so the lines are
+  // read without it and run by the interpreter that runs this command line.
+  return "eval \"$(tr -d '\\r' < " + QuoteArgument(batchPath).value_or("''") + ")\"";
 }
 
 }  // namespace vornel
