@@ -147,6 +147,14 @@ std::string Utf8ToAnsi(const std::string& text) {
 }
 
 std::string AnsiUpperCase(const std::string& text) {
+  // Plain ASCII, the common case, needs no conversion.
+  bool ascii = true;
+  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    std::string upper = text;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+  }
   // Through wide characters so that letters beyond ASCII (Cyrillic) fold too.
   bool ok = true;
   const std::string ansi = AnsiCodePageName();
