@@ -1,0 +1,225 @@
+// Archiving of the engine's result page and clean-up of its temporary files,
+// with real files and real locks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/text_files.h"
+#include "pipeline/archive.h"
+#include "platform/locked_file.h"
+#include "settings/front_end.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  ArchiveTest() {
+    std::filesystem::create_directories(engineDir);
+    std::filesystem::create_directories(hotDir);
+  }
+
+  // A page with one picture per extension (so their order is the list's),
+  // plus files that are not its pictures.
+  void MakeResult() {
+    WriteFile(page, "<html><body>page</body></html>");
+    WriteFile(engineDir + "/FR12_1.jpg", "jpg");
+    WriteFile(engineDir + "/FR12_2.png", "png");
+    WriteFile(engineDir + "/FR120.bmp", "bmp");  // caught by the prefix, as intended
+    WriteFile(engineDir + "/FR13.jpg", "other page");
+    WriteFile(engineDir + "/FR12.txt", "not a picture");
+  }
+
+  std::vector<std::string>& Log() { return frontEnd.State().MLog; }
+
+  test::ScopedFakeClock clock;
+  TempDir temp;
+  std::string engineDir = temp / "engine";
+  std::string hotDir = temp / "hot";
+  std::string base = temp / "archive";
+  std::string page = engineDir + "/FR12.htm";
+  StateFrontEnd frontEnd;
+};
+
+TEST_F(ArchiveTest, CopiesPageAndPicturesWithExactLogLines) {
+  MakeResult();
+  std::string archived;
+  EXPECT_TRUE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
+
+  const std::string folder = base + "/ab123";
+  EXPECT_EQ(archived, folder + "/FR12.htm");
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       " Copy  " + folder + "/FR12.htm",
+                       "  Path+MaskImg=" + engineDir + "/FR12",
+                       "  Copy " + engineDir + "/FR12_1.jpg в " + folder,
+                       "  Copy " + engineDir + "/FR12_2.png в " + folder,
+                       "  Copy " + engineDir + "/FR120.bmp в " + folder,
+                   }));
+  EXPECT_EQ(ReadFile(archived), "<html><body>page</body></html>");
+  EXPECT_EQ(ReadFile(folder + "/FR12_2.png"), "png");
+  EXPECT_EQ(ReadFile(folder + "/FR120.bmp"), "bmp");
+  EXPECT_FALSE(Exists(folder + "/FR13.jpg"));
+  EXPECT_FALSE(Exists(folder + "/FR12.txt"));
+  // Archiving copies: the engine's files stay for the clean-up.
+  EXPECT_TRUE(Exists(page));
+  EXPECT_TRUE(Exists(engineDir + "/FR12_1.jpg"));
+}
+
+TEST_F(ArchiveTest, ArchiveFolderFollowsImageNameAndDivision) {
+  struct Case {
+    std::string image;
+    bool divide;
+    std::string folder;  // below the base folder
+  };
+  const std::vector<Case> cases = {
+      {"ab123.jpg", false, "/ab123"},
+      {"ab123.jpg", true, "/ab/ab123"},
+      {"x.tif", true, "/x/x"},                         // one character gives one
+      {"scan.2024.png", false, "/scan.2024"},          // only the last extension goes
+      {"абв.png", true, "/аб/абв"},                    // characters, not bytes
+      {"with blank.bmp", true, "/wi/with blank"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image + (c.divide ? " divided" : ""));
+    TempDir archiveRoot;
+    WriteFile(page, "page");
+    frontEnd.State().CkBoxDivDir = c.divide;
+    std::string archived;
+    EXPECT_TRUE(ArchiveResult(frontEnd, archiveRoot.path(), page, hotDir + "/" + c.image, archived));
+    EXPECT_EQ(archived, archiveRoot.path() + c.folder + "/FR12.htm");
+    EXPECT_EQ(ReadFile(archived), "page");
+  }
+}
+
+TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
+  MakeResult();
+  const std::string folder = base + "/ab123";
+  std::filesystem::create_directories(folder);
+  WriteFile(folder + "/FR12.htm", "old page");
+
+  frontEnd.State().CBoxTestDirPage = true;
+  std::string archived = "stale";
+  EXPECT_FALSE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
+  EXPECT_EQ(archived, "");
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "  Страница уже ранее была распознана не будет сохранена, т.к. существует " +
+                       folder}));
+  EXPECT_EQ(ReadFile(folder + "/FR12.htm"), "old page");
+  EXPECT_FALSE(Exists(folder + "/FR12_1.jpg"));
+
+  // Without the test a second run overwrites what is there.
+  Log().clear();
+  frontEnd.State().CBoxTestDirPage = false;
+  EXPECT_TRUE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
+  EXPECT_EQ(archived, folder + "/FR12.htm");
+  EXPECT_EQ(ReadFile(folder + "/FR12.htm"), "<html><body>page</body></html>");
+  EXPECT_TRUE(Exists(folder + "/FR12_1.jpg"));
+}
+
+TEST_F(ArchiveTest, FolderThatCannotBeCreatedShowsTheMessageBox) {
+  MakeResult();
+  WriteFile(base, "a file where the base folder should be");
+  std::string archived = "stale";
+  EXPECT_FALSE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
+  EXPECT_EQ(archived, "");
+  EXPECT_EQ(frontEnd.messages, (std::vector<std::string>{"Невозможно создать каталог - " + base + "/ab123"}));
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ArchiveTest, EveryCopyIsAttemptedAfterAFailure) {
+  MakeResult();
+  const std::string folder = base + "/ab123";
+  // The page is gone from the engine's folder and a folder stands where the
+  // first picture should go: both copies fail, the others still happen.
+  std::filesystem::create_directories(folder + "/FR12_1.jpg");
+  std::filesystem::remove(page);
+
+  std::string archived;
+  EXPECT_FALSE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
+  // The folder was used, so the archived page path is given all the same.
+  EXPECT_EQ(archived, folder + "/FR12.htm");
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       " ОШИБКА не смог скопировать " + folder + "/FR12.htm",
+                       "  Path+MaskImg=" + engineDir + "/FR12",
+                       "  ОШИБКА не скопировал " + engineDir + "/FR12_1.jpg в " + folder,
+                       "  Copy " + engineDir + "/FR12_2.png в " + folder,
+                       "  Copy " + engineDir + "/FR120.bmp в " + folder,
+                   }));
+  EXPECT_EQ(ReadFile(folder + "/FR120.bmp"), "bmp");
+}
+
+TEST_F(ArchiveTest, PageWithoutPicturesLogsOnlyTheMask) {
+  WriteFile(page, "page");
+  std::string archived;
+  EXPECT_TRUE(ArchiveResult(frontEnd, base, page, hotDir + "/a.jpg", archived));
+  EXPECT_EQ(Log(), (std::vector<std::string>{" Copy  " + base + "/a/FR12.htm",
+                                             "  Path+MaskImg=" + engineDir + "/FR12"}));
+
+  Log().clear();
+  EXPECT_TRUE(CleanupTempResult(frontEnd, page));
+  EXPECT_EQ(Log(), (std::vector<std::string>{" Удалил " + page, "  Path+MaskImg=" + engineDir + "/FR12"}));
+}
+
+TEST_F(ArchiveTest, CleanupDeletesPageAndPicturesOnly) {
+  MakeResult();
+  EXPECT_TRUE(CleanupTempResult(frontEnd, page));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       " Удалил " + page,
+                       "  Path+MaskImg=" + engineDir + "/FR12",
+                       "  Удалил " + engineDir + "/FR12_1.jpg",
+                       "  Удалил " + engineDir + "/FR12_2.png",
+                       "  Удалил " + engineDir + "/FR120.bmp",
+                   }));
+  EXPECT_FALSE(Exists(page));
+  EXPECT_FALSE(Exists(engineDir + "/FR120.bmp"));
+  EXPECT_TRUE(Exists(engineDir + "/FR13.jpg"));
+  EXPECT_TRUE(Exists(engineDir + "/FR12.txt"));
+  EXPECT_EQ(clock.clock.beeps, 0);
+}
+
+TEST_F(ArchiveTest, LockedFileCostsItsRetriesAndTheOthersAreStillDeleted) {
+  struct Case {
+    std::string locked;
+    std::vector<std::string> expected;  // log lines after the page line
+    std::string pageLine;
+  };
+  const std::string jpg = engineDir + "/FR12_1.jpg";
+  const std::string png = engineDir + "/FR12_2.png";
+  const std::string bmp = engineDir + "/FR120.bmp";
+  const std::vector<Case> cases = {
+      {jpg, {"  ОШИБКА не удалил " + jpg, "  Удалил " + png, "  Удалил " + bmp}, " Удалил " + page},
+      {png, {"  Удалил " + jpg, "  ОШИБКА не удалил " + png, "  Удалил " + bmp}, " Удалил " + page},
+      {page, {"  Удалил " + jpg, "  Удалил " + png, "  Удалил " + bmp}, " ОШИБКА не удалил " + page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    MakeResult();
+    Log().clear();
+    clock.clock.beeps = 0;
+    clock.clock.sleeps.clear();
+    {
+      FileLock lock(c.locked, true);
+      ASSERT_TRUE(lock.Locked());
+      EXPECT_FALSE(CleanupTempResult(frontEnd, page));
+    }
+    std::vector<std::string> expected = {c.pageLine, "  Path+MaskImg=" + engineDir + "/FR12"};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    EXPECT_EQ(Log(), expected);
+    // 21 attempts, each failure followed by a pause and a beep.
+    EXPECT_EQ(clock.clock.beeps, kFileAttempts);
+    EXPECT_EQ(clock.clock.sleeps, std::vector<unsigned>(kFileAttempts, kFileRetryPauseMs));
+    EXPECT_TRUE(Exists(c.locked));
+    std::filesystem::remove(c.locked);
+  }
+}
+
+}  // namespace
+}  // namespace vornel
