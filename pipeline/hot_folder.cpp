@@ -1,0 +1,223 @@
+#include "pipeline/hot_folder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "files/find_files.h"
+#include "files/text_files.h"
+#include "pipeline/archive.h"
+#include "pipeline/engine_command.h"
+#include "pipeline/html_to_text.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/shell.h"
+#include "process/run_hidden.h"
+
+namespace vornel {
+namespace {
+
+// The relay writes it into the program folder; we read it from the current
+// directory, where the two meet when the program runs from its own folder.
+constexpr const char* kFlagFile = "Flag.txt";
+constexpr const char* kBatchFile = "FRCMD.bat";
+constexpr unsigned kWaitPollMs = 100;
+constexpr unsigned kLoopPauseMs = 100;
+
+// Limits are milliseconds as a signed 32-bit number, compared with the
+// elapsed ticks as whole numbers: a negative limit is below every elapsed time.
+bool LimitReached(std::uint32_t elapsedMs, int limitSeconds) {
+  const auto limitMs = static_cast<std::int32_t>(static_cast<std::int64_t>(limitSeconds) * 1000);
+  return static_cast<std::int64_t>(elapsedMs) >= static_cast<std::int64_t>(limitMs);
+}
+
+std::string UpperAscii(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+// The listing comes grouped by extension in the list's order, but within a
+// group in whatever order the file system keeps its entries. Images are
+// handled in name order inside each group, as on a file system that lists
+// names alphabetically, so that a batch of scans is recognised in sequence.
+void SortWithinExtensionGroups(std::vector<std::string>& images) {
+  struct Keyed {
+    std::string extension;  // upper-cased: the group
+    std::string name;       // upper-cased path: the order within the group
+    std::string path;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(images.size());
+  for (std::string& path : images) {
+    const std::string name = NamePart(path);
+    keyed.push_back({UpperAscii(name.substr(WithoutExtension(name).size())), UpperAscii(path),
+                     std::move(path)});
+  }
+  auto groupStart = keyed.begin();
+  while (groupStart != keyed.end()) {
+    const auto groupEnd = std::find_if(groupStart, keyed.end(), [&](const Keyed& item) {
+      return item.extension != groupStart->extension;
+    });
+    std::sort(groupStart, groupEnd, [](const Keyed& a, const Keyed& b) {
+      return a.name != b.name ? a.name < b.name : a.path < b.path;
+    });
+    groupStart = groupEnd;
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) images[i] = std::move(keyed[i].path);
+}
+
+// A name with a line break would split the log line; show control
+// characters as \xNN so that the line stays one line and names the file.
+std::string Printable(const std::string& path) {
+  std::string shown;
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// Reads the handed page path and resolves it to its long form. Raises when
+// the page's folder cannot be resolved; "Flag.txt" then stays for the next
+// pass to remove.
+std::string ResolveHandedPage() {
+  const std::string handed = ReplaceAll(LoadTextRetry(kFlagFile), "\r\n", "");
+  return LongDirName(FolderPart(handed)) + FoundFileName(handed);
+}
+
+// Turns the page into text and stores it beside the image (and beside the
+// archived page), then removes the image if asked and the engine's files.
+void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath) {
+  std::string archivedPagePath;
+  if (frontEnd.State().CBoxSaveHtml) {
+    ArchiveResult(frontEnd, frontEnd.State().EditPathSaveHtml, pagePath, imagePath,
+                  archivedPagePath);
+  }
+
+  const std::string text = HtmlToText(frontEnd, LoadTextRetry(pagePath));
+  frontEnd.SetLastText(text);
+
+  const std::string stem = WithoutExtension(imagePath);
+  if (!SaveTextRetry(text, stem + ".txt")) {
+    // The page and its pictures stay in the engine's folder for a later look.
+    frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
+    return;
+  }
+  if (frontEnd.State().CBoxSaveHtml && !archivedPagePath.empty()) {
+    SaveTextRetry(text, archivedPagePath + ".txt");
+  }
+  if (frontEnd.State().CheckBoxDelImg && !DeleteFileRetry(imagePath)) {
+    frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
+  }
+  if (!CleanupTempResult(frontEnd, pagePath)) {
+    frontEnd.AddLog("Ошибка , не могу удалить временные файлы " + pagePath);
+  }
+}
+
+// One recognition: engine run, hand-off, text. Whatever happens, the image
+// counts as handled for this run.
+void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeconds) {
+  const std::string batchPath = ProgramFolder() + kBatchFile;
+  const std::optional<std::string> command =
+      BuildEngineCommand(frontEnd.State().EditCmdFR, imagePath);
+
+  if (!command) {
+    frontEnd.AddLog("Ошибка , недопустимое имя файла " + Printable(imagePath));
+  } else if (!SaveTextOemRetry(*command, batchPath)) {
+    frontEnd.AddLog("Ошибка , не могу создать " + batchPath);
+  } else if (!RunHidden(frontEnd, BatchCommandLine(batchPath), limitSeconds)) {
+    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
+  } else {
+    WaitForFile(frontEnd, kFlagFile, "жду распознавание файла." + imagePath,
+                limitSeconds);
+    if (FileExists(kFlagFile)) {
+      const std::string pagePath = ResolveHandedPage();
+      if (!DeleteFileRetry(kFlagFile)) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
+      if (FileExists(pagePath)) ConvertAndStore(frontEnd, imagePath, pagePath);
+    }
+  }
+
+  const std::string handled = "обработан файл " + Printable(imagePath);
+  frontEnd.SetStatus(handled);
+  frontEnd.AddLog(handled);
+  frontEnd.State().ProcessedImages.Add(imagePath);
+}
+
+// Enables the start buttons again when a run ends, also through an error.
+class RunGuard {
+ public:
+  explicit RunGuard(FrontEnd& frontEnd) : frontEnd_(frontEnd) {
+    frontEnd_.RunStarted();
+    frontEnd_.State().ProcessedImages.Clear();
+    frontEnd_.State().StopRequested = false;
+  }
+  ~RunGuard() { frontEnd_.RunFinished(); }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+
+ private:
+  FrontEnd& frontEnd_;
+};
+
+}  // namespace
+
+void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
+  // A hand-off left over from an earlier image or run would be taken for
+  // this pass's first page.
+  if (FileExists(kFlagFile)) DeleteFileRetry(kFlagFile);
+
+  const int limitSeconds = frontEnd.State().SpinEditMaxWait;
+  std::vector<std::string> images =
+      FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions);
+  SortWithinExtensionGroups(images);
+
+  for (const std::string& imagePath : images) {
+    if (FileExists(imagePath) && !frontEnd.State().ProcessedImages.Contains(imagePath)) {
+      HandleImage(frontEnd, imagePath, limitSeconds);
+    }
+    if (frontEnd.State().StopRequested) return;
+    frontEnd.DispatchEvents();
+  }
+}
+
+void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
+                 int limitSeconds) {
+  const std::uint32_t start = TickCount();
+  while (!FileExists(path)) {
+    if (LimitReached(TickCount() - start, limitSeconds)) return;
+    if (frontEnd.State().StopRequested) return;
+    const std::uint32_t seconds = (TickCount() - start) / 1000;
+    frontEnd.SetStatus(std::to_string(seconds) + " " + message);
+    frontEnd.DispatchEvents();
+    SleepMs(kWaitPollMs);
+  }
+}
+
+void RunOnce(FrontEnd& frontEnd) {
+  RunGuard run(frontEnd);
+  ScanHotFolder(frontEnd, frontEnd.State().EditDirImg);
+}
+
+void RunLoop(FrontEnd& frontEnd) {
+  RunGuard run(frontEnd);
+  while (!frontEnd.State().StopRequested) {
+    // The folder is read anew for every pass: an edit takes effect at once.
+    ScanHotFolder(frontEnd, frontEnd.State().EditDirImg);
+    frontEnd.DispatchEvents();
+    SleepMs(kLoopPauseMs);
+  }
+}
+
+void RequestStop(FrontEnd& frontEnd) { frontEnd.State().StopRequested = true; }
+
+}  // namespace vornel

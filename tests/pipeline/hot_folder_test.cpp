@@ -1,0 +1,242 @@
+// The pass and the run modes in-process, where the engine is never reached:
+// waits, skipping rules, names that cannot go on a command line, and how a
+// run starts and ends. Engine runs are covered end to end in
+// pipeline_end_to_end_test.cpp, where each test has its own program folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/raised_error.h"
+#include "pipeline/hot_folder.h"
+#include "settings/front_end.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::Exists;
+using test::TempDir;
+using test::WriteFile;
+
+// Keeps every status line, not only the last.
+class RecordingFrontEnd : public StateFrontEnd {
+ public:
+  void SetStatus(const std::string& text) override {
+    StateFrontEnd::SetStatus(text);
+    statuses.push_back(text);
+  }
+  void RunStarted() override {
+    StateFrontEnd::RunStarted();
+    ++runsStarted;
+  }
+  void RunFinished() override {
+    StateFrontEnd::RunFinished();
+    ++runsFinished;
+  }
+  std::vector<std::string> statuses;
+  int runsStarted = 0;
+  int runsFinished = 0;
+};
+
+// "Flag.txt" is read from the current directory: each test works in its own.
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~ScopedCurrentDirectory() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+class HotFolderTest : public ::testing::Test {
+ protected:
+  HotFolderTest() {
+    std::filesystem::create_directories(hot);
+    // Should the engine ever be reached, this shows it.
+    frontEnd.State().EditCmdFR = "touch '" + temp / "engine-ran" + "' %ImgF%";
+    frontEnd.State().EditDirImg = hot;
+    frontEnd.State().SpinEditMaxWait = 2;
+  }
+  std::vector<std::string>& Log() { return frontEnd.State().MLog; }
+
+  test::ScopedFakeClock clock;
+  TempDir temp;
+  ScopedCurrentDirectory cwd{temp.path()};
+  std::string hot = temp / "hot";
+  RecordingFrontEnd frontEnd;
+};
+
+TEST_F(HotFolderTest, WaitForFileCountsSecondsUntilLimitStopOrFile) {
+  struct Case {
+    std::string name;
+    int limit;
+    int appearsAfterDispatch;  // 0: never
+    int stopAfterDispatch;     // 0: never
+    std::vector<std::string> statuses;
+  };
+  const std::string m = "жду распознавание файла./hot/a.jpg";
+  auto repeat = [](const std::string& line, int n) { return std::vector<std::string>(n, line); };
+  std::vector<std::string> twoSeconds = repeat("0 " + m, 10);
+  for (const auto& line : repeat("1 " + m, 10)) twoSeconds.push_back(line);
+
+  const std::vector<Case> cases = {
+      {"limit passes", 2, 0, 0, twoSeconds},
+      {"limit zero", 0, 0, 0, {}},
+      {"negative limit", -5, 0, 0, {}},
+      {"file arrives", 2, 3, 0, repeat("0 " + m, 3)},
+      {"stop pressed", 2, 0, 4, repeat("0 " + m, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    const std::string flag = folder / "Flag.txt";
+    RecordingFrontEnd fe;
+    int dispatches = 0;
+    fe.onDispatch = [&] {
+      ++dispatches;
+      if (dispatches == c.appearsAfterDispatch) WriteFile(flag, "x");
+      if (dispatches == c.stopAfterDispatch) RequestStop(fe);
+    };
+    const auto startTicks = clock.clock.now;
+    WaitForFile(fe, flag, m, c.limit);
+    EXPECT_EQ(fe.statuses, c.statuses);
+    // Each round sleeps 100 ms after its dispatch.
+    EXPECT_EQ(clock.clock.now - startTicks, 100u * c.statuses.size());
+  }
+}
+
+TEST_F(HotFolderTest, EmptyPassOnlyRemovesAStaleHandOff) {
+  WriteFile(temp / "Flag.txt", "/tmp/old.htm\r\n");
+  ScanHotFolder(frontEnd, hot);
+  EXPECT_FALSE(Exists(temp / "Flag.txt"));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_TRUE(frontEnd.statuses.empty());
+  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);
+}
+
+TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) {
+  struct Case {
+    std::string folder;  // as typed
+    std::string name;
+    std::string shown;   // the path as the log shows it
+  };
+  const std::vector<Case> cases = {
+      {hot, "a\nb.jpg", hot + "/a\\x0Ab.jpg"},
+      {hot, "tab\t.png", hot + "/tab\\x09.png"},
+      {hot, "cr\r.tif", hot + "/cr\\x0D.tif"},
+      // A folder typed with a trailing separator gives a doubled one.
+      {hot + "/", "esc\x1b.bmp", hot + "//esc\\x1B.bmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Log().clear();
+    frontEnd.statuses.clear();
+    frontEnd.State().ProcessedImages.Clear();
+    WriteFile(hot + "/" + c.name, "image");
+    ScanHotFolder(frontEnd, c.folder);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + c.shown,
+                                               "обработан файл " + c.shown}));
+    EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
+    // The real path is remembered, so the next pass of the run skips it.
+    EXPECT_TRUE(frontEnd.State().ProcessedImages.Contains(c.folder + "/" + c.name));
+    Log().clear();
+    ScanHotFolder(frontEnd, c.folder);
+    EXPECT_TRUE(Log().empty());
+    std::filesystem::remove(hot + "/" + c.name);
+  }
+  EXPECT_FALSE(Exists(temp / "engine-ran"));
+}
+
+TEST_F(HotFolderTest, HandledUnderOtherCaseOrVanishedImagesAreSkippedSilently) {
+  WriteFile(hot + "/a\x01.jpg", "image");
+  WriteFile(hot + "/b.jpg", "image");
+  WriteFile(hot + "/C.tif", "image");
+  frontEnd.State().ProcessedImages.Add(hot + "/c.TIF");
+  // b.jpg goes away while a is being handled.
+  frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
+
+  ScanHotFolder(frontEnd, hot);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
+                                             "обработан файл " + hot + "/a\\x01.jpg"}));
+  EXPECT_FALSE(frontEnd.State().ProcessedImages.Contains(hot + "/b.jpg"));
+  EXPECT_FALSE(Exists(temp / "engine-ran"));
+}
+
+TEST_F(HotFolderTest, StopEndsThePassAfterTheCurrentImage) {
+  WriteFile(hot + "/a\x01.jpg", "image");
+  WriteFile(hot + "/b\x01.jpg", "image");
+  // A pass does not clear the stop itself: it is seen after the first image.
+  frontEnd.State().StopRequested = true;
+  ScanHotFolder(frontEnd, hot);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
+                                             "обработан файл " + hot + "/a\\x01.jpg"}));
+}
+
+TEST_F(HotFolderTest, RunOnceStartsAfreshAndGivesTheButtonsBack) {
+  WriteFile(hot + "/a\x01.jpg", "image");
+  WriteFile(temp / "Flag.txt", "stale\r\n");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    Log().clear();
+    // A stop left over from the last run does not stop this one.
+    frontEnd.State().StopRequested = true;
+    bool runningDuringPass = false;
+    frontEnd.onDispatch = [&] { runningDuringPass = frontEnd.State().Running; };
+    RunOnce(frontEnd);
+    EXPECT_TRUE(runningDuringPass);
+    EXPECT_FALSE(frontEnd.State().Running);
+    EXPECT_EQ(frontEnd.runsStarted, run);
+    EXPECT_EQ(frontEnd.runsFinished, run);
+    // Each run handles the image again.
+    EXPECT_EQ(Log().size(), 2u);
+  }
+  EXPECT_FALSE(Exists(temp / "Flag.txt"));
+}
+
+TEST_F(HotFolderTest, RunLoopPollsUntilStopEvenWithoutAFolder) {
+  struct Case {
+    std::string name;
+    std::string folder;
+    std::size_t logLines;
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", temp / "missing", 0},
+      {"one bad name", hot, 2},
+  };
+  WriteFile(hot + "/a\x01.jpg", "image");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log().clear();
+    frontEnd.State().EditDirImg = c.folder;
+    int dispatches = 0;
+    frontEnd.onDispatch = [&] {
+      if (++dispatches == 5) RequestStop(frontEnd);
+    };
+    const auto startTicks = clock.clock.now;
+    RunLoop(frontEnd);
+    EXPECT_FALSE(frontEnd.State().Running);
+    // The image is handled once per run, however many passes there were.
+    EXPECT_EQ(Log().size(), c.logLines);
+    EXPECT_GE(clock.clock.now - startTicks, 300u);
+  }
+}
+
+TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
+  WriteFile(hot + "/a\x01.jpg", "image");
+  // A handler that runs during the pass raises, as a page the browser cannot
+  // take or a folder that cannot be resolved would.
+  frontEnd.onDispatch = [] { throw RaisedError("System Error.  Code: 2."); };
+  for (auto run : {RunOnce, RunLoop}) {
+    frontEnd.runsFinished = 0;
+    EXPECT_THROW(run(frontEnd), RaisedError);
+    EXPECT_FALSE(frontEnd.State().Running);
+    EXPECT_EQ(frontEnd.runsFinished, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vornel
