@@ -1,12 +1,46 @@
 #include "ui/interactive.h"
 
-#include <cstdio>
+#include <QApplication>
+#include <QTabWidget>
+
+#include "ui/main_window.h"
 
 namespace vornel {
+namespace {
 
-int RunInteractive(int, char**) {
-  std::fprintf(stderr, "The window is not built yet.\n");
-  return 1;
+// VORNEL_SHOW_TAB=N opens the window on its tab N (counted from 0), and
+// N.M also on tab M of the last document, so that every tab can be looked
+// at, for example in screenshots. Anything else keeps the first tab.
+void ShowRequestedTab(QWidget& window) {
+  const QString request = qEnvironmentVariable("VORNEL_SHOW_TAB");
+  if (request.isEmpty()) return;
+  const QStringList parts = request.split(QLatin1Char('.'));
+  bool ok = false;
+  const int main = parts[0].toInt(&ok);
+  if (!ok) return;
+  if (auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("PageControlMain"))) {
+    tabs->setCurrentIndex(main);
+  }
+  if (parts.size() > 1) {
+    const int doc = parts[1].toInt(&ok);
+    auto* docTabs = window.findChild<QTabWidget*>(QStringLiteral("PageControlDoc"));
+    if (ok && docTabs) docTabs->setCurrentIndex(doc);
+  }
+}
+
+}  // namespace
+
+int RunInteractive(int argc, char** argv) {
+  QApplication application(argc, argv);
+  int result = 0;
+  {
+    // Creation loads the settings, destruction saves them.
+    TFormFRCmd window;
+    ShowRequestedTab(window);
+    window.show();
+    result = application.exec();
+  }
+  return result;
 }
 
 }  // namespace vornel

@@ -1,0 +1,67 @@
+#pragma once
+// Keeps child widgets at fixed distances from chosen edges of their parent,
+// the way the window was drawn: every child has a design rectangle inside a
+// parent of a design size, and on each resize of the parent the edges it is
+// anchored to keep their distance from the parent's matching edges.
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <vector>
+
+class QWidget;
+
+namespace vornel {
+
+enum Anchor : unsigned {
+  kAnchorLeft = 1,
+  kAnchorTop = 2,
+  kAnchorRight = 4,
+  kAnchorBottom = 8,
+};
+
+// Fixed at the top-left corner.
+inline constexpr unsigned kAnchorTopLeft = kAnchorLeft | kAnchorTop;
+// Stretches with the parent's width.
+inline constexpr unsigned kAnchorStretch = kAnchorLeft | kAnchorTop | kAnchorRight;
+// Keeps its size and moves with the parent's right edge.
+inline constexpr unsigned kAnchorTopRight = kAnchorTop | kAnchorRight;
+// Keeps its size and moves with the parent's bottom-right corner.
+inline constexpr unsigned kAnchorBottomRight = kAnchorRight | kAnchorBottom;
+// Stretches both ways.
+inline constexpr unsigned kAnchorAll = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom;
+
+// The rectangle of a child anchored by anchors, drawn at design inside a
+// parent of designParent, once the parent has the size actual.
+QRect AnchoredRect(const QRect& design, unsigned anchors, const QSize& designParent,
+                   const QSize& actual);
+
+// Watches one parent widget and places its anchored children. It is a child
+// object of that parent, so it lives as long as the parent does.
+class AnchorSet : public QObject {
+  Q_OBJECT
+
+ public:
+  AnchorSet(QWidget* parent, QSize designSize);
+
+  // Places child at design now and keeps it anchored from then on.
+  void Add(QWidget* child, QRect design, unsigned anchors);
+  QSize DesignSize() const { return designSize_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Entry {
+    QWidget* child;
+    QRect design;
+    unsigned anchors;
+  };
+  void Place();
+
+  QWidget* parent_;
+  QSize designSize_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace vornel

@@ -1,0 +1,134 @@
+#pragma once
+// The main window: a thin binding of controls to the window state, the run
+// modes and the association commands. Every edit of a control updates the
+// state at once, so the pipeline reads the current value at the moment of use.
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "settings/front_end.h"
+#include "settings/window_state.h"
+
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTextBrowser;
+
+namespace vornel {
+
+class TFormFRCmd : public QMainWindow, public FrontEnd {
+  Q_OBJECT
+
+ public:
+  // Settings are loaded from "ops.txt" in programFolder (with its trailing
+  // separator) now and saved there when the window is destroyed.
+  explicit TFormFRCmd(const std::string& programFolder);
+  TFormFRCmd();
+  ~TFormFRCmd() override;
+
+  // FrontEnd.
+  WindowState& State() override { return state_; }
+  void AddLog(const std::string& line) override;
+  void SetStatus(const std::string& text) override;
+  void SetLastText(const std::string& text) override;
+  void ShowPage(const std::string& html) override;
+  void ShowMessage(const std::string& text) override;
+  void SetBusyCursor(bool busy) override;
+  void RunStarted() override;
+  void RunFinished() override;
+  void DispatchEvents() override;
+
+ public slots:
+  void ButtonStartOneClick();
+  void ButtonStartClick();
+  void ButtonStopClick();
+  void ButtonExitClick();
+  void ButtonGetDirImgClick();
+  void ButtonGetPathSaveHtmlClick();
+  void ButtonFTYPEClick();
+  void ButtonSaveAssClick();
+  void ButtonAppAssClick();
+  void ButtonRestoreAssClick();
+  void ButtonASSOCHtmClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Creates every control at its place (main_window_layout.cpp).
+  void BuildLayout();
+  void FormCreate();
+  void FormDestroy();
+  // Shows the state's settings in the controls.
+  void ShowSettings();
+  // Makes every edit of a control update the state at once.
+  void BindControls();
+  // Runs a handler; an error it raises goes to the error box. When a close
+  // was asked for during a run, the window closes once the run is over.
+  void Guarded(const std::function<void()>& handler);
+  void ShowError(const QString& text);
+
+  std::string programFolder_;
+  WindowState state_;
+  int busyDepth_ = 0;
+  bool closeWhenIdle_ = false;
+
+  // Controls, owned by their parent widgets.
+  QTabWidget* PageControlMain = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QWidget* TabSheetControl = nullptr;
+  QGroupBox* GroupBoxFROp = nullptr;
+  QLineEdit* EditCmdFR = nullptr;
+  QLabel* LabelDomain = nullptr;
+  QLineEdit* EditDomain = nullptr;
+  QLabel* LabelUserName = nullptr;
+  QLineEdit* EditUserName = nullptr;
+  QLabel* LabelPassword = nullptr;
+  QLineEdit* EditPassword = nullptr;
+  QGroupBox* GroupBoxOCR = nullptr;
+  QLineEdit* EditDirImg = nullptr;
+  QPushButton* ButtonGetDirImg = nullptr;
+  QCheckBox* CheckBoxDelImg = nullptr;
+  QGroupBox* GBoxPathSaveHtml = nullptr;
+  QLineEdit* EditPathSaveHtml = nullptr;
+  QPushButton* ButtonGetPathSaveHtml = nullptr;
+  QCheckBox* CBoxSaveHtml = nullptr;
+  QCheckBox* CkBoxDivDir = nullptr;
+  QCheckBox* CBoxTestDirPage = nullptr;
+  QGroupBox* GroupBoxAcEx = nullptr;
+  QPushButton* ButtonFTYPE = nullptr;
+  QPushButton* ButtonSaveAss = nullptr;
+  QPushButton* ButtonAppAss = nullptr;
+  QPushButton* ButtonRestoreAss = nullptr;
+  QPushButton* ButtonASSOCHtm = nullptr;
+  QGroupBox* GroupBoxControl = nullptr;
+  QPushButton* ButtonStartOne = nullptr;
+  QPushButton* ButtonStart = nullptr;
+  QPushButton* ButtonStop = nullptr;
+  QLabel* LabelMaxWait = nullptr;
+  QSpinBox* SpinEditMaxWait = nullptr;
+  QGroupBox* GroupBoxLog = nullptr;
+  QPlainTextEdit* MLog = nullptr;
+  QWidget* TabSheetWebB = nullptr;
+  QGroupBox* GroupBoxLastDoc = nullptr;
+  QTabWidget* PageControlDoc = nullptr;
+  QWidget* TabSheetHtm = nullptr;
+  QTextBrowser* WebBrowser = nullptr;
+  QWidget* TabSheetTxt = nullptr;
+  QPlainTextEdit* MemoLastTxt = nullptr;
+  QWidget* TabSheetHelp = nullptr;
+  QPlainTextEdit* MemoHelp = nullptr;
+  QWidget* TabSheetExit = nullptr;
+  QPushButton* ButtonExit = nullptr;
+};
+
+}  // namespace vornel
