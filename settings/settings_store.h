@@ -7,10 +7,24 @@
 
 namespace vornel {
 
-// Loads the settings into the front end's state and prefixes the caption.
+inline constexpr const char* kSettingsFileName = "ops.txt";
+inline constexpr const char* kCaptionFileName = "NameForm.txt";
+// The per-user key that protects the stored password (in UserConfigFolder()).
+inline constexpr const char* kPasswordKeyFileName = "password.key";
+
+// Loads the settings into the front end's state, empties ProcessedImages and
+// prefixes the caption. Anything that cannot be taken from the file keeps its
+// design default and is reported in the log; the window opens regardless.
 void SettingsLoad(FrontEnd& frontEnd);
-// Writes "ops.txt". Returns false and fills error when it could not be written;
-// the old file then stays whole.
+// Writes "ops.txt" and empties ProcessedImages. Returns false and fills error
+// (a text for the error box, never holding the password) when "ops.txt" could
+// not be written, in which case the old file stays whole, or when the password
+// could not be protected, in which case it is left out of the file.
 bool SettingsSave(FrontEnd& frontEnd, std::string& error);
+
+// The same with the folder that holds "ops.txt" given (with its trailing
+// separator) instead of the program folder.
+void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder);
+bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error);
 
 }  // namespace vornel

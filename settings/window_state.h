@@ -15,7 +15,10 @@ class ProcessedImageList {
  public:
   bool Contains(const std::string& path) const;
   void Add(const std::string& path);
-  void Clear() { items_.clear(); }
+  void Clear() {
+    keyed_.clear();
+    items_.clear();
+  }
   std::size_t Count() const { return items_.size(); }
   const std::vector<std::string>& Items() const { return items_; }
 

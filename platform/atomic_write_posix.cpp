@@ -1,0 +1,130 @@
+#include "platform/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace vornel {
+namespace {
+
+// Owns a file descriptor; Close() reports the result of close itself, which
+// is where some file systems report a failed write.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless the rename took it over.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+SystemErrorInfo ErrorFromErrno() {
+  const int code = errno;
+  return {code, std::strerror(code)};
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The file that is really replaced: the target of a link, else path itself.
+std::string ResolvedTarget(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
+                           SystemErrorInfo& error) {
+  const std::string target = ResolvedTarget(path);
+  // A new file gets the mode an ordinary create would give it (umask applied).
+  mode_t mode = 0;
+  struct stat existing {};
+  if (stat(target.c_str(), &existing) == 0) {
+    if (S_ISDIR(existing.st_mode)) {
+      error = {EISDIR, std::strerror(EISDIR)};
+      return false;
+    }
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  std::string temporary = target + ".new-XXXXXX";
+  const int rawFd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (rawFd < 0) {
+    error = ErrorFromErrno();
+    return false;
+  }
+  Descriptor fd(rawFd);
+  TemporaryFile cleanup(temporary);
+  if (fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0 ||
+      !fd.Close()) {
+    error = ErrorFromErrno();
+    return false;
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    error = ErrorFromErrno();
+    return false;
+  }
+  cleanup.Keep();
+  // The rename itself is durable once the folder is flushed; a failure here
+  // does not undo it, so it is not reported.
+  Descriptor folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) fsync(folder.get());
+  return true;
+}
+
+}  // namespace vornel

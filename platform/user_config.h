@@ -1,0 +1,26 @@
+#pragma once
+// The user's own configuration folder and the secret files kept in it. A
+// secret file is readable and writable by its owner only; one that others
+// could read or change is refused rather than trusted.
+
+#include <string>
+
+namespace vornel {
+
+// "$XDG_CONFIG_HOME/vornel/" or, when that is unset, empty or not absolute,
+// "$HOME/.config/vornel/" (the account's home when HOME is unset). Trailing
+// separator included. Nothing is created.
+std::string UserConfigFolder();
+
+// Reads the secret file name from UserConfigFolder(). False when it is
+// missing, cannot be read, is not a regular file, is not owned by the current
+// user or has a mode other than 0600; error then says why (never the content).
+bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error);
+
+// Reads the secret file like ReadUserSecret; when it does not exist yet,
+// creates the folder (mode 0700) and the file (mode 0600) holding fresh, and
+// returns that. Two processes creating it at once agree on one content.
+bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
+                            std::string& secret, std::string& error);
+
+}  // namespace vornel

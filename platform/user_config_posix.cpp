@@ -1,0 +1,193 @@
+#include "platform/user_config.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vornel {
+namespace {
+
+// Owns a file descriptor.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Removes a file when it goes out of scope, unless released.
+class RemoveOnExit {
+ public:
+  explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
+  ~RemoveOnExit() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+ private:
+  std::string path_;
+};
+
+std::string ErrorText(int code) { return std::strerror(code); }
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return {};
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates the folder (mode 0700) and its missing parents (default mode).
+bool CreateFolder(const std::string& folder, std::string& error) {
+  std::string path;
+  std::size_t from = 0;
+  while (from < folder.size()) {
+    std::size_t next = folder.find('/', from + 1);
+    if (next == std::string::npos) next = folder.size();
+    path = folder.substr(0, next);
+    from = next;
+    if (path.empty() || path == "/") continue;
+    const bool last = from >= folder.size() - 1;
+    if (mkdir(path.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+      error = "cannot create folder \"" + path + "\": " + ErrorText(errno);
+      return false;
+    }
+  }
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    error = "\"" + folder + "\" is not a folder";
+    return false;
+  }
+  return true;
+}
+
+enum class ReadResult { kRead, kMissing, kRefused };
+
+ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
+  // O_NOFOLLOW: a link could point anywhere, so it is not taken as the secret.
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (fd.get() < 0) {
+    const int code = errno;
+    if (code == ENOENT) return ReadResult::kMissing;
+    error = "cannot open \"" + path + "\": " + ErrorText(code);
+    return ReadResult::kRefused;
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) {
+    error = "cannot examine \"" + path + "\": " + ErrorText(errno);
+    return ReadResult::kRefused;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "\"" + path + "\" is not a regular file";
+    return ReadResult::kRefused;
+  }
+  if (info.st_uid != geteuid()) {
+    error = "\"" + path + "\" is not owned by the current user";
+    return ReadResult::kRefused;
+  }
+  if ((info.st_mode & 07777) != 0600) {
+    error = "\"" + path + "\" must have mode 0600";
+    return ReadResult::kRefused;
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot read \"" + path + "\": " + ErrorText(errno);
+      return ReadResult::kRefused;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  secret = std::move(content);
+  return ReadResult::kRead;
+}
+
+}  // namespace
+
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    base = HomeFolder() + "/.config";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/vornel/";
+}
+
+bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {
+  const std::string path = UserConfigFolder() + name;
+  switch (ReadSecretFile(path, secret, error)) {
+    case ReadResult::kRead:
+      return true;
+    case ReadResult::kMissing:
+      error = "\"" + path + "\" does not exist";
+      return false;
+    case ReadResult::kRefused:
+      return false;
+  }
+  return false;
+}
+
+bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
+                            std::string& secret, std::string& error) {
+  const std::string folder = UserConfigFolder();
+  const std::string path = folder + name;
+  const ReadResult first = ReadSecretFile(path, secret, error);
+  if (first == ReadResult::kRead) return true;
+  if (first == ReadResult::kRefused) return false;
+
+  if (!CreateFolder(folder, error)) return false;
+  // The content is written under a private name and then linked to the final
+  // name: the file never shows up half-written, and when two processes race
+  // the link of the second one fails and it reads what the first one wrote.
+  std::string temporary = path + ".XXXXXX";
+  const int rawFd = mkstemp(temporary.data());
+  if (rawFd < 0) {
+    error = "cannot create a file in \"" + folder + "\": " + ErrorText(errno);
+    return false;
+  }
+  Descriptor fd(rawFd);
+  RemoveOnExit cleanup(temporary);
+  if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), fresh) || fsync(fd.get()) != 0) {
+    error = "cannot write \"" + temporary + "\": " + ErrorText(errno);
+    return false;
+  }
+  if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+    error = "cannot create \"" + path + "\": " + ErrorText(errno);
+    return false;
+  }
+  return ReadSecretFile(path, secret, error) == ReadResult::kRead;
+}
+
+}  // namespace vornel

@@ -1,0 +1,54 @@
+#include "settings/window_state.h"
+
+#include <gtest/gtest.h>
+
+namespace vornel {
+namespace {
+
+TEST(ProcessedImages, SortedLookedUpIgnoringCaseWithoutDuplicates) {
+  ProcessedImageList list;
+  for (const char* path : {"/hot/b.jpg", "/hot/C.tif", "/hot/a.png", "/hot/B.JPG", "/hot/c.TIF"}) {
+    list.Add(path);
+  }
+  // A path already present in another case is not added again; the first
+  // spelling stays.
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/hot/a.png", "/hot/b.jpg", "/hot/C.tif"}));
+  EXPECT_EQ(list.Count(), 3u);
+  EXPECT_TRUE(list.Contains("/HOT/A.PNG"));
+  EXPECT_TRUE(list.Contains("/hot/c.tif"));
+  EXPECT_FALSE(list.Contains("/hot/a.pn"));
+  EXPECT_FALSE(list.Contains("/hot/d.bmp"));
+}
+
+TEST(ProcessedImages, EmptiedListForgetsEverything) {
+  ProcessedImageList list;
+  list.Add("/hot/a.jpg");
+  list.Add("/hot/b.jpg");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0u);
+  EXPECT_FALSE(list.Contains("/hot/a.jpg"));
+  // The next run finds the same images again.
+  list.Add("/hot/b.jpg");
+  list.Add("/hot/a.jpg");
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/hot/a.jpg", "/hot/b.jpg"}));
+}
+
+TEST(WindowState, StartsWithTheDesignDefaults) {
+  const WindowState state;
+  EXPECT_EQ(state.EditCmdFR, DefaultEngineCommand());
+  EXPECT_NE(state.EditCmdFR.find("%ImgF%"), std::string::npos);
+  for (const auto* text : {&state.EditDomain, &state.EditUserName, &state.EditPassword,
+                           &state.EditDirImg, &state.EditPathSaveHtml, &state.Status,
+                           &state.MemoLastTxt}) {
+    EXPECT_TRUE(text->empty());
+  }
+  EXPECT_FALSE(state.CheckBoxDelImg || state.CBoxSaveHtml || state.CkBoxDivDir ||
+               state.CBoxTestDirPage || state.StopRequested);
+  EXPECT_EQ(state.SpinEditMaxWait, 120);
+  EXPECT_TRUE(state.MLog.empty());
+  EXPECT_EQ(state.ProcessedImages.Count(), 0u);
+  EXPECT_EQ(state.Caption, kDesignCaption);
+}
+
+}  // namespace
+}  // namespace vornel
