@@ -7,7 +7,6 @@ namespace vornel {
 namespace {
 
 thread_local int lastError = 0;
-bool bound = false;
 
 // The value as the start receives it: unchanged when it fits, else empty.
 std::string Fitted(const std::string& value) {
@@ -22,21 +21,35 @@ bool Fail(int code) {
 }  // namespace
 
 std::size_t Utf16Length(const std::string& ansiText) {
-  // Through UTF-8: a lead byte opens a character, and characters beyond the
-  // basic plane (four-byte sequences) take two units. Bytes the code page
-  // does not define arrive as one "?" each.
+  // Through UTF-8: a character beyond the basic plane (four bytes) takes two
+  // units, any other one unit. A byte that starts no well-formed sequence
+  // stands for one replacement character, as in a Windows conversion.
+  const std::string text = AnsiToUtf8(ansiText);
   std::size_t units = 0;
-  for (const char c : AnsiToUtf8(ansiText)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;
-    units += byte >= 0xF0 ? 2 : 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length =
+        lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                       : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    bool wellFormed = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; wellFormed && k < length; ++k)
+      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!wellFormed) {
+      ++units;
+      ++i;
+      continue;
+    }
+    units += length == 4 ? 2 : 1;
+    i += length;
   }
   return units;
 }
 
 bool LogonApiBind() {
-  if (!bound) bound = CanStartAsOtherUser();
-  return bound;
+  // Nothing is loaded that would need keeping: the answer is whether this
+  // process may switch users right now.
+  return CanStartAsOtherUser();
 }
 
 bool LogonApiCreateProcess(const std::string& user, const std::string& domain,

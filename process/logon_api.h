@@ -21,8 +21,7 @@ inline constexpr int kErrorNoProcSlots = 89;        // the process could not be 
 inline constexpr std::size_t kLogonValueMaxUnits = 512;
 
 // True when starts under another account are possible (the process runs as
-// root). A true result is kept for the life of the process; a false one is
-// looked at again on the next call.
+// root), looked at on every call.
 bool LogonApiBind();
 
 // Logs on as user with password and starts commandLine hidden as that

@@ -1,0 +1,219 @@
+// RunHidden as the current user, with real child processes: what it returns,
+// what it logs, which processes it kills, leaves running and reaps, and how
+// often the front end gets its events while it waits.
+
+#include "process/run_hidden.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <climits>
+#include <vector>
+
+#include "tests/process/process_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
+  // The exit status is not looked at: a failing or missing command still ran.
+  const char* commands[] = {"true", "exit 3", "kill -9 $$", "no-such-command-for-vornel",
+                            "   true"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    StateFrontEnd frontEnd;
+    EXPECT_TRUE(RunHidden(frontEnd, command, 120));
+    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_EQ(frontEnd.dispatchCount, 0);
+  }
+}
+
+TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
+  TempDir dir;
+  const std::string marker = dir / "ran";
+  const std::string commands[] = {"", " ", "\t ",
+                                  // A zero byte would cut the command short.
+                                  std::string("true\0", 5) + "touch '" + marker + "'"};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(testing::PrintToString(command));
+    StateFrontEnd frontEnd;
+    EXPECT_FALSE(RunHidden(frontEnd, command, 120));
+    EXPECT_TRUE(frontEnd.State().MLog.empty());
+  }
+  EXPECT_FALSE(Exists(marker));
+}
+
+struct OverrunCase {
+  const char* name;
+  int limitSeconds;
+  bool stopAlreadySet;
+};
+
+TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
+  const OverrunCase cases[] = {
+      {"one second", 1, false},
+      {"zero", 0, false},
+      {"negative", -1, false},
+      {"very negative", INT_MIN, false},
+      // Seconds times 1000 wraps to a negative 32-bit limit.
+      {"wraps negative", 2147484, false},
+      // The stop flag ends the wait, but a passed limit still kills.
+      {"zero with stop set", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string command = RecordPidThen(dir / "pid", "sleep 30");
+    StateFrontEnd frontEnd;
+    frontEnd.State().StopRequested = c.stopAlreadySet;
+
+    EXPECT_FALSE(RunHidden(frontEnd, command, c.limitSeconds));
+
+    EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+    const int pid = PidFromFile(dir / "pid");
+    ASSERT_GT(pid, 0);
+    // Gone at once: neither running nor left as a zombie.
+    EXPECT_EQ(ProcessStateOf(pid), 0) << "pid " << pid;
+  }
+}
+
+TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait) {
+  for (int limit : {0, -1}) {
+    SCOPED_TRACE(limit);
+    StateFrontEnd frontEnd;
+    EXPECT_TRUE(RunHidden(frontEnd, "sleep 0.02", limit));
+    EXPECT_TRUE(frontEnd.State().MLog.empty());
+  }
+}
+
+TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
+  StateFrontEnd frontEnd;
+  std::vector<Steady::time_point> moments{Steady::now()};
+  frontEnd.onDispatch = [&] { moments.push_back(Steady::now()); };
+
+  EXPECT_TRUE(RunHidden(frontEnd, "sleep 1.2", 10));
+
+  ASSERT_GE(moments.size(), 4u);
+  for (std::size_t i = 1; i < moments.size(); ++i) {
+    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(moments[i] - moments[i - 1]);
+    // 200 ms slices; the margin is for a busy machine, far below a second.
+    EXPECT_LT(gap.count(), 500) << "between dispatch " << i - 1 << " and " << i;
+  }
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+}
+
+struct StopCase {
+  const char* name;
+  const char* command;
+  bool killedByOthers;  // else it ends by itself later
+};
+
+TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
+  const StopCase cases[] = {
+      {"ends by itself", "sleep 1", false},
+      {"killed by someone else", "sleep 30", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    StateFrontEnd frontEnd;
+    frontEnd.onDispatch = [&] { frontEnd.State().StopRequested = true; };
+
+    EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
+
+    // Returned after the wait that followed the STOP press.
+    EXPECT_EQ(frontEnd.dispatchCount, 1);
+    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    const int pid = PidFromFile(dir / "pid");
+    ASSERT_GT(pid, 0);
+    const char state = ProcessStateOf(pid);
+    EXPECT_NE(state, 0);
+    EXPECT_NE(state, 'Z');
+    if (c.killedByOthers) kill(pid, SIGKILL);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessStateOf(pid) == 0; }))
+        << "pid " << pid << " still there in state " << ProcessStateOf(pid);
+  }
+}
+
+TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
+  TempDir dir;
+  StateFrontEnd frontEnd;
+  frontEnd.State().StopRequested = true;
+
+  EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
+
+  EXPECT_EQ(frontEnd.dispatchCount, 0);
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  const int pid = PidFromFile(dir / "pid");
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(ProcessStateOf(pid), 0);
+  kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessStateOf(pid) == 0; }));
+}
+
+// A tick counter that moves only when the test moves it, and that lets the
+// child go (by creating a file) the first time it reads a time past a mark:
+// that read is the one that ends the wait loop at the limit.
+class ReleasingClock : public Clock {
+ public:
+  ReleasingClock(std::uint32_t releaseAt, std::string releaseFile)
+      : releaseAt_(releaseAt), releaseFile_(std::move(releaseFile)) {}
+  std::uint32_t TickCount() override {
+    if (now - start >= releaseAt_ && !released_) {
+      WriteFile(releaseFile_, "go");
+      released_ = true;
+    }
+    return now;
+  }
+  void Sleep(unsigned ms) override { now += ms; }
+  void Beep() override {}
+
+  std::uint32_t start = 5000;
+  std::uint32_t now = 5000;
+
+ private:
+  std::uint32_t releaseAt_;
+  std::string releaseFile_;
+  bool released_ = false;
+};
+
+TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
+  TempDir dir;
+  ReleasingClock clock(1500, dir / "go");
+  SetClock(&clock);
+  StateFrontEnd frontEnd;
+  frontEnd.onDispatch = [&] { clock.now += 1500; };
+  const std::string command = "while [ ! -e '" + (dir / "go") + "' ]; do sleep 0.01; done";
+
+  const bool result = RunHidden(frontEnd, command, 1);
+  SetClock(nullptr);
+
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_EQ(frontEnd.dispatchCount, 1);
+}
+
+TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
+  for (std::uint32_t start : {1000u, 0xFFFFFF00u}) {
+    SCOPED_TRACE(start);
+    TempDir dir;
+    ScopedFakeClock fake;
+    fake.clock.now = start;
+    StateFrontEnd frontEnd;
+    frontEnd.onDispatch = [&] { fake.clock.now += 300; };
+    const std::string command = RecordPidThen(dir / "pid", "sleep 30");
+
+    EXPECT_FALSE(RunHidden(frontEnd, command, 1));
+
+    // 300 ms a slice: the limit of 1000 ms is reached after the fourth.
+    EXPECT_EQ(frontEnd.dispatchCount, 4);
+    EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+  }
+}
+
+}  // namespace
+}  // namespace vornel::test
