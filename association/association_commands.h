@@ -1,6 +1,8 @@
 #pragma once
 // The five commands that set up and undo the ".htm" association.
 
+#include <string>
+
 #include "settings/front_end.h"
 
 namespace vornel {
@@ -10,5 +12,12 @@ void ButtonSaveAssClick(FrontEnd& frontEnd);      // (2) save the old associatio
 void ButtonAppAssClick(FrontEnd& frontEnd);       // (3) ".htm" opens with our type
 void ButtonRestoreAssClick(FrontEnd& frontEnd);   // (4) restore the saved association
 void ButtonASSOCHtmClick(FrontEnd& frontEnd);     // reset to the system's type
+
+// (1) for the executable in programFolder (with its trailing separator)
+// instead of the running one's folder.
+void ButtonFTYPEClick(FrontEnd& frontEnd, const std::string& programFolder);
+
+// How long each association batch may run.
+inline constexpr int kAssociationLimitSeconds = 10;
 
 }  // namespace vornel

@@ -1,0 +1,69 @@
+#include "association/association_commands.h"
+
+#include "association/batch_lines.h"
+#include "files/text_files.h"
+#include "platform/fs.h"
+#include "platform/shell.h"
+#include "process/run_hidden.h"
+
+namespace vornel {
+namespace {
+
+// Writes the line as the batch file's only line and, only if that worked,
+// runs it hidden.
+bool WriteAndRun(FrontEnd& frontEnd, const std::string& batchName, const std::string& line) {
+  if (!SaveTextOemRetry(line, batchName)) return false;
+  return RunHidden(frontEnd, BatchCommandLine(batchName), kAssociationLimitSeconds);
+}
+
+}  // namespace
+
+void ButtonFTYPEClick(FrontEnd& frontEnd) { ButtonFTYPEClick(frontEnd, ProgramFolder()); }
+
+void ButtonFTYPEClick(FrontEnd& frontEnd, const std::string& programFolder) {
+  const auto line = FtypeBatchLine(programFolder, ProgramExecutableName());
+  if (!line) {
+    frontEnd.AddLog(std::string("Ошибка , путь папки программы содержит управляющие символы, ") +
+                    kFtypeBatch + " не записан");
+    return;
+  }
+  WriteAndRun(frontEnd, kFtypeBatch, *line);
+}
+
+void ButtonSaveAssClick(FrontEnd& frontEnd) {
+  if (!SaveTextOemRetry(SaveAssocBatchLine(), kSaveAssocBatch)) return;
+  RunHidden(frontEnd, BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds);
+  // Read whether or not the run succeeded: a batch that a stop request left
+  // running may still finish its output while the read retries.
+  const std::string text = LoadTextRetry(kAssocOutputFile);
+  // Our own type already in force: the association saved before it stays.
+  if (text.find(kHtmFileType) != std::string::npos) return;
+  // Only a complete answer replaces the saved association; an empty or
+  // broken one (the batch failed, was cut short or found no association)
+  // would lose it.
+  if (!IsHtmAssociation(text)) {
+    frontEnd.AddLog(std::string("Ошибка , ASSOC .htm не выдал ассоциацию, ") + kSavedAssociationFile +
+                    " оставлен без изменений");
+    return;
+  }
+  SaveTextRetry(text, kSavedAssociationFile);
+  DeleteFileRetry(kAssocOutputFile);
+}
+
+void ButtonAppAssClick(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kApplyAssocBatch, ApplyAssocBatchLine()); }
+
+void ButtonRestoreAssClick(FrontEnd& frontEnd) {
+  const std::string saved = ReplaceAll(LoadTextRetry(kSavedAssociationFile), "\r\n", "");
+  if (saved.find(kHtmFileType) != std::string::npos) return;
+  const auto line = RestoreAssocBatchLine(saved);
+  if (!line) {
+    frontEnd.AddLog(std::string("Ошибка , ") + kSavedAssociationFile +
+                    " содержит управляющие символы, ассоциация не восстановлена");
+    return;
+  }
+  WriteAndRun(frontEnd, kRestoreAssocBatch, *line);
+}
+
+void ButtonASSOCHtmClick(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kResetAssocBatch, ResetAssocBatchLine()); }
+
+}  // namespace vornel

@@ -1,0 +1,113 @@
+#include <vector>
+
+#include "association/batch_lines.h"
+#include "association/desktop_entry.h"
+#include "association/file_type_commands.h"
+#include "association/mailcap_entry.h"
+#include "association/user_text_file.h"
+#include "association/xdg_folders.h"
+#include "platform/fs.h"
+#include "platform/locked_file.h"
+
+namespace vornel {
+namespace {
+
+// The MIME type whose headless opening follows the file types (see ASSOC).
+constexpr const char* kHtmlMimeType = "text/html";
+
+CommandReply Failure(const std::string& message) { return {1, "", message + "\n"}; }
+
+// "TYPE=COMMAND" with the command's words as the shell would read them.
+std::string FileTypeLine(const std::string& fileType, const std::vector<ExecArgument>& arguments) {
+  std::string line = fileType + "=";
+  bool first = true;
+  for (const auto& word : CommandFromExecArguments(arguments)) {
+    if (!first) line += ' ';
+    first = false;
+    line += word == "%1" ? word : ShellWord(word).value_or(word);
+  }
+  return line + "\n";
+}
+
+// The arguments of the desktop entry FTYPE made for fileType, if any.
+std::optional<std::vector<ExecArgument>> OwnFileType(const std::string& fileType) {
+  std::string text;
+  std::string error;
+  if (!ReadUserTextFile(DesktopEntryPath(fileType), text, error) || !IsFtypeDesktopEntry(text, fileType))
+    return std::nullopt;
+  const auto exec = DesktopEntryValue(text, "Exec");
+  return exec ? ParseExecValue(*exec) : std::nullopt;
+}
+
+CommandReply ListFileTypes() {
+  CommandReply reply;
+  std::vector<DirEntry> entries;
+  ListDirectory(XdgDataHome() + "/applications", entries);
+  const std::string suffix = ".desktop";
+  for (const auto& entry : entries) {
+    if (entry.isDirectory || entry.name.size() <= suffix.size() ||
+        entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string fileType = entry.name.substr(0, entry.name.size() - suffix.size());
+    if (const auto arguments = OwnFileType(fileType)) reply.output += FileTypeLine(fileType, *arguments);
+  }
+  return reply;
+}
+
+CommandReply ShowFileType(const std::string& fileType) {
+  const auto arguments = IsValidFileTypeName(fileType) ? OwnFileType(fileType) : std::nullopt;
+  if (!arguments)
+    return Failure("File type '" + fileType + "' not found or no open command associated with it.");
+  return {0, FileTypeLine(fileType, *arguments), ""};
+}
+
+// An association already in force for this type follows its new command.
+CommandReply FollowInMailcap(const std::string& fileType, CommandReply reply) {
+  std::string mailcap;
+  std::string error;
+  if (!ReadUserMailcap(mailcap, error)) return reply;
+  if (MarkedEntryFileType(mailcap, kHtmlMimeType) == fileType &&
+      !FollowFileTypeInUserMailcap(kHtmlMimeType, fileType, error))
+    return Failure(error);
+  return reply;
+}
+
+CommandReply DeleteFileType(const std::string& fileType) {
+  if (!OwnFileType(fileType))
+    return Failure("File type '" + fileType + "' not found or no open command associated with it.");
+  if (!DeleteFileOnce(DesktopEntryPath(fileType))) return Failure("Cannot delete " + DesktopEntryPath(fileType));
+  return FollowInMailcap(fileType, {});
+}
+
+CommandReply WriteFileType(const std::string& fileType, const std::vector<std::string>& words) {
+  const auto arguments = ExecArgumentsFromCommand(words);
+  const auto exec = ExecValue(arguments);
+  if (!exec) return Failure("The open command of " + fileType + " cannot stand in a desktop entry.");
+  std::string error;
+  if (!WriteUserTextFile(DesktopEntryPath(fileType), DesktopEntryText(fileType, *exec), error))
+    return Failure(error);
+  return FollowInMailcap(fileType, {0, FileTypeLine(fileType, arguments), ""});
+}
+
+}  // namespace
+
+CommandReply FtypeCommand(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return ListFileTypes();
+  const std::string& first = arguments[0];
+  const auto eq = first.find('=');
+  const std::string fileType = first.substr(0, eq);
+  if (!IsValidFileTypeName(fileType)) return Failure("Invalid file type name: " + fileType);
+  if (eq == std::string::npos) {
+    if (arguments.size() > 1) return Failure("Usage: FTYPE TYPE=COMMAND %1");
+    return ShowFileType(fileType);
+  }
+  // The first word of the command stands behind "=", unless the shell
+  // split it off.
+  std::vector<std::string> words;
+  if (eq + 1 < first.size()) words.push_back(first.substr(eq + 1));
+  words.insert(words.end(), arguments.begin() + 1, arguments.end());
+  if (words.empty()) return DeleteFileType(fileType);
+  return WriteFileType(fileType, words);
+}
+
+}  // namespace vornel

@@ -1,0 +1,139 @@
+#include "association/mime_apps.h"
+
+#include <vector>
+
+#include "association/user_text_file.h"
+#include "association/xdg_folders.h"
+
+namespace vornel {
+namespace {
+
+constexpr const char* kDefaultGroup = "[Default Applications]";
+
+// The file as lines without their "\n"; the last element is what follows the
+// last "\n" (empty for a file that ends with one).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (true) {
+    const auto end = text.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += '\n';
+    text += lines[i];
+  }
+  return text;
+}
+
+std::string WithoutCarriageReturn(const std::string& line) {
+  return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+}
+
+bool IsGroupHeader(const std::string& line) { return !line.empty() && line[0] == '['; }
+
+bool IsDefaultGroup(const std::string& line) { return WithoutCarriageReturn(line) == kDefaultGroup; }
+
+// The value when line is "mimeType=value" (blanks allowed around "=").
+std::optional<std::string> KeyValue(const std::string& line, const std::string& mimeType) {
+  if (line.compare(0, mimeType.size(), mimeType) != 0) return std::nullopt;
+  std::size_t i = mimeType.size();
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i == line.size() || line[i] != '=') return std::nullopt;
+  ++i;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  return WithoutCarriageReturn(line.substr(i));
+}
+
+// The lines with every default for mimeType removed; firstGroupEnd is set
+// to the index behind the last non-blank line of the first default group.
+std::vector<std::string> RemoveDefaults(const std::vector<std::string>& lines, const std::string& mimeType,
+                                        std::optional<std::size_t>* firstGroupEnd,
+                                        std::optional<std::size_t>* firstEntry) {
+  std::vector<std::string> kept;
+  bool inDefault = false;
+  int defaultGroups = 0;
+  for (const auto& line : lines) {
+    if (IsGroupHeader(line)) {
+      inDefault = IsDefaultGroup(line);
+      if (inDefault) ++defaultGroups;
+    } else if (inDefault && KeyValue(line, mimeType)) {
+      if (firstEntry && !*firstEntry) *firstEntry = kept.size();
+      continue;
+    }
+    kept.push_back(line);
+    if (firstGroupEnd && inDefault && defaultGroups == 1 && !WithoutCarriageReturn(line).empty())
+      *firstGroupEnd = kept.size();
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultApplication(const std::string& listText, const std::string& mimeType) {
+  bool inDefault = false;
+  for (const auto& line : Lines(listText)) {
+    if (IsGroupHeader(line)) {
+      inDefault = IsDefaultGroup(line);
+      continue;
+    }
+    if (!inDefault) continue;
+    if (const auto value = KeyValue(line, mimeType)) {
+      const std::string first = value->substr(0, value->find(';'));
+      if (!first.empty()) return first;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string WithDefaultApplication(const std::string& listText, const std::string& mimeType,
+                                   const std::string& desktopId) {
+  const std::string entry = mimeType + "=" + desktopId;
+  std::optional<std::size_t> groupEnd;
+  std::optional<std::size_t> firstEntry;
+  auto lines = RemoveDefaults(Lines(listText), mimeType, &groupEnd, &firstEntry);
+  if (firstEntry) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*firstEntry), entry);
+  } else if (groupEnd) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*groupEnd), entry);
+  } else {
+    // No group yet: it goes at the end, after a blank line when the file has
+    // content. The last element is what follows the last line break.
+    if (!lines.back().empty()) lines.push_back("");
+    if (lines.size() > 1) lines.insert(lines.end() - 1, "");
+    lines.insert(lines.end() - 1, kDefaultGroup);
+    lines.insert(lines.end() - 1, entry);
+  }
+  return Joined(lines);
+}
+
+std::string WithoutDefaultApplication(const std::string& listText, const std::string& mimeType) {
+  return Joined(RemoveDefaults(Lines(listText), mimeType, nullptr, nullptr));
+}
+
+std::string UserMimeAppsPath() { return XdgConfigHome() + "/mimeapps.list"; }
+
+bool ReadUserMimeApps(std::string& listText, std::string& error) {
+  return ReadUserTextFile(UserMimeAppsPath(), listText, error);
+}
+
+bool ChangeUserDefaultApplication(const std::string& mimeType, const std::string& desktopId,
+                                  std::string& error) {
+  std::string text;
+  if (!ReadUserMimeApps(text, error)) return false;
+  const std::string changed = desktopId.empty() ? WithoutDefaultApplication(text, mimeType)
+                                                : WithDefaultApplication(text, mimeType, desktopId);
+  if (changed == text) return true;
+  return WriteUserTextFile(UserMimeAppsPath(), changed, error);
+}
+
+}  // namespace vornel

@@ -1,0 +1,40 @@
+#include "association/user_text_file.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "files/find_files.h"
+#include "platform/atomic_write.h"
+#include "platform/fs.h"
+
+namespace vornel {
+
+bool ReadUserTextFile(const std::string& path, std::string& text, std::string& error) {
+  text.clear();
+  if (!FileExists(path)) {
+    if (!DirectoryExists(path)) return true;
+    error = path + " is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteUserTextFile(const std::string& path, const std::string& text, std::string& error) {
+  const std::string folder = FolderPart(path);
+  if (!folder.empty() && !CreateDirectories(folder)) {
+    error = "cannot create " + folder;
+    return false;
+  }
+  SystemErrorInfo systemError;
+  if (ReplaceFileAtomically(path, text, systemError)) return true;
+  error = "cannot write " + path + ": " + systemError.text;
+  return false;
+}
+
+}  // namespace vornel

@@ -1,0 +1,21 @@
+#pragma once
+// Opening a document through the system, as a user's double click would:
+// here xdg-open, which picks the application from the MIME defaults on a
+// desktop and from the user's mailcap without a display.
+
+#include <string>
+
+namespace vornel {
+
+// How long OpenDocument waits for the opener by default.
+inline constexpr unsigned kOpenDocumentWaitMs = 20000;
+
+// Runs "xdg-open path" (no shell: the path is one argument) and waits up to
+// limitMs for it. True when it ended successfully, or when it is still
+// running at the limit: an opener that runs the application in the
+// foreground keeps running as long as the application does, and it is then
+// left to run on its own (never a zombie). False when it could not be
+// started or ended with a failure.
+bool OpenDocument(const std::string& path, unsigned limitMs = kOpenDocumentWaitMs);
+
+}  // namespace vornel

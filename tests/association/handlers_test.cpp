@@ -1,0 +1,215 @@
+// The five association buttons end to end: the real batch files run by the
+// hidden runner, the real FTYPE and ASSOC, the real xdg-open and run-mailcap,
+// and the real relay writing "Flag.txt".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "association/association_commands.h"
+#include "association/batch_lines.h"
+#include "files/text_files.h"
+#include "platform/codepage.h"
+#include "platform/open_document.h"
+#include "tests/association/association_env.h"
+
+namespace vornel {
+namespace {
+
+using test::Exists;
+using test::ReadFile;
+using test::WriteFile;
+
+class AssociationButtons : public ::testing::Test {
+ protected:
+  void SetUpSaveAndApply() {
+    ButtonFTYPEClick(frontEnd, env.program);
+    ButtonSaveAssClick(frontEnd);
+    ButtonAppAssClick(frontEnd);
+  }
+
+  test::AssociationEnvironment env;
+  StateFrontEnd frontEnd;
+};
+
+// Page names an engine may produce; run-mailcap hands most of them over as
+// a temporary link, which must not reach the relay.
+const std::vector<std::string> kPageNames = {
+    "page.htm", "page one.htm", "quote'd \"page\".htm", "$(touch pwned) `x`;.htm", "Страница 1.htm",
+};
+
+TEST_F(AssociationButtons, AfterSetUpSaveAndApplyOpeningAPageWithoutADisplayReachesTheRelay) {
+  SetUpSaveAndApply();
+  EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
+  EXPECT_FALSE(Exists(env.program + kAssocOutputFile));
+  EXPECT_EQ(env.QueryDefault(), "HtmForVornel.desktop\n");
+
+  for (const auto& name : kPageNames) {
+    const std::string page = env.root / name;
+    WriteFile(page, "<html><body>x</body></html>");
+    std::filesystem::remove(env.Flag());
+    EXPECT_TRUE(OpenDocument(page)) << name;
+    EXPECT_EQ(ReadFile(env.Flag()), page + "\r\n") << name;
+    EXPECT_FALSE(Exists(env.program + "pwned")) << name;
+    EXPECT_FALSE(Exists(env.root / "pwned")) << name;
+  }
+  EXPECT_FALSE(Exists(env.browserRecord));
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+}
+
+TEST_F(AssociationButtons, OnADesktopTheOpenerFindsTheRelayThroughTheMimeDefaults) {
+  SetUpSaveAndApply();
+  const std::string page = env.root / "page one.htm";
+  WriteFile(page, "<html><body>x</body></html>");
+  // The mailcap is out of reach here, so only the MIME default can do it.
+  EXPECT_EQ(env.XdgOpen(page, true), 0);
+  EXPECT_EQ(ReadFile(env.Flag()), page + "\r\n");
+  EXPECT_FALSE(Exists(env.browserRecord));
+}
+
+TEST_F(AssociationButtons, RestoreBringsBackTheSavedDefaultAndTheSystemOpenerAgain) {
+  SetUpSaveAndApply();
+  ButtonRestoreAssClick(frontEnd);
+  EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), "ASSOC .htm=browser\r\n");
+  EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
+  EXPECT_FALSE(Exists(env.home + "/.mailcap"));
+
+  const std::string page = env.root / "page.htm";
+  WriteFile(page, "<html><body>x</body></html>");
+  EXPECT_EQ(env.XdgOpen(page, true), 0);
+  EXPECT_EQ(ReadFile(env.browserRecord), page + "\n");
+  EXPECT_FALSE(Exists(env.Flag()));
+}
+
+TEST_F(AssociationButtons, TheUsersOwnEarlierDefaultIsSavedAndRestored) {
+  WriteFile(env.home + "/.mailcap", "text/plain; less %s; needsterminal\n");
+  std::filesystem::create_directories(env.home + "/.local/share/applications");
+  WriteFile(env.home + "/.local/share/applications/editor.desktop",
+            "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + env.root / "browser" + " %f\n");
+  std::filesystem::create_directories(env.home + "/.config");
+  WriteFile(env.home + "/.config/mimeapps.list",
+            "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
+            "text/html=editor.desktop\ntext/plain=editor.desktop\n");
+
+  SetUpSaveAndApply();
+  EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=editor\r\n");
+  ButtonRestoreAssClick(frontEnd);
+  EXPECT_EQ(env.QueryDefault(), "editor.desktop\n");
+  EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"),
+            "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
+            "text/html=editor.desktop\ntext/plain=editor.desktop\n");
+  EXPECT_EQ(ReadFile(env.home + "/.mailcap"), "text/plain; less %s; needsterminal\n");
+}
+
+TEST_F(AssociationButtons, SavingTwiceKeepsTheAssociationSavedBeforeOurs) {
+  SetUpSaveAndApply();
+  ButtonSaveAssClick(frontEnd);
+  EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
+  // Our own type in force: the answer stays behind in the scratch file.
+  EXPECT_EQ(ReadFile(env.program + kAssocOutputFile), ".htm=HtmForVornel\n");
+  ButtonRestoreAssClick(frontEnd);
+  EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
+}
+
+TEST(AssociationButtonsSave, ASaveWithoutAnAnswerKeepsTheSavedAssociation) {
+  struct Case {
+    const char* what;
+    std::function<void(test::AssociationEnvironment&)> arrange;
+  };
+  const std::vector<Case> cases = {
+      {"no association anywhere",
+       [](test::AssociationEnvironment& e) {
+         std::filesystem::remove(e.system + "/applications/mimeapps.list");
+         std::filesystem::remove(e.system + "/applications/browser.desktop");
+       }},
+      {"the batch cannot write its answer",
+       [](test::AssociationEnvironment& e) { std::filesystem::create_directory(e.program + kAssocOutputFile); }},
+  };
+  for (const auto& c : cases) {
+    test::AssociationEnvironment e;
+    test::ScopedFakeClock clock;  // the read's retries cost no real time
+    c.arrange(e);
+    WriteFile(e.program + kSavedAssociationFile, ".htm=editor\r\n");
+    StateFrontEnd fe;
+    ButtonSaveAssClick(fe);
+    EXPECT_EQ(ReadFile(e.program + kSavedAssociationFile), ".htm=editor\r\n") << c.what;
+    ASSERT_EQ(fe.State().MLog.size(), 1u) << c.what;
+    EXPECT_NE(fe.State().MLog[0].find(kSavedAssociationFile), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(AssociationButtons, ResetHandsTheExtensionBackToTheSystem) {
+  std::filesystem::create_directories(env.home + "/.config");
+  WriteFile(env.home + "/.config/mimeapps.list", "[Default Applications]\nimage/png=viewer.desktop\n");
+  SetUpSaveAndApply();
+  ButtonASSOCHtmClick(frontEnd);
+  EXPECT_EQ(ReadFile(env.program + kResetAssocBatch), "ASSOC .htm=htmlfile\r\n");
+  EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"), "[Default Applications]\nimage/png=viewer.desktop\n");
+  EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
+  EXPECT_FALSE(Exists(env.home + "/.mailcap"));
+}
+
+TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
+  struct Case {
+    std::string saved;      // content of the saved association file
+    std::string batchLine;  // what the restore batch holds
+  };
+  const std::vector<Case> cases = {
+      {"", "ASSOC \r\n"},
+      {".htm=x;touch pwned\r\n", "ASSOC '.htm=x;touch pwned'\r\n"},
+      {".htm=$(touch pwned)`touch pwned`\r\n", "ASSOC '.htm=$(touch pwned)`touch pwned`'\r\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.saved.empty()) {
+      std::filesystem::remove(env.program + kSavedAssociationFile);
+    } else {
+      WriteFile(env.program + kSavedAssociationFile, c.saved);
+    }
+    test::ScopedFakeClock clock;
+    ButtonRestoreAssClick(frontEnd);
+    EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), c.batchLine) << c.saved;
+    EXPECT_FALSE(Exists(env.program + "pwned")) << c.saved;
+    EXPECT_EQ(env.QueryDefault(), "browser.desktop\n") << c.saved;
+  }
+}
+
+TEST_F(AssociationButtons, RestoreDoesNothingWhileTheSavedAssociationIsOurs) {
+  WriteFile(env.program + kSavedAssociationFile, ".htm=HtmForVornel\r\n");
+  ButtonRestoreAssClick(frontEnd);
+  EXPECT_FALSE(Exists(env.program + kRestoreAssocBatch));
+}
+
+// A program folder whose name the shell would act on still gets the pages,
+// and nothing in its name runs.
+TEST(AssociationButtonsFolder, AProgramFolderWithShellCharactersWorksAndRunsNothing) {
+  test::AssociationEnvironment env("pro gram $(touch pwned) `touch pwned` it's %1;x");
+  StateFrontEnd frontEnd;
+  ButtonFTYPEClick(frontEnd, env.program);
+  ButtonSaveAssClick(frontEnd);
+  ButtonAppAssClick(frontEnd);
+  const std::string page = env.root / "page one.htm";
+  WriteFile(page, "<html><body>x</body></html>");
+  EXPECT_TRUE(OpenDocument(page));
+  EXPECT_EQ(ReadFile(env.Flag()), page + "\r\n");
+  EXPECT_FALSE(Exists(env.program + "pwned"));
+  EXPECT_FALSE(Exists(env.root / "pwned"));
+  // FTYPE reads back the command it was given.
+  std::string output;
+  test::RunProgram({env.program + "FTYPE", "HtmForVornel"}, {}, {}, &output);
+  EXPECT_EQ(output, "HtmForVornel=" + *QuoteArgument(env.program + "Vornel") + " %1\n");
+}
+
+// The batch file is in the OEM code page: a Cyrillic program folder in the
+// ANSI code page 1251 is written in code page 866.
+TEST(AssociationButtonsFolder, TheFileTypeBatchIsWrittenInTheOemCodePage) {
+  test::AssociationEnvironment env;
+  env.env.Set("VORNEL_ANSI_CODEPAGE", "CP1251");
+  env.env.Set("VORNEL_OEM_CODEPAGE", "CP866");
+  const std::string folder = "C:/\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xfb/";         // "Программы" in 1251
+  const std::string oemFolder = "C:/\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xeb/";      // the same in 866
+  StateFrontEnd frontEnd;
+  ButtonFTYPEClick(frontEnd, folder);
+  EXPECT_EQ(ReadFile(env.program + kFtypeBatch), "FTYPE HtmForVornel='" + oemFolder + "Vornel' %1\r\n");
+}
+
+}  // namespace
+}  // namespace vornel
