@@ -1,0 +1,377 @@
+#include "pipeline/html_rendered_text.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace vornel {
+namespace {
+
+const GumboVector& ChildrenOf(const GumboNode* node) {
+  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+const GumboNode* Child(const GumboVector& children, unsigned i) {
+  return static_cast<const GumboNode*>(children.data[i]);
+}
+
+bool IsElement(const GumboNode* node) {
+  return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool IsText(const GumboNode* node) {
+  return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA;
+}
+
+bool HasTag(const GumboNode* node, GumboTag tag) {
+  return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag &&
+         node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+bool IsCollapsible(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Every text inside node, as textContent gives it.
+void AppendTextContent(const GumboNode* node, std::string& text) {
+  if (IsText(node)) {
+    text += node->v.text.text;
+    return;
+  }
+  if (!IsElement(node)) return;
+  const GumboVector& children = ChildrenOf(node);
+  for (unsigned i = 0; i < children.length; ++i) AppendTextContent(Child(children, i), text);
+}
+
+// Gathers the rendered text: strings, "required line breaks" that merge with
+// their neighbours and vanish at the very start and end, and the one
+// collapsible space of the current line, which stays only if more content
+// follows it on that line. Breaks and the space wait in order until the next
+// string decides about them.
+class TextBuilder {
+ public:
+  void Text(std::string_view text) {
+    if (text.empty()) return;
+    FlushPending(pending_.size());
+    text_ += text;
+  }
+  void RequiredBreaks(int count) {
+    if (text_.empty() && !HasSpace()) return;
+    pending_.push_back(count);
+  }
+  // A space that stays if the line goes on (ConfirmSpace) and goes if the
+  // line ends first (DropSpace).
+  void TentativeSpace() {
+    if (!HasSpace()) pending_.push_back(kSpace);
+  }
+  void ConfirmSpace() {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i] == kSpace) {
+        FlushPending(i + 1);
+        return;
+      }
+    }
+  }
+  void DropSpace() {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i] == kSpace) {
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    }
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  static constexpr int kSpace = -1;
+
+  bool HasSpace() const {
+    for (int item : pending_)
+      if (item == kSpace) return true;
+    return false;
+  }
+
+  // Writes the first count pending items: a run of breaks as the largest of
+  // them, a space as a blank.
+  void FlushPending(std::size_t count) {
+    int breaks = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (pending_[i] == kSpace) {
+        WriteBreaks(breaks);
+        breaks = 0;
+        text_ += ' ';
+      } else {
+        breaks = std::max(breaks, pending_[i]);
+      }
+    }
+    WriteBreaks(breaks);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  void WriteBreaks(int breaks) {
+    if (breaks > 0 && !text_.empty()) text_.append(static_cast<std::size_t>(breaks), '\n');
+  }
+
+  std::string text_;
+  std::vector<int> pending_;
+};
+
+// White-space collapsing across the boxes of one line of inline content.
+struct LineState {
+  bool atLineStart = true;    // nothing on the line yet: a collapsible space here goes
+  bool spacePending = false;  // a collapsible space that stays if more follows on the line
+};
+
+class RenderedTextWalker {
+ public:
+  explicit RenderedTextWalker(const StyleResolver& styles) : styles_(styles) {}
+
+  std::string Run(const GumboNode* body, const ElementStyle& bodyStyle) {
+    Children(body, bodyStyle);
+    return builder_.Take();
+  }
+
+ private:
+  void Children(const GumboNode* node, const ElementStyle& style) {
+    const GumboVector& children = ChildrenOf(node);
+    const bool closedDetails = HasTag(node, GUMBO_TAG_DETAILS) &&
+                               !gumbo_get_attribute(&node->v.element.attributes, "open");
+    bool summarySeen = false;
+    for (unsigned i = 0; i < children.length; ++i) {
+      const GumboNode* child = Child(children, i);
+      if (closedDetails) {
+        // A closed <details> shows only its first <summary>.
+        if (!HasTag(child, GUMBO_TAG_SUMMARY) || summarySeen) continue;
+        summarySeen = true;
+      }
+      if (IsText(child)) {
+        if (style.textRendered) AddText(child->v.text.text, style);
+      } else if (IsElement(child)) {
+        Element(child, style, i);
+      }
+    }
+  }
+
+  void Element(const GumboNode* element, const ElementStyle& parent, unsigned index) {
+    const ElementStyle style = styles_.Resolve(element, parent);
+    if (style.display == Display::None || style.display == Display::Column) return;
+    if (style.display == Display::Contents) {
+      Children(element, style);
+      return;
+    }
+    const bool visible = style.visible;
+    if (style.kind == ElementKind::LineBreak && style.display == Display::Inline) {
+      EndLine();
+      if (visible) builder_.Text("\n");
+      return;
+    }
+    const bool paragraph = HasTag(element, GUMBO_TAG_P);
+    const bool blockLevel = style.display == Display::Block || style.display == Display::Table ||
+                            style.display == Display::Caption;
+    const bool tablePart = style.display == Display::Cell || style.display == Display::Row ||
+                           style.display == Display::RowGroup;
+    // An object on the line (image, control, inline block) has lines of its own
+    // inside; the line around it goes on after it.
+    const bool atomic = !blockLevel && !tablePart &&
+                        (style.kind != ElementKind::Normal || style.display == Display::InlineBlock ||
+                         style.display == Display::InlineTable);
+
+    if (visible && paragraph) builder_.RequiredBreaks(2);
+    if (visible && blockLevel) builder_.RequiredBreaks(1);
+
+    if (atomic) FlushSpace();
+    if (blockLevel || tablePart) EndLine();
+    if (atomic) line_ = LineState{};
+
+    if (style.kind == ElementKind::Select) {
+      SelectOptions(element);
+    } else if (style.kind == ElementKind::Normal) {
+      Children(element, style);
+    }
+
+    if (blockLevel || tablePart) EndLine();
+    if (atomic) {
+      builder_.DropSpace();
+      line_ = LineState{.atLineStart = false, .spacePending = false};
+    }
+
+    if (visible) {
+      if (style.display == Display::Cell && !IsLastCell(element, parent, index)) builder_.Text("\t");
+      if (style.display == Display::Row && HasLaterRow(element, parent, index)) builder_.Text("\n");
+      if (paragraph) builder_.RequiredBreaks(2);
+      if (blockLevel) builder_.RequiredBreaks(1);
+    }
+  }
+
+  // The options of a list box, each on a line of its own.
+  void SelectOptions(const GumboNode* select) {
+    const GumboVector& children = ChildrenOf(select);
+    for (unsigned i = 0; i < children.length; ++i) {
+      const GumboNode* child = Child(children, i);
+      if (HasTag(child, GUMBO_TAG_OPTION)) {
+        Option(child);
+      } else if (HasTag(child, GUMBO_TAG_OPTGROUP)) {
+        builder_.RequiredBreaks(1);
+        const GumboVector& options = ChildrenOf(child);
+        for (unsigned j = 0; j < options.length; ++j)
+          if (HasTag(Child(options, j), GUMBO_TAG_OPTION)) Option(Child(options, j));
+        builder_.RequiredBreaks(1);
+      }
+    }
+  }
+
+  void Option(const GumboNode* option) {
+    std::string raw;
+    AppendTextContent(option, raw);
+    // An option's text has its white space stripped and collapsed.
+    std::string text;
+    bool space = false;
+    for (char c : raw) {
+      if (IsCollapsible(c) || c == '\f') {
+        space = !text.empty();
+      } else {
+        if (space) text += ' ';
+        space = false;
+        text += c;
+      }
+    }
+    builder_.RequiredBreaks(1);
+    builder_.Text(text);
+    builder_.RequiredBreaks(1);
+  }
+
+  bool IsLastCell(const GumboNode* cell, const ElementStyle& parent, unsigned index) const {
+    const GumboVector& siblings = ChildrenOf(cell->parent);
+    for (unsigned i = index + 1; i < siblings.length; ++i) {
+      const GumboNode* sibling = Child(siblings, i);
+      if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Cell) return false;
+    }
+    return true;
+  }
+
+  bool HasLaterRow(const GumboNode* row, const ElementStyle& parent, unsigned index) const {
+    const GumboVector& siblings = ChildrenOf(row->parent);
+    for (unsigned i = index + 1; i < siblings.length; ++i) {
+      const GumboNode* sibling = Child(siblings, i);
+      if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Row) return true;
+    }
+    if (parent.display != Display::RowGroup) return false;
+    // A later row group of the same table with a row in it.
+    const GumboNode* group = row->parent;
+    const GumboNode* table = group->parent;
+    if (!table || !IsElement(table)) return false;
+    const ElementStyle tableStyle = ElementStyle{};  // only display matters below
+    const GumboVector& groups = ChildrenOf(table);
+    bool after = false;
+    for (unsigned i = 0; i < groups.length; ++i) {
+      const GumboNode* candidate = Child(groups, i);
+      if (candidate == group) {
+        after = true;
+        continue;
+      }
+      if (!after || !IsElement(candidate)) continue;
+      const ElementStyle groupStyle = styles_.Resolve(candidate, tableStyle);
+      if (groupStyle.display != Display::RowGroup) continue;
+      const GumboVector& rows = ChildrenOf(candidate);
+      for (unsigned j = 0; j < rows.length; ++j)
+        if (IsElement(Child(rows, j)) && styles_.Resolve(Child(rows, j), groupStyle).display == Display::Row)
+          return true;
+    }
+    return false;
+  }
+
+  // Content follows on the line: a waiting space stays.
+  void FlushSpace() {
+    if (line_.spacePending) builder_.ConfirmSpace();
+    line_.spacePending = false;
+  }
+
+  // The line ends: a waiting space goes.
+  void EndLine() {
+    builder_.DropSpace();
+    line_ = LineState{};
+  }
+
+  void AddText(std::string_view text, const ElementStyle& style) {
+    const bool visible = style.visible;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const char c = text[pos];
+      if (style.whiteSpace == WhiteSpace::Preserve) {
+        if (c == '\n') {
+          EndLine();
+          if (visible) builder_.Text("\n");
+          ++pos;
+          continue;
+        }
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        FlushSpace();
+        if (visible) builder_.Text(text.substr(pos, end - pos));
+        line_.atLineStart = false;
+        pos = end;
+        continue;
+      }
+      if (IsCollapsible(c)) {
+        std::size_t end = pos;
+        bool hasBreak = false;
+        while (end < text.size() && IsCollapsible(text[end])) {
+          hasBreak = hasBreak || text[end] == '\n';
+          ++end;
+        }
+        if (style.whiteSpace == WhiteSpace::PreserveBreaks && hasBreak) {
+          // Spaces around a kept line break go; each break stays.
+          builder_.DropSpace();
+          line_.spacePending = false;
+          for (std::size_t i = pos; i < end; ++i) {
+            if (text[i] != '\n') continue;
+            if (visible) builder_.Text("\n");
+            line_.atLineStart = true;
+          }
+        } else if (!line_.atLineStart && !line_.spacePending) {
+          line_.spacePending = true;
+          if (visible) builder_.TentativeSpace();
+        }
+        pos = end;
+        continue;
+      }
+      std::size_t end = pos;
+      while (end < text.size() && !IsCollapsible(text[end])) ++end;
+      FlushSpace();
+      if (visible) builder_.Text(text.substr(pos, end - pos));
+      line_.atLineStart = false;
+      pos = end;
+    }
+  }
+
+  const StyleResolver& styles_;
+  TextBuilder builder_;
+  LineState line_;
+};
+
+const GumboNode* FindChild(const GumboNode* parent, GumboTag tag) {
+  const GumboVector& children = ChildrenOf(parent);
+  for (unsigned i = 0; i < children.length; ++i)
+    if (HasTag(Child(children, i), tag)) return Child(children, i);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string RenderedBodyText(const GumboOutput& document) {
+  const GumboNode* root = document.root;
+  if (!root || root->type != GUMBO_NODE_ELEMENT) return {};
+  const GumboNode* body = FindChild(root, GUMBO_TAG_BODY);
+  if (!body) body = FindChild(root, GUMBO_TAG_FRAMESET);
+  if (!body) return {};
+  const StyleResolver styles(document);
+  const ElementStyle rootStyle = styles.Resolve(root, StyleResolver::RootParent());
+  const ElementStyle bodyStyle = styles.Resolve(body, rootStyle);
+  if (rootStyle.display == Display::None || bodyStyle.display == Display::None) {
+    // An element that is not rendered gives its plain text content.
+    std::string text;
+    AppendTextContent(body, text);
+    return text;
+  }
+  RenderedTextWalker walker(styles);
+  return walker.Run(body, bodyStyle);
+}
+
+}  // namespace vornel
