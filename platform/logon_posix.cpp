@@ -28,7 +28,8 @@ void FreeResponses(pam_response* responses, int count) {
 int Converse(int count, const pam_message** messages, pam_response** responses, void* data) {
   if (count <= 0) return PAM_CONV_ERR;
   const auto* password = static_cast<const std::string*>(data);
-  auto* replies = static_cast<pam_response*>(std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
+  auto* replies = static_cast<pam_response*>(
+      std::calloc(static_cast<std::size_t>(count), sizeof(pam_response)));
   if (!replies) return PAM_BUF_ERR;
   for (int i = 0; i < count; ++i) {
     switch (messages[i]->msg_style) {
@@ -70,7 +71,9 @@ class PamTransaction {
     return status_ == PAM_SUCCESS;
   }
   bool Started() const { return status_ == PAM_SUCCESS && handle_; }
-  std::string ErrorText() const { return handle_ ? pam_strerror(handle_, status_) : "PAM cannot start"; }
+  std::string ErrorText() const {
+    return handle_ ? pam_strerror(handle_, status_) : "PAM cannot start";
+  }
   // The user name after authentication (a module may map the one given).
   std::string User() const {
     const void* item = nullptr;

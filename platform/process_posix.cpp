@@ -158,7 +158,8 @@ struct ChildPlan {
 void CloseRange(unsigned first, unsigned last, int maxFd) {
   if (first > last) return;
   if (close_range(first, last, 0) == 0) return;
-  for (unsigned fd = first; fd <= last && fd < static_cast<unsigned>(maxFd); ++fd) close(static_cast<int>(fd));
+  for (unsigned fd = first; fd <= last && fd < static_cast<unsigned>(maxFd); ++fd)
+    close(static_cast<int>(fd));
 }
 
 [[noreturn]] void RunChild(ChildPlan plan) {

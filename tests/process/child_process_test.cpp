@@ -47,7 +47,8 @@ TEST(ChildProcessTest, ChildRunsInItsOwnSessionWithOnlyDevNullOpen) {
     std::error_code ignored;
     for (const auto& entry :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
-      found[entry.path().filename().string()] = std::filesystem::read_symlink(entry.path(), ignored).string();
+      found[entry.path().filename().string()] =
+          std::filesystem::read_symlink(entry.path(), ignored).string();
     return found;
   };
   const std::map<std::string, std::string> expected = {

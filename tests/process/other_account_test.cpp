@@ -168,10 +168,8 @@ class ThrowawayAccountTest : public testing::Test {
 
   void SetPassword(const std::string& password) {
     std::string output;
-    ASSERT_EQ(RunAdminCommand({"sh", "-c", "printf '%s:%s\\n' \"$1\" \"$2\" | chpasswd", "sh", user_, password},
-                              output),
-              0)
-        << output;
+    const std::string script = "printf '%s:%s\\n' \"$1\" \"$2\" | chpasswd";
+    ASSERT_EQ(RunAdminCommand({"sh", "-c", script, "sh", user_, password}, output), 0) << output;
   }
 
   StateFrontEnd& LoggedOnFrontEnd(const std::string& password) {

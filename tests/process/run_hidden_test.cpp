@@ -99,7 +99,8 @@ TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
 
   ASSERT_GE(moments.size(), 4u);
   for (std::size_t i = 1; i < moments.size(); ++i) {
-    const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(moments[i] - moments[i - 1]);
+    const auto gap =
+        std::chrono::duration_cast<std::chrono::milliseconds>(moments[i] - moments[i - 1]);
     // 200 ms slices; the margin is for a busy machine, far below a second.
     EXPECT_LT(gap.count(), 500) << "between dispatch " << i - 1 << " and " << i;
   }
