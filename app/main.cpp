@@ -1,10 +1,28 @@
 // One executable, two roles. With an argument it is the relay that hands the
 // engine's page to the running copy through "Flag.txt"; without one it is the
-// interactive program. The relay never creates the application object.
+// interactive program. The relay never loads the window library, so it needs
+// no display and ends within milliseconds.
+#include <cstdio>
+
 #include "app/relay.h"
-#include "ui/interactive.h"
+#include "platform/library.h"
+
+namespace {
+
+int RunInteractive(int argc, char** argv) {
+  const vornel::SharedLibrary window("libvornel_ui.so");
+  using Entry = int (*)(int, char**);
+  const auto entry = reinterpret_cast<Entry>(window.Symbol("VornelRunInteractive"));
+  if (!entry) {
+    std::fprintf(stderr, "Vornel: cannot load the window: %s\n", window.error().c_str());
+    return 1;
+  }
+  return entry(argc, argv);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) return vornel::RunRelay(argv[1]);
-  return vornel::RunInteractive(argc, argv);
+  return RunInteractive(argc, argv);
 }

@@ -53,6 +53,18 @@ TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersOrAnEmptyArgument) {
   }
 }
 
+// The relay must not load the window toolkit: it has to run without a
+// display and end at once.
+TEST_F(Relay, NeverLoadsTheWindowLibrary) {
+  std::string trace;
+  const int rc = test::RunProgram({program + "Vornel", root / "page one.htm"}, {"LD_DEBUG=libs", "DISPLAY"},
+                                  root / "elsewhere", &trace);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(trace.find("libvornel_core"), std::string::npos) << "the trace shows no library at all";
+  EXPECT_EQ(trace.find("libQt6"), std::string::npos);
+  EXPECT_EQ(trace.find("libvornel_ui"), std::string::npos);
+}
+
 TEST_F(Relay, RelativePathIsWrittenAsReceived) {
   test::WriteFile(root / "elsewhere/rel.htm", "x");
   EXPECT_EQ(Run({"rel.htm"}), 0);
