@@ -119,6 +119,8 @@ void TFormFRCmd::BuildLayout() {
     LabelPassword = PlaceLabel(GroupBoxFROp, "LabelPassword", 401, 48, QStringLiteral("Password"));
     EditPassword = Place<QLineEdit>(*box, GroupBoxFROp, "EditPassword", {457, 45, 121, 21});
     EditPassword->setEchoMode(QLineEdit::Password);
+    // A star per character, as drawn, instead of the style's bullet.
+    EditPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
   }
 
   GroupBoxOCR = AddGroup(

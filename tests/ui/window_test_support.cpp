@@ -1,0 +1,56 @@
+#include "tests/ui/window_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+
+namespace vornel::test {
+
+ScopedCurrentDir::ScopedCurrentDir(const std::string& folder) : previous_(QDir::currentPath()) {
+  QDir::setCurrent(QString::fromStdString(folder));
+}
+
+ScopedCurrentDir::~ScopedCurrentDir() { QDir::setCurrent(previous_); }
+
+WindowUnderTest::WindowUnderTest() : inCurrentDir_(currentDir_.path()) {}
+
+WindowUnderTest::~WindowUnderTest() { window_.reset(); }
+
+TFormFRCmd& WindowUnderTest::Open() {
+  window_ = std::make_unique<TFormFRCmd>(programFolder());
+  return *window_;
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer() {
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    texts << box->text();
+    switch (box->icon()) {
+      case QMessageBox::Critical: icons << QStringLiteral("critical"); break;
+      case QMessageBox::Warning: icons << QStringLiteral("warning"); break;
+      case QMessageBox::Information: icons << QStringLiteral("information"); break;
+      default: icons << QStringLiteral("none"); break;
+    }
+    box->done(0);
+  });
+  timer_.start(20);
+}
+
+Repeating::Repeating(int intervalMs, std::function<void()> action) {
+  QObject::connect(&timer_, &QTimer::timeout, std::move(action));
+  timer_.start(intervalMs);
+}
+
+RunWatchdog::RunWatchdog(TFormFRCmd& window, int limitMs) {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [&window, fired = fired_] {
+    *fired = true;
+    window.State().StopRequested = true;
+  });
+  timer_.start(limitMs);
+}
+
+}  // namespace vornel::test
