@@ -1,7 +1,123 @@
-// The headless runner: the hot-folder pipeline without a window.
+// The headless runner: the hot-folder pipeline without a window, for servers
+// and scripts. It reads the same "ops.txt" as the window and prints the log
+// as it is written.
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
 
-int main() {
-  std::fprintf(stderr, "vornel-watch is not built yet.\n");
-  return 1;
+#include "pipeline/hot_folder.h"
+#include "platform/fs.h"
+#include "settings/front_end.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vornel-watch [--once] [--verbose]\n"
+    "       vornel-watch --help\n"
+    "\n"
+    "Recognises the images of the hot folder into text files without a window,\n"
+    "with the settings the window keeps in \"ops.txt\" in the program folder (the\n"
+    "folder of this executable). It changes into the program folder first, so\n"
+    "that it meets the \"Flag.txt\" that the relay writes there; a relative hot\n"
+    "folder is therefore taken relative to the program folder, as in the window.\n"
+    "\n"
+    "  --once     one pass over the hot folder, then exit\n"
+    "  (default)  pass after pass until SIGINT or SIGTERM, which act as STOP:\n"
+    "             the run ends after the current image (a second signal ends\n"
+    "             the program at once). A missing hot folder is polled too.\n"
+    "  --verbose  also write the status line to standard error\n"
+    "  --help     this text\n"
+    "\n"
+    "Log lines go to standard output as they happen. Exit status: 0 after a\n"
+    "finished run or a stop, 1 when an error ended the run (the message goes\n"
+    "to standard error), 2 for a bad command line.\n";
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) {
+  stopSignal = 1;
+  // A second signal ends the program the ordinary way, for a run stuck in a
+  // retrying file operation.
+  std::signal(signal, SIG_DFL);
+}
+
+// Prints the log as it is written instead of keeping it, so that a long
+// unattended run does not grow.
+class ConsoleFrontEnd : public vornel::StateFrontEnd {
+ public:
+  explicit ConsoleFrontEnd(bool verbose) : verbose_(verbose) {}
+
+  void AddLog(const std::string& line) override {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  void SetStatus(const std::string& text) override {
+    StateFrontEnd::SetStatus(text);
+    if (!verbose_) return;
+    std::fputs(text.c_str(), stderr);
+    std::fputc('\n', stderr);
+  }
+  void ShowPage(const std::string&) override {}
+  // Nobody can close a box here: the message goes to standard error and the
+  // run goes on, as it does after the box is closed.
+  void ShowMessage(const std::string& text) override {
+    std::fprintf(stderr, "vornel-watch: %s\n", text.c_str());
+  }
+  void DispatchEvents() override {
+    if (stopSignal) vornel::RequestStop(*this);
+  }
+
+ private:
+  bool verbose_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool once = false;
+  bool verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (argument == "--once") {
+      once = true;
+    } else if (argument == "--verbose") {
+      verbose = true;
+    } else {
+      std::fprintf(stderr, "vornel-watch: unknown argument \"%s\"\n\n%s", argument.c_str(), kUsage);
+      return 2;
+    }
+  }
+
+  std::error_code error;
+  std::filesystem::current_path(vornel::ProgramFolder(), error);
+  if (error) {
+    std::fprintf(stderr, "vornel-watch: cannot change into the program folder %s: %s\n",
+                 vornel::ProgramFolder().c_str(), error.message().c_str());
+    return 1;
+  }
+
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+
+  ConsoleFrontEnd frontEnd(verbose);
+  try {
+    vornel::SettingsLoad(frontEnd);
+    if (once) {
+      vornel::RunOnce(frontEnd);
+    } else {
+      vornel::RunLoop(frontEnd);
+    }
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "vornel-watch: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
 }

@@ -1,0 +1,159 @@
+// A stand-in OCR engine for tests and benchmarks. It behaves like a real
+// engine towards the program: it writes a result page (".htm") with optional
+// pictures into the account's temporary folder and asks the system to open
+// the page, which hands it to the relay. Its text is derived from the image
+// so that tests can check what arrives:
+//   "Page of " + image file name, then the image's first line when that is text.
+//
+// Usage: vornel-test-engine IMAGE
+// Knobs (environment):
+//   VORNEL_TEST_ENGINE_MODE      instant (default) | delay | never | crash | hang
+//   VORNEL_TEST_ENGINE_DELAY_MS  delay before the page is opened ("delay"), or
+//                                how long "hang" lasts (default 60000)
+//   VORNEL_TEST_ENGINE_PICTURES  number of pictures written beside the page
+//   VORNEL_TEST_ENGINE_ARGLOG    file to which every argument received is
+//                                appended, one per line, then an empty line
+//
+// A test program: it uses fork and getppid directly, as the tests do.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/open_document.h"
+
+namespace {
+
+std::string Environment(const char* name, const std::string& fallback = {}) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+long EnvironmentNumber(const char* name, long fallback) {
+  const std::string value = Environment(name);
+  return value.empty() ? fallback : std::strtol(value.c_str(), nullptr, 10);
+}
+
+void SleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string NamePart(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string EscapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The image's first line when the image is a text file (tests write text
+// into their "images"), else nothing.
+std::string FirstTextLine(const std::string& bytes) {
+  const std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t') return {};
+  }
+  return line;
+}
+
+void LogArguments(int argc, char** argv) {
+  const std::string logPath = Environment("VORNEL_TEST_ENGINE_ARGLOG");
+  if (logPath.empty()) return;
+  std::ofstream log(logPath, std::ios::binary | std::ios::app);
+  for (int i = 1; i < argc; ++i) log << argv[i] << '\n';
+  log << '\n';
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+bool Open(const std::string& page) {
+  if (vornel::OpenDocument(page)) return true;
+  std::fprintf(stderr, "vornel-test-engine: cannot open %s\n", page.c_str());
+  return false;
+}
+
+// Waits for the given time, but ends early when the process that started us
+// is gone (killed at its limit), so that no engine outlives its test.
+void Hang(long ms) {
+  const pid_t parent = getppid();
+  for (long waited = 0; waited < ms && getppid() == parent; waited += 50) SleepMs(50);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LogArguments(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vornel-test-engine IMAGE\n");
+    return 2;
+  }
+  const std::string mode = Environment("VORNEL_TEST_ENGINE_MODE", "instant");
+  const long delayMs = EnvironmentNumber("VORNEL_TEST_ENGINE_DELAY_MS", 60000);
+  if (mode == "crash") std::abort();
+  if (mode == "hang") {
+    Hang(delayMs);
+    return 0;
+  }
+
+  const std::string imagePath = argv[1];
+  std::ifstream image(imagePath, std::ios::binary);
+  if (!image) {
+    std::fprintf(stderr, "vornel-test-engine: cannot read %s\n", imagePath.c_str());
+    return 2;
+  }
+  const std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+
+  std::string folder = Environment("TMPDIR", "/tmp");
+  if (folder.back() != '/') folder += '/';
+  const std::string base = folder + "FR" + std::to_string(getpid());
+  const std::string page = base + ".htm";
+
+  std::string html = "<html><head><meta charset=\"utf-8\"><title>Vornel test page</title></head><body>\n";
+  html += "<p>Page of " + EscapeHtml(NamePart(imagePath)) + "</p>\n";
+  const std::string firstLine = FirstTextLine(bytes);
+  if (!firstLine.empty()) html += "<p>" + EscapeHtml(firstLine) + "</p>\n";
+  const long pictures = EnvironmentNumber("VORNEL_TEST_ENGINE_PICTURES", 0);
+  for (long i = 1; i <= pictures; ++i) {
+    const std::string picture = "_" + std::to_string(i) + ".png";
+    if (!WriteBytes(base + picture, "picture " + std::to_string(i) + "\n")) {
+      std::fprintf(stderr, "vornel-test-engine: cannot write %s%s\n", base.c_str(), picture.c_str());
+      return 1;
+    }
+    html += "<img src=\"" + EscapeHtml(NamePart(base) + picture) + "\">\n";
+  }
+  html += "</body></html>\n";
+  if (!WriteBytes(page, html)) {
+    std::fprintf(stderr, "vornel-test-engine: cannot write %s\n", page.c_str());
+    return 1;
+  }
+
+  if (mode == "never") return 0;
+  if (mode == "delay") {
+    // The hand-off comes after the engine's run has ended, as some engines do.
+    const pid_t child = fork();
+    if (child < 0) return Open(page) ? 0 : 1;
+    if (child > 0) return 0;
+    SleepMs(delayMs);
+    return Open(page) ? 0 : 1;
+  }
+  return Open(page) ? 0 : 1;
+}

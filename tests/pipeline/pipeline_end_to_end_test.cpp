@@ -1,0 +1,399 @@
+// The whole road of an image with real parts: a program folder of its own
+// holding the installed programs, the ".htm" association made by the real
+// FTYPE and ASSOC commands in a temporary HOME, the test engine opening its
+// page through the system's opener, the real relay writing "Flag.txt", and
+// vornel-watch as the black box that runs the pipeline from "ops.txt".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+#include "tests/pipeline/watch_process.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::Exists;
+using test::Lines;
+using test::ProgramRun;
+using test::ProgramStart;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+namespace fs = std::filesystem;
+
+struct Settings {
+  std::string hotFolder;
+  std::string command;
+  std::string archiveFolder;
+  bool deleteImages = false;
+  bool archive = false;
+  bool divideArchive = false;
+  bool skipArchivedPages = false;
+  int maxWait = 3;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string CollapseBlanks(const std::string& text) {
+  std::string collapsed;
+  for (char c : text)
+    if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+  return collapsed;
+}
+
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
+                                           const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const auto& line : lines)
+    if (StartsWith(line, prefix)) found.push_back(line);
+  return found;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PipelineEndToEnd : public ::testing::Test {
+ protected:
+  PipelineEndToEnd() {
+    program = test::InstallPrograms(root / "program",
+                                    {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"});
+    for (const auto& folder : {home, config, data, engineTemp, hot}) fs::create_directories(folder);
+    environment = {"HOME=" + home,       "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data,
+                   "TMPDIR=" + engineTemp, "DISPLAY",                 "WAYLAND_DISPLAY",
+                   "XDG_CURRENT_DESKTOP", "VORNEL_TEST_ENGINE_ARGLOG=" + argLog};
+    Associate();
+    settings.hotFolder = hot;
+    settings.command = EngineCommand();
+    settings.archiveFolder = root / "archive";
+  }
+
+  // (1) and (3) of the association buttons, as their batch lines run them.
+  void Associate() {
+    for (const auto& line : {"FTYPE HtmForVornel=" + *QuoteArgument(program + "Vornel") + " %1",
+                             std::string("ASSOC .htm=HtmForVornel")}) {
+      ProgramStart start;
+      start.argv = {"/bin/sh", "-c", "PATH=" + *QuoteArgument(program) + ":$PATH; " + line};
+      start.env = environment;
+      start.cwd = program;
+      const ProgramRun run = test::RunBounded(start);
+      ASSERT_EQ(run.exitCode, 0) << line << "\n" << run.out << run.err;
+    }
+  }
+
+  std::string EngineCommand() const { return *QuoteArgument(program + "vornel-test-engine") + " %ImgF%"; }
+
+  void WriteSettings() const {
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    std::string ops;
+    for (const auto& line : {"EditDirImg.Text=" + settings.hotFolder, "EditCmdFR.Text=" + settings.command,
+                             "EditPathSaveHtml.Text=" + settings.archiveFolder,
+                             "CheckBoxDelImg.Checked=" + flag(settings.deleteImages),
+                             "CBoxSaveHtml.Checked=" + flag(settings.archive),
+                             "CkBoxDivDir.Checked=" + flag(settings.divideArchive),
+                             "CBoxTestDirPage.Checked=" + flag(settings.skipArchivedPages),
+                             "SpinEditMaxWait.Value=" + std::to_string(settings.maxWait),
+                             std::string("EditDomain.Text="), std::string("EditUserName.Text="),
+                             std::string("EditPassword.Text=")}) {
+      ops += line + "\r\n";
+    }
+    WriteFile(program + "ops.txt", ops);
+  }
+
+  // Runs vornel-watch from another folder than its own, as a script would.
+  ProgramRun Watch(std::vector<std::string> arguments, std::vector<std::string> extraEnv = {},
+                   std::function<bool(const std::string&)> stopWhen = {}, long timeoutMs = 30000) {
+    WriteSettings();
+    ProgramStart start;
+    start.argv = {program + "vornel-watch"};
+    start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
+    start.env = environment;
+    start.env.insert(start.env.end(), extraEnv.begin(), extraEnv.end());
+    start.cwd = root.path();
+    start.timeoutMs = timeoutMs;
+    start.stopWhen = std::move(stopWhen);
+    return test::RunBounded(start);
+  }
+
+  // The arguments the engine received, one list per run.
+  std::vector<std::vector<std::string>> EngineRuns() const {
+    std::vector<std::vector<std::string>> runs(1);
+    for (const auto& line : Lines(ReadFile(argLog))) {
+      if (line.empty()) {
+        runs.push_back({});
+      } else {
+        runs.back().push_back(line);
+      }
+    }
+    runs.pop_back();
+    return runs;
+  }
+
+  std::string Image(const std::string& name, const std::string& firstLine) {
+    const std::string path = hot + "/" + name;
+    WriteFile(path, firstLine + "\n");
+    return path;
+  }
+
+  TempDir root;
+  std::string program;
+  std::string home = root / "home";
+  std::string config = root / "config";
+  std::string data = root / "data";
+  std::string engineTemp = root / "engine-temp";
+  std::string hot = root / "hot";
+  std::string argLog = root / "engine-args.txt";
+  std::vector<std::string> environment;
+  Settings settings;
+};
+
+TEST_F(PipelineEndToEnd, ImagesInTextOut) {
+  struct Case {
+    bool archive;
+    bool deleteImages;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.archive ? "archive" : "no archive") + ", " +
+                 (c.deleteImages ? "delete" : "keep"));
+    fs::remove_all(hot);
+    fs::remove_all(settings.archiveFolder);
+    fs::remove(argLog);
+    fs::create_directories(hot);
+    // Made out of name order, so that the file system's order is not it.
+    const std::string c_ = Image("c.tif", "gamma");
+    const std::string b = Image("b.jpg", "beta");
+    const std::string a = Image("a.jpg", "alpha");
+    settings.archive = c.archive;
+    settings.deleteImages = c.deleteImages;
+
+    const ProgramRun run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_PICTURES=2"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto log = Lines(run.out);
+    EXPECT_EQ(LinesStartingWith(log, "обработан файл "),
+              (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b,
+                                        "обработан файл " + c_}))
+        << run.out;
+    EXPECT_TRUE(LinesStartingWith(log, "Ошибка").empty()) << run.out;
+    EXPECT_TRUE(LinesStartingWith(log, " ОШИБКА").empty()) << run.out;
+    EXPECT_TRUE(LinesStartingWith(log, "  ОШИБКА").empty()) << run.out;
+    EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{a}, {b}, {c_}}));
+
+    for (const auto& [image, word] : {std::pair{a, "alpha"}, {b, "beta"}, {c_, "gamma"}}) {
+      const std::string name = fs::path(image).filename();
+      const std::string text = ReadFile(fs::path(image).replace_extension(".txt"));
+      EXPECT_NE(text.find("Page of " + name), std::string::npos) << text;
+      EXPECT_NE(text.find(word), std::string::npos) << text;
+      EXPECT_EQ(Exists(image), !c.deleteImages);
+      if (c.archive) {
+        // The archive folder holds the page, its pictures and its text.
+        const std::string folder = settings.archiveFolder + "/" + fs::path(image).stem().string();
+        const auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 4u) << folder;
+        EXPECT_EQ(fs::path(files[0]).extension(), ".htm");
+        EXPECT_EQ(files[1], files[0] + ".txt");
+        EXPECT_EQ(ReadFile(folder + "/" + files[1]), text);
+        EXPECT_EQ(ReadFile(folder + "/" + files[2]), "picture 1\n");
+        EXPECT_EQ(ReadFile(folder + "/" + files[3]), "picture 2\n");
+      }
+    }
+    EXPECT_EQ(Exists(settings.archiveFolder), c.archive);
+    // Each page with its two pictures was removed from the engine's folder.
+    EXPECT_EQ(LinesStartingWith(log, " Удалил ").size(), 3u);
+    EXPECT_EQ(LinesStartingWith(log, "  Удалил ").size(), 6u);
+    EXPECT_EQ(LinesStartingWith(log, " Copy  ").size(), c.archive ? 3u : 0u);
+    EXPECT_TRUE(FilesIn(engineTemp).empty());
+    EXPECT_FALSE(Exists(program + "Flag.txt"));
+  }
+}
+
+TEST_F(PipelineEndToEnd, EngineWithoutHandOffEndsAtTheLimit) {
+  struct Case {
+    std::string mode;
+  };
+  for (const Case& c : {Case{"never"}, Case{"crash"}}) {
+    SCOPED_TRACE(c.mode);
+    const std::string image = Image("a.jpg", "alpha");
+    settings.maxWait = 2;
+    const ProgramRun run = Watch({"--once", "--verbose"}, {"VORNEL_TEST_ENGINE_MODE=" + c.mode});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"обработан файл " + image}));
+    // The status line counts the seconds of the wait.
+    const std::string message = " жду распознавание файла." + image;
+    const auto status = Lines(run.err);
+    EXPECT_NE(std::find(status.begin(), status.end(), "0" + message), status.end()) << run.err;
+    EXPECT_NE(std::find(status.begin(), status.end(), "1" + message), status.end()) << run.err;
+    EXPECT_EQ(std::find(status.begin(), status.end(), "2" + message), status.end()) << run.err;
+    EXPECT_EQ(status.back(), "обработан файл " + image);
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    EXPECT_GE(run.elapsedMs, 2000);
+  }
+}
+
+TEST_F(PipelineEndToEnd, EngineHangingPastItsLimitIsKilled) {
+  const std::string image = Image("a.jpg", "alpha");
+  settings.maxWait = 1;
+  const ProgramRun run =
+      Watch({"--once"}, {"VORNEL_TEST_ENGINE_MODE=hang", "VORNEL_TEST_ENGINE_DELAY_MS=20000"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string batch = program + "FRCMD.bat";
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"Terminate Process " + BatchCommandLine(batch),
+                                                      "Ошибка , не могу запустить " + batch,
+                                                      "обработан файл " + image}));
+  EXPECT_LT(run.elapsedMs, 10000);
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+}
+
+TEST_F(PipelineEndToEnd, StopDuringAnEngineRunEndsAfterThatImage) {
+  const std::string a = Image("a.jpg", "alpha");
+  Image("b.jpg", "beta");
+  settings.maxWait = 20;
+  // STOP once the engine has started on the first image.
+  const ProgramRun run = Watch({}, {"VORNEL_TEST_ENGINE_MODE=hang", "VORNEL_TEST_ENGINE_DELAY_MS=3000"},
+                               [&](const std::string&) { return Exists(argLog); });
+  ASSERT_TRUE(run.signalSent);
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"обработан файл " + a}));
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{a}}));
+  EXPECT_LT(run.elapsedMs, 10000);
+}
+
+TEST_F(PipelineEndToEnd, VanishedAndCaseTwinImagesAreSkipped) {
+  const std::string upper = Image("A.jpg", "upper");
+  Image("a.jpg", "lower");  // the same image to a program that ignores case
+  Image("b.jpg", "beta");
+  const std::string c = Image("c.jpg", "gamma");
+  // The engine's run for A.jpg removes b.jpg before its turn.
+  settings.command = EngineCommand() + "; rm -f " + *QuoteArgument(hot + "/b.jpg");
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "),
+            (std::vector<std::string>{"обработан файл " + upper, "обработан файл " + c}));
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{upper}, {c}}));
+  EXPECT_NE(ReadFile(hot + "/A.txt").find("upper"), std::string::npos);
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+  EXPECT_FALSE(Exists(hot + "/b.txt"));
+}
+
+TEST_F(PipelineEndToEnd, NamesReachTheEngineIntactAndRunNothing) {
+  const std::vector<std::string> names = {
+      "with  blanks .jpg",
+      "double\"quote.jpg",
+      "single'quote.jpg",
+      "dollar$HOME${PATH}.jpg",
+      "$(touch pwned-dollar).jpg",
+      "back`touch pwned-backquote`tick.jpg",
+      "semi;touch pwned-semicolon;.jpg",
+      "per%cent%ImgF%%1.jpg",
+      "amp&touch pwned-ampersand&.jpg",
+      "pipe|touch pwned-pipe>redirect.jpg",
+      "star*?[a].jpg",
+      "кириллица и пробел.jpg",
+      "-dash.jpg",
+      "mixed 'a' \"b\" $c `d` ;e %f &g \\h.jpg",
+  };
+  std::vector<std::vector<std::string>> expected;
+  for (const auto& name : names) Image(name, "text of " + name);
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  for (const auto& name : sorted) expected.push_back({hot + "/" + name});
+
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  auto received = EngineRuns();
+  std::sort(received.begin(), received.end());
+  EXPECT_EQ(received, expected);
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const std::string text = ReadFile(fs::path(hot + "/" + name).replace_extension(".txt"));
+    // The page is HTML: a run of blanks renders as one.
+    const std::string shown = CollapseBlanks(name);
+    EXPECT_NE(text.find("Page of " + shown), std::string::npos) << text;
+    EXPECT_NE(text.find("text of " + shown), std::string::npos) << text;
+  }
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл ").size(), names.size());
+  for (const auto& folder : {program, hot + "/", root.path() + "/", engineTemp + "/", home + "/"}) {
+    for (const auto& file : FilesIn(folder)) {
+      // The images' own names hold "pwned" further in; a command would make
+      // a file that starts with it.
+      EXPECT_FALSE(StartsWith(file, "pwned")) << folder << file;
+      EXPECT_NE(file, "redirect.jpg");
+    }
+  }
+}
+
+TEST_F(PipelineEndToEnd, UnresolvableHandOffEndsTheRunWithAnError) {
+  Image("a.jpg", "alpha");
+  // An "engine" that hands over a page in a folder that does not exist.
+  settings.command = "echo /vornel-missing-folder/FR1.htm > Flag.txt";
+  for (const auto& arguments : {std::vector<std::string>{"--once"}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(arguments.empty() ? "loop" : "once");
+    const ProgramRun run = Watch(arguments, {}, {}, 15000);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("vornel-watch: System Error.  Code: 2."), std::string::npos) << run.err;
+    // The image was not finished, and the hand-off stays for the next pass.
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(Exists(program + "Flag.txt"));
+  }
+}
+
+TEST_F(PipelineEndToEnd, LoopPollsAMissingFolderUntilStopped) {
+  settings.hotFolder = root / "not-yet";
+  int polls = 0;
+  const ProgramRun run = Watch({}, {}, [&](const std::string&) { return ++polls == 10; });
+  EXPECT_TRUE(run.signalSent);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  // A folder that appears while the loop runs is picked up.
+  const std::string later = root / "not-yet";
+  bool created = false;
+  const ProgramRun second = Watch({}, {}, [&](const std::string& out) {
+    if (!created) {
+      fs::create_directories(later);
+      WriteFile(later + "/late.png", "late\n");
+      created = true;
+    }
+    return out.find("обработан файл ") != std::string::npos;
+  });
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(Lines(second.out).back(), "обработан файл " + later + "/late.png");
+  EXPECT_NE(ReadFile(later + "/late.txt").find("late"), std::string::npos);
+}
+
+TEST_F(PipelineEndToEnd, CommandLineOfTheRunner) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string inOut;
+    std::string inErr;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "--once", ""},
+      {{"--bogus"}, 2, "", "unknown argument \"--bogus\""},
+      {{"--once", "extra"}, 2, "", "unknown argument \"extra\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ProgramRun run = Watch(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace vornel
