@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vornel {
 namespace {
@@ -75,6 +77,9 @@ std::string ResolvedTarget(const std::string& path) {
   return resolved;
 }
 
+// Numbers the temporary names of this process.
+std::atomic<unsigned> nameCounter{0};
+
 std::string FolderOf(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -87,31 +92,30 @@ std::string FolderOf(const std::string& path) {
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error) {
   const std::string target = ResolvedTarget(path);
-  // A new file gets the mode an ordinary create would give it (umask applied).
-  mode_t mode = 0;
   struct stat existing {};
-  if (stat(target.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      error = {EISDIR, std::strerror(EISDIR)};
-      return false;
-    }
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  const bool replacing = stat(target.c_str(), &existing) == 0;
+  if (replacing && S_ISDIR(existing.st_mode)) {
+    error = {EISDIR, std::strerror(EISDIR)};
+    return false;
   }
 
-  std::string temporary = target + ".new-XXXXXX";
-  const int rawFd = mkostemp(temporary.data(), O_CLOEXEC);
+  // Created as an ordinary new file would be (the umask applies), then given
+  // the replaced file's mode.
+  std::string temporary;
+  int rawFd = -1;
+  for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
+    temporary = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++nameCounter);
+    rawFd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (rawFd < 0 && errno != EEXIST) break;
+  }
   if (rawFd < 0) {
     error = ErrorFromErrno();
     return false;
   }
   Descriptor fd(rawFd);
   TemporaryFile cleanup(temporary);
-  if (fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0 ||
-      !fd.Close()) {
+  if ((replacing && fchmod(fd.get(), existing.st_mode & 07777) != 0) ||
+      !WriteAll(fd.get(), bytes) || fsync(fd.get()) != 0 || !fd.Close()) {
     error = ErrorFromErrno();
     return false;
   }

@@ -70,8 +70,8 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
   return stored;
 }
 
-// The protected form of the password. An empty password is stored empty and
-// needs no key.
+// The protected form of the password, always one line whatever the password
+// holds. An empty password is stored empty and needs no key.
 bool ProtectedPassword(const std::string& password, std::string& stored, std::string& error) {
   stored.clear();
   if (password.empty()) return true;
@@ -168,7 +168,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
   WindowState& state = frontEnd.State();
   std::string password;
   std::string passwordError;
-  const bool passwordSaved = ProtectedPassword(OneLine(state.EditPassword), password, passwordError);
+  const bool passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
 
   const std::vector<std::string> lines = {
       std::string(kKeyDirImg) + "=" + OneLine(state.EditDirImg),

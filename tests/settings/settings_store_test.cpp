@@ -146,6 +146,7 @@ TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
       {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483647, "d", "u",
        "vornel-protected:1:looks protected but is not"},
       {"/hot/", "run %ImgF%", "", false, false, false, false, -2147483648, "", "user", "  blanks  "},
+      {"/hot", "run", "", false, false, false, false, 1, "", "user", "two\r\nlines=\n"},
   };
   for (const auto& settings : cases) {
     SCOPED_TRACE(settings.EditDirImg);
