@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -19,6 +18,7 @@
 #include "platform/fs.h"
 #include "settings/settings_store.h"
 #include "ui/folder_picker.h"
+#include "ui/limit_box.h"
 
 namespace vornel {
 namespace {
@@ -99,13 +99,8 @@ void TFormFRCmd::BindControls() {
   bindCheck(CkBoxDivDir, &WindowState::CkBoxDivDir);
   bindCheck(CBoxTestDirPage, &WindowState::CBoxTestDirPage);
 
-  // The limit is whatever the box's text says; a text that is not a whole
-  // number (empty, a lone "-") counts as 0.
-  connect(SpinEditMaxWait, &QSpinBox::textChanged, this, [this](const QString& text) {
-    bool ok = false;
-    const int value = SpinEditMaxWait->locale().toInt(text, &ok);
-    state_.SpinEditMaxWait = ok ? value : 0;
-  });
+  connect(SpinEditMaxWait, &LimitBox::LimitChanged, this,
+          [this](int limit) { state_.SpinEditMaxWait = limit; });
 
   connect(ButtonStartOne, &QPushButton::clicked, this, &TFormFRCmd::ButtonStartOneClick);
   connect(ButtonStart, &QPushButton::clicked, this, &TFormFRCmd::ButtonStartClick);

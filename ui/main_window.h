@@ -18,12 +18,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QStatusBar;
 class QTabWidget;
 class QTextBrowser;
 
 namespace vornel {
+
+class LimitBox;
 
 class TFormFRCmd : public QMainWindow, public FrontEnd {
   Q_OBJECT
@@ -115,7 +116,7 @@ class TFormFRCmd : public QMainWindow, public FrontEnd {
   QPushButton* ButtonStart = nullptr;
   QPushButton* ButtonStop = nullptr;
   QLabel* LabelMaxWait = nullptr;
-  QSpinBox* SpinEditMaxWait = nullptr;
+  LimitBox* SpinEditMaxWait = nullptr;
   QGroupBox* GroupBoxLog = nullptr;
   QPlainTextEdit* MLog = nullptr;
   QWidget* TabSheetWebB = nullptr;

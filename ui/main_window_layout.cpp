@@ -8,14 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <climits>
 
 #include "ui/anchors.h"
 #include "ui/help_text.h"
+#include "ui/limit_box.h"
 #include "ui/main_window.h"
 #include "ui/page_view.h"
 
@@ -218,8 +217,7 @@ void TFormFRCmd::BuildLayout() {
     LabelMaxWait = PlaceLabel(
         GroupBoxControl, "LabelMaxWait", 16, 51,
         QStringLiteral("Макс. время распознавания одной страницы(Max. wait FineOCR and kill it)"));
-    SpinEditMaxWait = Place<QSpinBox>(*box, GroupBoxControl, "SpinEditMaxWait", {392, 48, 49, 22});
-    SpinEditMaxWait->setRange(INT_MIN, INT_MAX);
+    SpinEditMaxWait = Place<LimitBox>(*box, GroupBoxControl, "SpinEditMaxWait", {392, 48, 49, 22});
     SpinEditMaxWait->setValue(kDefaultMaxWait);
   }
 

@@ -1,0 +1,298 @@
+// The window as a binding of controls to the state: edits reach the state at
+// once, the settings file fills the controls and receives them again, the
+// front end's calls land in the controls, and the buttons reach their
+// handlers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextBrowser>
+
+#include "tests/ui/window_test_support.h"
+
+namespace vornel::test {
+namespace {
+
+TEST(WindowBinding, EditsReachTheStateAtOnce) {
+  WindowUnderTest form;
+  TFormFRCmd& window = form.Open();
+  WindowState& state = window.State();
+
+  struct Text {
+    const char* control;
+    std::string WindowState::*member;
+  };
+  const Text texts[] = {
+      {"EditCmdFR", &WindowState::EditCmdFR},
+      {"EditDomain", &WindowState::EditDomain},
+      {"EditUserName", &WindowState::EditUserName},
+      {"EditPassword", &WindowState::EditPassword},
+      {"EditDirImg", &WindowState::EditDirImg},
+      {"EditPathSaveHtml", &WindowState::EditPathSaveHtml},
+  };
+  for (const Text& row : texts) {
+    SCOPED_TRACE(row.control);
+    auto* edit = form.Find<QLineEdit>(row.control);
+    const std::string typed = std::string("Каталог ") + row.control + " =%ImgF%";
+    edit->setText(QString::fromStdString(typed));
+    EXPECT_EQ(state.*row.member, typed);
+    edit->clear();
+    EXPECT_EQ(state.*row.member, "");
+  }
+
+  struct Check {
+    const char* control;
+    bool WindowState::*member;
+  };
+  const Check checks[] = {
+      {"CheckBoxDelImg", &WindowState::CheckBoxDelImg},
+      {"CBoxSaveHtml", &WindowState::CBoxSaveHtml},
+      {"CkBoxDivDir", &WindowState::CkBoxDivDir},
+      {"CBoxTestDirPage", &WindowState::CBoxTestDirPage},
+  };
+  for (const Check& row : checks) {
+    SCOPED_TRACE(row.control);
+    auto* box = form.Find<QCheckBox>(row.control);
+    box->click();
+    EXPECT_TRUE(state.*row.member);
+    box->click();
+    EXPECT_FALSE(state.*row.member);
+  }
+}
+
+// The limit is what the box's text says; a text that is no whole number
+// counts as 0.
+TEST(WindowBinding, LimitFollowsTheTextOfItsBox) {
+  WindowUnderTest form;
+  TFormFRCmd& window = form.Open();
+  auto* spin = form.Find<QSpinBox>("SpinEditMaxWait");
+  auto* text = spin->findChild<QLineEdit*>();
+  ASSERT_NE(text, nullptr);
+  struct Case {
+    const char* typed;
+    int limit;
+  };
+  const Case cases[] = {{"300", 300}, {"-7", -7}, {"", 0}, {"-", 0}, {"2147483647", 2147483647},
+                        {"0", 0},     {"45", 45}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    text->setText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(window.State().SpinEditMaxWait, c.limit);
+  }
+  spin->setValue(-20);
+  EXPECT_EQ(window.State().SpinEditMaxWait, -20);
+}
+
+TEST(WindowBinding, SettingsFileFillsTheControlsAndNameFormPrefixesTheCaption) {
+  WindowUnderTest form;
+  WriteFile(form.programFolder() + "ops.txt",
+            "EditDirImg.Text=/srv/scans/in\r\n"
+            "EditCmdFR.Text=ocr --in %ImgF% --x=1\r\n"
+            "EditPathSaveHtml.Text=/srv/scans/pages\r\n"
+            "CheckBoxDelImg.Checked=1\r\n"
+            "CBoxSaveHtml.Checked=0\r\n"
+            "CkBoxDivDir.Checked=1\r\n"
+            "CBoxTestDirPage.Checked=1\r\n"
+            "SpinEditMaxWait.Value=-15\r\n"
+            "EditDomain.Text=OFFICE\r\n"
+            "EditUserName.Text=ocr\r\n"
+            "EditPassword.Text=plain words\r\n");
+  WriteFile(form.currentDir() / "NameForm.txt", "Scanner 2\r\n");
+  form.Open();
+
+  struct Shown {
+    const char* control;
+    const char* text;
+  };
+  const Shown texts[] = {
+      {"EditDirImg", "/srv/scans/in"},       {"EditCmdFR", "ocr --in %ImgF% --x=1"},
+      {"EditPathSaveHtml", "/srv/scans/pages"}, {"EditDomain", "OFFICE"},
+      {"EditUserName", "ocr"},               {"EditPassword", "plain words"},
+  };
+  for (const Shown& row : texts) {
+    EXPECT_EQ(form.Find<QLineEdit>(row.control)->text(), QString::fromUtf8(row.text)) << row.control;
+  }
+  struct Checked {
+    const char* control;
+    bool on;
+  };
+  const Checked checks[] = {{"CheckBoxDelImg", true},
+                            {"CBoxSaveHtml", false},
+                            {"CkBoxDivDir", true},
+                            {"CBoxTestDirPage", true}};
+  for (const Checked& row : checks) {
+    EXPECT_EQ(form.Find<QCheckBox>(row.control)->isChecked(), row.on) << row.control;
+  }
+  EXPECT_EQ(form.Find<QSpinBox>("SpinEditMaxWait")->value(), -15);
+  EXPECT_EQ(form.window().windowTitle(),
+            "Scanner 2 - Пакетное распознавание (Hot Folder for  ABBYY® FineReader 8.0 "
+            "Professional Edition :)");
+}
+
+TEST(WindowBinding, FirstStartShowsTheProgramFolderAndClosingSavesWhatWasEdited) {
+  WindowUnderTest form;
+  form.Open();
+  EXPECT_EQ(form.Find<QLineEdit>("EditDirImg")->text().toStdString(), form.programFolder());
+  EXPECT_FALSE(Exists(form.programFolder() + "ops.txt"));
+
+  form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/входящие"));
+  form.Find<QCheckBox>("CBoxSaveHtml")->click();
+  form.Find<QSpinBox>("SpinEditMaxWait")->setValue(-3);
+  form.Find<QLineEdit>("EditPassword")->setText(QStringLiteral("never in the clear"));
+  form.Destroy();
+
+  const std::string saved = ReadFile(form.programFolder() + "ops.txt");
+  const std::string expectedLines[] = {
+      "EditDirImg.Text=/srv/входящие\r\n", "CheckBoxDelImg.Checked=0\r\n",
+      "CBoxSaveHtml.Checked=1\r\n", "SpinEditMaxWait.Value=-3\r\n"};
+  for (const std::string& line : expectedLines) {
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+  }
+  EXPECT_EQ(saved.find("never in the clear"), std::string::npos) << saved;
+}
+
+TEST(WindowBinding, FrontEndCallsLandInTheControls) {
+  WindowUnderTest form;
+  TFormFRCmd& window = form.Open();
+
+  window.AddLog("обработан файл /srv/a.jpg");
+  window.AddLog("Ошибка , не могу удалить /srv/b.jpg");
+  EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
+            "обработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
+  EXPECT_EQ(window.State().MLog.size(), 2u);
+
+  window.SetStatus("3 жду распознавание файла./srv/a.jpg");
+  EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(),
+            "3 жду распознавание файла./srv/a.jpg");
+  EXPECT_EQ(window.State().Status, "3 жду распознавание файла./srv/a.jpg");
+
+  window.SetLastText("Первая строка\r\nвторая строка\r\n");
+  EXPECT_EQ(form.Find<QPlainTextEdit>("MemoLastTxt")->toPlainText(),
+            "Первая строка\nвторая строка\n");
+  EXPECT_EQ(window.State().MemoLastTxt, "Первая строка\r\nвторая строка\r\n");
+
+  window.ShowPage("<html><body><h1>Заголовок</h1><p>Text of the page</p></body></html>");
+  const QString page = form.Find<QTextBrowser>("WebBrowser")->toPlainText();
+  EXPECT_TRUE(page.contains(QStringLiteral("Заголовок"))) << page.toStdString();
+  EXPECT_TRUE(page.contains(QStringLiteral("Text of the page"))) << page.toStdString();
+
+  window.SetBusyCursor(true);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  window.SetBusyCursor(false);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  MessageBoxAnswerer answerer;
+  window.ShowMessage("Не могу создать папку /srv/x");
+  EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Не могу создать папку /srv/x")});
+}
+
+// A page is shown without fetching what it refers to: it comes from outside.
+TEST(WindowBinding, PageViewFetchesNothingThePageRefersTo) {
+  WindowUnderTest form;
+  form.Open();
+  TempDir pictures;
+  WriteFile(pictures / "picture.txt", "local file a page could point at");
+  auto* view = form.Find<QTextBrowser>("WebBrowser");
+  for (const QUrl& url : {QUrl::fromLocalFile(QString::fromStdString(pictures / "picture.txt")),
+                          QUrl(QStringLiteral("http://example.invalid/a.png")),
+                          QUrl(QStringLiteral("picture.txt"))}) {
+    SCOPED_TRACE(url.toString().toStdString());
+    EXPECT_FALSE(view->loadResource(QTextDocument::ImageResource, url).isValid());
+  }
+}
+
+// Each "?" button opens the folder chooser for its own field.
+TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
+  struct Case {
+    const char* button;
+    const char* field;
+    bool fieldHoldsFolder;  // else it holds a path that does not exist
+    bool choose;            // else cancel
+  };
+  const Case cases[] = {
+      {"ButtonGetDirImg", "EditDirImg", true, true},
+      {"ButtonGetDirImg", "EditDirImg", false, false},
+      {"ButtonGetDirImg", "EditDirImg", true, false},
+      {"ButtonGetPathSaveHtml", "EditPathSaveHtml", true, true},
+      {"ButtonGetPathSaveHtml", "EditPathSaveHtml", false, true},
+      {"ButtonGetPathSaveHtml", "EditPathSaveHtml", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.fieldHoldsFolder ? " folder" : " missing") +
+                 (c.choose ? " choose" : " cancel"));
+    WindowUnderTest form;
+    TFormFRCmd& window = form.Open();
+    window.show();
+    TempDir start;
+    TempDir target;
+    const QString startText = c.fieldHoldsFolder
+                                  ? QString::fromStdString(start.path())
+                                  : QString::fromStdString(start / "not there");
+    auto* field = form.Find<QLineEdit>(c.field);
+    field->setText(startText);
+
+    QString title;
+    QString openedAt;
+    bool seen = false;
+    Repeating answer(20, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || seen) return;
+      seen = true;
+      title = dialog->windowTitle();
+      openedAt = dialog->directory().absolutePath();
+      if (c.choose) {
+        dialog->setDirectory(QString::fromStdString(target.path()));
+        QMetaObject::invokeMethod(dialog, "accept");
+      } else {
+        QMetaObject::invokeMethod(dialog, "reject");
+      }
+    });
+    form.Find<QPushButton>(c.button)->click();
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral(" Выбор каталога "));
+    if (c.fieldHoldsFolder) EXPECT_EQ(openedAt, startText);
+    const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
+    EXPECT_EQ(field->text(), expected);
+    EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")
+                                         ? window.State().EditDirImg
+                                         : window.State().EditPathSaveHtml),
+              expected);
+  }
+}
+
+// The five association buttons each write and run their own batch file in
+// the current directory.
+TEST(WindowBinding, AssociationButtonsRunTheirCommands) {
+  WindowUnderTest form;
+  form.Open();
+  // A saved association, so that (4) has something to restore.
+  WriteFile(form.currentDir() / "OldAssosHtm.txt", ".htm=htmlfile\r\n");
+  struct Case {
+    const char* button;
+    const char* batch;
+  };
+  const Case cases[] = {{"ButtonFTYPE", "mFTYPE.bat"},
+                        {"ButtonSaveAss", "defASSOC.bat"},
+                        {"ButtonAppAss", "mASSOC.bat"},
+                        {"ButtonRestoreAss", "oASSOC.bat"},
+                        {"ButtonASSOCHtm", "dASSOC.bat"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::string batch = form.currentDir() / c.batch;
+    EXPECT_FALSE(Exists(batch));
+    form.Find<QPushButton>(c.button)->click();
+    EXPECT_TRUE(Exists(batch));
+  }
+}
+
+}  // namespace
+}  // namespace vornel::test
