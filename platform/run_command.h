@@ -17,8 +17,10 @@ struct CommandResult {
 // Runs argv[0] (looked up on PATH when it has no separator) with the
 // arguments as given, standard input on /dev/null, and waits for it to end.
 // A limit of 0 waits as long as it takes; otherwise a program that outlives
-// limitMs is killed. False with error filled when it could not be started.
+// limitMs is killed. The program gets our environment with the "NAME=value"
+// entries of extraEnv added or replacing ours. False with error filled when
+// it could not be started.
 bool RunCommand(const std::vector<std::string>& argv, unsigned limitMs, CommandResult& result,
-                std::string& error);
+                std::string& error, const std::vector<std::string>& extraEnv = {});
 
 }  // namespace vornel

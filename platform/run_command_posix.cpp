@@ -81,10 +81,25 @@ void WaitForExit(pid_t pid) {
   }
 }
 
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// Our environment with the extra entries put over it.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> merged;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const auto& extra : extraEnv) replaced = replaced || NameOf(extra) == NameOf(text);
+    if (!replaced) merged.push_back(text);
+  }
+  merged.insert(merged.end(), extraEnv.begin(), extraEnv.end());
+  return merged;
+}
+
 }  // namespace
 
 bool RunCommand(const std::vector<std::string>& argv, unsigned limitMs, CommandResult& result,
-                std::string& error) {
+                std::string& error, const std::vector<std::string>& extraEnv) {
   result = CommandResult{};
   if (argv.empty() || argv[0].empty()) {
     error = "no program to run";
@@ -105,9 +120,14 @@ bool RunCommand(const std::vector<std::string>& argv, unsigned limitMs, CommandR
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  const std::vector<std::string> environment = MergedEnvironment(extraEnv);
+  std::vector<char*> envp;
+  for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+
   pid_t pid = -1;
   // posix_spawnp reports a program that cannot be executed as its result.
-  const int spawnError = posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), environ);
+  const int spawnError = posix_spawnp(&pid, args[0], actions.get(), nullptr, args.data(), envp.data());
   if (spawnError != 0) {
     error = "cannot start " + argv[0] + ": " + std::strerror(spawnError);
     return false;

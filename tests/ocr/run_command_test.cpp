@@ -27,6 +27,12 @@ TEST(RunCommand, ArgumentsArriveUnchangedAndStreamsStaySeparate) {
   EXPECT_EQ(result.output, "out\n");
   EXPECT_EQ(result.errors, "err\n");
   EXPECT_FALSE(result.timedOut);
+
+  // Extra environment entries are added or put over ours.
+  ASSERT_TRUE(RunCommand({"sh", "-c", "printf '%s|%s|%s' \"$VORNEL_RUN_TEST\" \"$HOME\" \"${PATH:+set}\""}, 10000,
+                         result, error, {"VORNEL_RUN_TEST=a b", "HOME=/elsewhere"}))
+      << error;
+  EXPECT_EQ(result.output, "a b|/elsewhere|set");
 }
 
 TEST(RunCommand, LargeOutputOnBothStreamsIsCollectedWhole) {
