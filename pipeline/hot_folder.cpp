@@ -40,22 +40,25 @@ std::string UpperAscii(const std::string& text) {
   return upper;
 }
 
-// The listing comes grouped by extension in the list's order, but within a
-// group in whatever order the file system keeps its entries. Images are
-// handled in name order inside each group, as on a file system that lists
-// names alphabetically, so that a batch of scans is recognised in sequence.
-void SortWithinExtensionGroups(std::vector<std::string>& images) {
+// The images of a pass that this run has not handled yet, in the order of
+// the listing: grouped by extension in the list's order, and within a group
+// in name order, as on a file system that lists names alphabetically (the
+// file system's own order here is arbitrary), so that a batch of scans is
+// recognised in sequence. Images handled earlier in the run are left out
+// before sorting: in a folder of thousands of handled images an idle pass
+// then costs a look-up per image and no more.
+std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed,
+                                        const ProcessedImageList& processed) {
   struct Keyed {
     std::string extension;  // upper-cased: the group
-    std::string name;       // upper-cased path: the order within the group
-    std::string path;
+    std::string name;       // upper-cased: the order within the group
+    const std::string* path;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(images.size());
-  for (std::string& path : images) {
+  for (const std::string& path : listed) {
+    if (processed.Contains(path)) continue;
     const std::string name = NamePart(path);
-    keyed.push_back({UpperAscii(name.substr(WithoutExtension(name).size())), UpperAscii(path),
-                     std::move(path)});
+    keyed.push_back({UpperAscii(name.substr(WithoutExtension(name).size())), UpperAscii(name), &path});
   }
   auto groupStart = keyed.begin();
   while (groupStart != keyed.end()) {
@@ -63,11 +66,14 @@ void SortWithinExtensionGroups(std::vector<std::string>& images) {
       return item.extension != groupStart->extension;
     });
     std::sort(groupStart, groupEnd, [](const Keyed& a, const Keyed& b) {
-      return a.name != b.name ? a.name < b.name : a.path < b.path;
+      return a.name != b.name ? a.name < b.name : *a.path < *b.path;
     });
     groupStart = groupEnd;
   }
-  for (std::size_t i = 0; i < images.size(); ++i) images[i] = std::move(keyed[i].path);
+  std::vector<std::string> images;
+  images.reserve(keyed.size());
+  for (const Keyed& item : keyed) images.push_back(*item.path);
+  return images;
 }
 
 // A name with a line break would split the log line; show control
@@ -177,12 +183,14 @@ void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
   if (FileExists(kFlagFile)) DeleteFileRetry(kFlagFile);
 
   const int limitSeconds = frontEnd.State().SpinEditMaxWait;
-  std::vector<std::string> images =
-      FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions);
-  SortWithinExtensionGroups(images);
+  const std::vector<std::string> images = ImagesToHandle(
+      FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions),
+      frontEnd.State().ProcessedImages);
 
   for (const std::string& imagePath : images) {
-    if (FileExists(imagePath) && !frontEnd.State().ProcessedImages.Contains(imagePath)) {
+    // Checked again at its turn: the image may have gone, or a twin under
+    // other letter case may have been handled in this pass.
+    if (!frontEnd.State().ProcessedImages.Contains(imagePath) && FileExists(imagePath)) {
       HandleImage(frontEnd, imagePath, limitSeconds);
     }
     if (frontEnd.State().StopRequested) return;
