@@ -114,9 +114,11 @@ std::vector<std::string> Lines(const std::string& text) {
 std::optional<std::string> MailcapViewEntry(const std::string& mimeType, const std::string& fileType,
                                             const std::vector<ExecArgument>& arguments) {
   // f is the file to open. A name that run-mailcap replaced by a temporary
-  // link in the temporary folder is followed back to the name it stands for.
+  // link (made by mktemp in $TMPDIR or /tmp) is followed back to the name it
+  // stands for.
   std::string command =
-      "f=%s\\; case $f in \"${TMPDIR:-/tmp}\"/tmp.*) [ -L \"$f\" ] && f=$(readlink -- \"$f\")\\;\\; esac\\; exec";
+      "f=%s\\; case $f in \"${TMPDIR\\%/}\"/tmp.*|/tmp/tmp.*) [ -L \"$f\" ] && f=$(readlink -- \"$f\")\\;\\; esac\\; "
+      "exec";
   bool fileGiven = false;
   for (const auto& argument : arguments) {
     if (argument.fieldCode == 0) {

@@ -106,10 +106,10 @@ std::string WithDefaultApplication(const std::string& listText, const std::strin
   } else if (groupEnd) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*groupEnd), entry);
   } else {
-    // No group yet: it goes at the end, after a blank line when the file has
-    // content. The last element is what follows the last line break.
+    // No group yet: it goes at the end after a blank line, as xdg-mime adds
+    // it. The last element is what follows the last line break.
     if (!lines.back().empty()) lines.push_back("");
-    if (lines.size() > 1) lines.insert(lines.end() - 1, "");
+    lines.insert(lines.end() - 1, "");
     lines.insert(lines.end() - 1, kDefaultGroup);
     lines.insert(lines.end() - 1, entry);
   }
