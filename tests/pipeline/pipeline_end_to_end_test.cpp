@@ -334,6 +334,79 @@ TEST_F(PipelineEndToEnd, NamesReachTheEngineIntactAndRunNothing) {
   }
 }
 
+TEST_F(PipelineEndToEnd, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
+  const std::string image = Image("ab123.jpg", "alpha");
+  settings.archive = true;
+  settings.divideArchive = true;
+  settings.skipArchivedPages = true;
+  const std::string folder = settings.archiveFolder + "/ab/ab123";
+
+  ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto files = FilesIn(folder);
+  ASSERT_EQ(files.size(), 2u) << run.out;  // the page and its text
+  const std::string archivedText = folder + "/" + files[1];
+  WriteFile(archivedText, "kept");
+  fs::remove(hot + "/ab123.txt");
+
+  // The image is still there, so the next run handles it again.
+  run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "  Страница уже ранее"),
+            (std::vector<std::string>{
+                "  Страница уже ранее была распознана не будет сохранена, т.к. существует " + folder}));
+  EXPECT_EQ(FilesIn(folder), files);
+  EXPECT_EQ(ReadFile(archivedText), "kept");
+  EXPECT_NE(ReadFile(hot + "/ab123.txt").find("alpha"), std::string::npos);
+  EXPECT_TRUE(FilesIn(engineTemp).empty());
+}
+
+TEST_F(PipelineEndToEnd, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
+  // Each failure costs the retrying helpers their 21 attempts (about 4 s).
+  struct Case {
+    std::string name;
+    bool blockText;     // a folder stands where the text file should go
+    bool protectImage;  // the image is read-only and deletion is asked for
+    std::string errorLine;
+    bool engineFilesStay;
+  };
+  const std::string a = hot + "/a.jpg";
+  const std::vector<Case> cases = {
+      {"text", true, false, "Ошибка , не могу сохранить " + hot + "/a", true},
+      {"image", false, true, "Ошибка , не могу удалить " + a, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    for (const auto& file : FilesIn(engineTemp)) fs::remove(engineTemp + "/" + file);
+    Image("a.jpg", "alpha");
+    if (c.blockText) fs::create_directories(hot + "/a.txt");
+    if (c.protectImage) fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
+    settings.deleteImages = true;
+    const ProgramRun run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_PICTURES=1"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto log = Lines(run.out);
+    EXPECT_EQ(LinesStartingWith(log, "Ошибка"), std::vector<std::string>{c.errorLine}) << run.out;
+    EXPECT_EQ(log.back(), "обработан файл " + a);
+    // The image stays in both cases: no text, or it could not be deleted.
+    EXPECT_TRUE(Exists(a));
+    // Without a text the page and its picture stay for a later look.
+    EXPECT_EQ(FilesIn(engineTemp).size(), c.engineFilesStay ? 2u : 0u);
+  }
+}
+
+TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
+  Image("a.jpg", "alpha");
+  settings.hotFolder = hot + "/";
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const std::string doubled = hot + "//a.jpg";
+  EXPECT_EQ(Lines(run.out).back(), "обработан файл " + doubled);
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{doubled}}));
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
+}
+
 TEST_F(PipelineEndToEnd, UnresolvableHandOffEndsTheRunWithAnError) {
   Image("a.jpg", "alpha");
   // An "engine" that hands over a page in a folder that does not exist.
