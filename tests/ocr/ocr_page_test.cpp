@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/image_format.h"
 #include "engine/ocr_page.h"
+#include "pipeline/html_to_text.h"
 
 namespace vornel {
 namespace {
@@ -86,6 +88,23 @@ TEST(OcrPageHtml, HoldsParagraphsLinesAndPictureWithTextEscaped) {
   // The recognised text comes before the picture and nothing from it is markup.
   EXPECT_LT(html.find("Съешь"), html.find("<img"));
   EXPECT_EQ(html.find("<chips>"), std::string::npos);
+}
+
+TEST(OcrPageHtml, ParagraphsAndLinesSurviveTheConversionToText) {
+  // The pipeline turns the page into text with its own HTML-to-text; the
+  // page's 8-bit text is UTF-8 here, as on a usual Linux system.
+  const char* previous = std::getenv("VORNEL_ANSI_CODEPAGE");
+  const std::string saved = previous ? previous : "";
+  setenv("VORNEL_ANSI_CODEPAGE", "UTF-8", 1);
+  const std::vector<OcrParagraph> paragraphs = {{{"Fish & <chips>", "second line"}}, {{"Съешь ещё", "булок"}}};
+  std::string text = RenderBodyText(BuildPageHtml("page.png", paragraphs, "vornel-ocr-0123abcd_1.png"));
+  if (previous) {
+    setenv("VORNEL_ANSI_CODEPAGE", saved.c_str(), 1);
+  } else {
+    unsetenv("VORNEL_ANSI_CODEPAGE");
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  EXPECT_EQ(text, "Fish & <chips>\r\nsecond line\r\n\r\nСъешь ещё\r\nбулок");
 }
 
 TEST(OcrPageHtml, PageWithoutTextOrPictureIsStillAPage) {
