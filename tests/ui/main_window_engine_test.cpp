@@ -1,0 +1,131 @@
+// Runs that start an engine. The pass writes "FRCMD.bat" into the program
+// folder, so each of these runs in a copy of this test binary in a folder of
+// its own (see ui_test_main.cpp): WindowEngineRun.<name> starts the copy,
+// which runs EngineRunChild.<name> with a real window and a real pass.
+//
+// The engine is a small shell script that behaves as the relay would make a
+// real engine look: it writes a page and puts its path into "Flag.txt".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBrowser>
+
+#include "platform/fs.h"
+#include "tests/ui/window_test_support.h"
+
+namespace vornel::test {
+namespace {
+
+void RunChild(const std::string& name) {
+  TempDir folder;
+  InstallPrograms(folder.path(), {"test_ui"});
+  std::string output;
+  const int code = RunProgram({folder / "test_ui"}, {"VORNEL_UI_CHILD=" + name}, folder.path(),
+                              &output);
+  EXPECT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+TEST(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
+  RunChild("WindowStaysResponsiveWhileTheEngineWorks");
+}
+
+TEST(WindowEngineRun, ErrorRaisedInARunEndsItInAnErrorBox) {
+  RunChild("ErrorRaisedInARunEndsItInAnErrorBox");
+}
+
+// In the copy: the program folder and the current directory are the copy's
+// folder, which the parent test removes afterwards.
+class EngineRunChild : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = ProgramFolder();
+    CreateDirectories(folder_ + "hot");
+    WriteFile(folder_ + "hot/page1.png", "not really a picture");
+  }
+
+  // The engine command runs the script with the image path as its argument.
+  void OpenWithEngine(const std::string& script) {
+    WriteFile(folder_ + "engine.sh", script);
+    window_ = std::make_unique<TFormFRCmd>();
+    window_->show();
+    Find<QLineEdit>("EditDirImg")->setText(QString::fromStdString(folder_ + "hot"));
+    Find<QLineEdit>("EditCmdFR")
+        ->setText(QString::fromStdString("/bin/sh " + folder_ + "engine.sh %ImgF%"));
+    Find<QSpinBox>("SpinEditMaxWait")->setValue(30);
+  }
+
+  template <class Widget>
+  Widget* Find(const char* name) {
+    return window_->findChild<Widget*>(QString::fromLatin1(name));
+  }
+
+  std::string folder_;
+  std::unique_ptr<TFormFRCmd> window_;
+};
+
+TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
+  OpenWithEngine("touch '" + folder_ + "engine-running'\n"
+                 "sleep 1\n"
+                 "printf '<html><body><p>Hello from the engine</p></body></html>' > '" +
+                 folder_ + "FR12.htm'\n"
+                 "rm '" + folder_ + "engine-running'\n"
+                 "printf '%s' '" + folder_ + "FR12.htm' > '" + folder_ + "Flag.txt'\n");
+  int whileEngineRan = 0;
+  int withStartEnabled = 0;
+  {
+    RunWatchdog watchdog(*window_, 20000);
+    Repeating sampler(20, [&] {
+      if (!window_->State().Running) return;
+      if (Exists(folder_ + "engine-running")) ++whileEngineRan;
+      if (Find<QPushButton>("ButtonStart")->isEnabled() ||
+          Find<QPushButton>("ButtonStartOne")->isEnabled()) {
+        ++withStartEnabled;
+      }
+    });
+    Find<QPushButton>("ButtonStartOne")->click();
+    EXPECT_FALSE(watchdog.fired());
+  }
+  // Events were handled while the engine was at work.
+  EXPECT_GT(whileEngineRan, 0);
+  EXPECT_EQ(withStartEnabled, 0);
+  EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());
+
+  // The page went through the window: text, page view, text file, log.
+  EXPECT_TRUE(Find<QPlainTextEdit>("MemoLastTxt")->toPlainText().contains("Hello from the engine"));
+  EXPECT_TRUE(Find<QTextBrowser>("WebBrowser")->toPlainText().contains("Hello from the engine"));
+  EXPECT_NE(ReadFile(folder_ + "hot/page1.txt").find("Hello from the engine"), std::string::npos);
+  ASSERT_FALSE(window_->State().MLog.empty());
+  EXPECT_EQ(window_->State().MLog.back(), "обработан файл " + folder_ + "hot/page1.png");
+  std::string logLines;
+  for (const std::string& line : window_->State().MLog) {
+    logLines += (logLines.empty() ? "" : "\n") + line;
+  }
+  EXPECT_EQ(Find<QPlainTextEdit>("MLog")->toPlainText().toStdString(), logLines);
+}
+
+// The engine hands over a page in a folder that does not exist: resolving
+// it raises an error, which ends the loop and shows in an error box.
+TEST_F(EngineRunChild, ErrorRaisedInARunEndsItInAnErrorBox) {
+  OpenWithEngine("printf '%s' '/no/such/folder/FR1.htm' > '" + folder_ + "Flag.txt'\n");
+  MessageBoxAnswerer answerer;
+  {
+    RunWatchdog watchdog(*window_, 20000);
+    Find<QPushButton>("ButtonStart")->click();
+    EXPECT_FALSE(watchdog.fired()) << "the error did not end the loop";
+  }
+  ASSERT_EQ(answerer.texts.size(), 1);
+  EXPECT_TRUE(answerer.texts[0].startsWith("System Error.  Code: ")) << answerer.texts[0].toStdString();
+  EXPECT_EQ(answerer.icons, QStringList{QStringLiteral("critical")});
+  EXPECT_FALSE(window_->State().Running);
+  EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());
+}
+
+}  // namespace
+}  // namespace vornel::test
