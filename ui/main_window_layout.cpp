@@ -35,7 +35,13 @@ Widget* Create(QWidget* parent, const char* objectName) {
   return widget;
 }
 
+// The places were drawn for Tahoma. Where it is missing, a narrow sans
+// keeps the captions inside their controls better than the wider default.
 QFont Tahoma(int pixelHeight) {
+  QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                             {QStringLiteral("DejaVu Sans Condensed"),
+                              QStringLiteral("Liberation Sans Narrow"),
+                              QStringLiteral("Liberation Sans")});
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(pixelHeight);
   return font;
