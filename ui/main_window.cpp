@@ -15,6 +15,7 @@
 #include "association/association_commands.h"
 #include "pipeline/hot_folder.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "settings/settings_store.h"
 #include "ui/folder_picker.h"
@@ -23,12 +24,11 @@
 namespace vornel {
 namespace {
 
-// The state holds the locale's 8-bit text; the controls hold Unicode.
-QString FromAnsi(const std::string& text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
+// The state holds the program's 8-bit text in the ANSI code page (the
+// locale's character set unless overridden); the controls hold Unicode.
+QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
-std::string ToAnsi(const QString& text) { return text.toLocal8Bit().toStdString(); }
+std::string ToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
 void BeepWindow() { QApplication::beep(); }
 
@@ -217,6 +217,9 @@ void TFormFRCmd::Guarded(const std::function<void()>& handler) {
     handler();
   } catch (const std::exception& error) {
     ShowError(FromAnsi(error.what()));
+  } catch (...) {
+    // Nothing may leave a handler into the event loop.
+    ShowError(QStringLiteral("Unknown error"));
   }
   // A close asked for while a run was active happens once no run is left.
   if (closeWhenIdle_ && !state_.Running) {

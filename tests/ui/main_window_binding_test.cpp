@@ -194,6 +194,20 @@ TEST(WindowBinding, FrontEndCallsLandInTheControls) {
   EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Не могу создать папку /srv/x")});
 }
 
+// The state holds text in the ANSI code page, whatever Qt takes for the
+// local 8-bit encoding.
+TEST(WindowBinding, TextCrossesInTheAnsiCodePage) {
+  ScopedAnsiCodePage cp1251("CP1251");
+  WindowUnderTest form;
+  TFormFRCmd& window = form.Open();
+  form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
+  EXPECT_EQ(window.State().EditDirImg, "/srv/\xD1\xEA\xE0\xED");
+  window.AddLog("\xEE\xE1\xF0\xE0\xE1\xEE\xF2\xE0\xED \xF4\xE0\xE9\xEB");
+  EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(), QStringLiteral("обработан файл"));
+  window.SetStatus("\xC6\xE4\xF3");
+  EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(), QStringLiteral("Жду"));
+}
+
 // A page is shown without fetching what it refers to: it comes from outside.
 TEST(WindowBinding, PageViewFetchesNothingThePageRefersTo) {
   WindowUnderTest form;

@@ -14,6 +14,23 @@ ScopedCurrentDir::ScopedCurrentDir(const std::string& folder) : previous_(QDir::
 
 ScopedCurrentDir::~ScopedCurrentDir() { QDir::setCurrent(previous_); }
 
+namespace {
+constexpr const char* kAnsiVariable = "VORNEL_ANSI_CODEPAGE";
+}
+
+ScopedAnsiCodePage::ScopedAnsiCodePage(const char* codePage)
+    : hadValue_(qEnvironmentVariableIsSet(kAnsiVariable)), previous_(qgetenv(kAnsiVariable)) {
+  qputenv(kAnsiVariable, codePage);
+}
+
+ScopedAnsiCodePage::~ScopedAnsiCodePage() {
+  if (hadValue_) {
+    qputenv(kAnsiVariable, previous_);
+  } else {
+    qunsetenv(kAnsiVariable);
+  }
+}
+
 WindowUnderTest::WindowUnderTest() : inCurrentDir_(currentDir_.path()) {}
 
 WindowUnderTest::~WindowUnderTest() { window_.reset(); }

@@ -30,6 +30,20 @@ class ScopedCurrentDir {
   QString previous_;
 };
 
+// Sets the program's ANSI code page (an iconv name such as CP1251) for the
+// lifetime of the object.
+class ScopedAnsiCodePage {
+ public:
+  explicit ScopedAnsiCodePage(const char* codePage);
+  ~ScopedAnsiCodePage();
+  ScopedAnsiCodePage(const ScopedAnsiCodePage&) = delete;
+  ScopedAnsiCodePage& operator=(const ScopedAnsiCodePage&) = delete;
+
+ private:
+  bool hadValue_;
+  QByteArray previous_;
+};
+
 // A window whose "ops.txt" lives in a temporary program folder, run from a
 // temporary current directory ("Flag.txt", "NameForm.txt").
 class WindowUnderTest {
