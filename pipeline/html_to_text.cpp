@@ -1,19 +1,12 @@
 #include "pipeline/html_to_text.h"
 
-#include <gumbo.h>
-
-#include <memory>
-
 #include "pipeline/html_charset.h"
+#include "pipeline/html_document.h"
 #include "pipeline/html_rendered_text.h"
 #include "platform/codepage.h"
 
 namespace vornel {
 namespace {
-
-struct GumboOutputDeleter {
-  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
 
 std::string WithCrLf(const std::string& text) {
   std::string result;
@@ -47,11 +40,9 @@ class LoadStatus {
 
 std::string RenderBodyText(const std::string& html) {
   if (html.empty()) return {};
-  const std::string utf8 = HtmlToUtf8(html);
-  const std::unique_ptr<GumboOutput, GumboOutputDeleter> document(
-      gumbo_parse_with_options(&kGumboDefaultOptions, utf8.data(), utf8.size()));
-  if (!document) return {};
-  return Utf8ToAnsi(WithCrLf(RenderedBodyText(*document)));
+  const HtmlDocument document(HtmlToUtf8(html));
+  if (!document.output()) return {};
+  return Utf8ToAnsi(WithCrLf(RenderedBodyText(*document.output())));
 }
 
 std::string HtmlToText(FrontEnd& frontEnd, const std::string& html) {
