@@ -273,7 +273,9 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
 
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral(" Выбор каталога "));
-    if (c.fieldHoldsFolder) EXPECT_EQ(openedAt, startText);
+    if (c.fieldHoldsFolder) {
+      EXPECT_EQ(openedAt, startText);
+    }
     const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
     EXPECT_EQ(field->text(), expected);
     EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")

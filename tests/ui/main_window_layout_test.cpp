@@ -201,7 +201,9 @@ TEST_F(WindowLayout, ControlsSitWhereDrawnWithTheirCaptionsAndHints) {
     } else {
       EXPECT_EQ(widget->geometry(), row.place);
     }
-    if (row.caption) EXPECT_EQ(Caption(widget), QString::fromUtf8(row.caption));
+    if (row.caption) {
+      EXPECT_EQ(Caption(widget), QString::fromUtf8(row.caption));
+    }
     EXPECT_EQ(widget->toolTip(), QString::fromUtf8(row.hint));
   }
 }
