@@ -159,7 +159,7 @@ std::optional<Folders> SetUp() {
   unsetenv("XDG_CURRENT_DESKTOP");
   const std::string associate = "cd " + Quote(folders.program) + " && PATH=" + Quote(folders.program) +
                                 ":$PATH && FTYPE HtmForVornel=" + Quote(folders.program + "Vornel") +
-                                " %1 && ASSOC .htm=HtmForVornel >/dev/null";
+                                " %1 >/dev/null && ASSOC .htm=HtmForVornel >/dev/null";
   if (std::system(associate.c_str()) != 0) {
     std::fprintf(stderr, "bench-pipeline: the association could not be made\n");
     return std::nullopt;
@@ -202,6 +202,34 @@ void MeasureOverhead(const Folders& folders, int images) {
               *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
   std::printf("  (includes the loop's 100 ms pause between passes, 50 ms on average,\n"
               "   and the engine's page opened through xdg-open and the relay)\n");
+  std::fflush(stdout);
+}
+
+// The engine's own part of the time: the test engine run directly, which
+// writes its page and opens it through xdg-open and the relay.
+void MeasureEngineAlone(const Folders& folders, int runs) {
+  const std::string image = folders.root + "/engine-alone.png";
+  WriteBytes(image, "image\n");
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string engine = folders.program + "vornel-test-engine";
+      execl(engine.c_str(), engine.c_str(), image.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    times.push_back(MsSince(start));
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folders.engineTemp, ignored)) fs::remove(entry.path(), ignored);
+    fs::remove(folders.program + "Flag.txt", ignored);
+  }
+  std::printf("The test engine alone (page written, opened, handed over), %d runs:\n", runs);
+  std::printf("  median %.1f ms   min %.1f ms   max %.1f ms\n", Percentile(times, 0.5),
+              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+  std::fflush(stdout);
 }
 
 void MeasureIdle(const Folders& folders, int images, int seconds) {
@@ -224,6 +252,7 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
     return;
   }
   std::printf("Handled %d images without an engine in %.1f s\n", images, MsSince(start) / 1000.0);
+  std::fflush(stdout);
 
   const long ticksBefore = CpuTicks(watcher.Pid());
   const auto idleStart = Clock::now();
@@ -258,7 +287,10 @@ int main(int argc, char** argv) {
   }
   const auto folders = SetUp();
   if (!folders) return 1;
-  if (images > 0) MeasureOverhead(*folders, images);
+  if (images > 0) {
+    MeasureOverhead(*folders, images);
+    MeasureEngineAlone(*folders, 20);
+  }
   if (idleImages > 0) MeasureIdle(*folders, idleImages, idleSeconds);
   std::error_code ignored;
   fs::remove_all(folders->root, ignored);
