@@ -255,6 +255,9 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
 
     QString title;
     QString openedAt;
+    QRect placed;
+    QRect screenArea;
+    bool canMakeFolders = true;
     bool seen = false;
     Repeating answer(20, [&] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -262,6 +265,11 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
       seen = true;
       title = dialog->windowTitle();
       openedAt = dialog->directory().absolutePath();
+      placed = dialog->frameGeometry();
+      screenArea = dialog->screen()->geometry();
+      auto* newFolder = dialog->findChild<QWidget*>(QStringLiteral("newFolderButton"));
+      ASSERT_NE(newFolder, nullptr);
+      canMakeFolders = newFolder->isVisible() && newFolder->isEnabled();
       if (c.choose) {
         dialog->setDirectory(QString::fromStdString(target.path()));
         QMetaObject::invokeMethod(dialog, "accept");
@@ -273,6 +281,11 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
 
     ASSERT_TRUE(seen);
     EXPECT_EQ(title, QStringLiteral(" Выбор каталога "));
+    EXPECT_FALSE(canMakeFolders);
+    // Centred on the screen (the window itself sits at its top-left corner),
+    // give or take the width of a frame.
+    EXPECT_LE(std::abs(placed.center().x() - screenArea.center().x()), 3);
+    EXPECT_LE(std::abs(placed.center().y() - screenArea.center().y()), 3);
     if (c.fieldHoldsFolder) {
       EXPECT_EQ(openedAt, startText);
     }
