@@ -1,6 +1,7 @@
 #include "pipeline/html_rendered_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,23 @@ class TextBuilder {
       }
     }
   }
+  // The text of a float or an absolutely placed box goes out while the line
+  // around it is still open: that line's waiting space is set aside at its
+  // place in the text (the position is returned) and put there when the
+  // line goes on.
+  std::optional<std::size_t> SetSpaceAside() {
+    if (pending_.size() != 1 || pending_.front() != kSpace) return std::nullopt;
+    pending_.clear();
+    return text_.size();
+  }
+  // Back from the float: when it wrote nothing, the space simply waits again.
+  bool TakeSpaceBack(std::size_t position) {
+    if (position != text_.size()) return false;
+    pending_.insert(pending_.begin(), kSpace);
+    return true;
+  }
+  void InsertSpace(std::size_t position) { text_.insert(position, 1, ' '); }
+
   std::string Take() { return std::move(text_); }
 
  private:
@@ -117,6 +135,7 @@ class TextBuilder {
 struct LineState {
   bool atLineStart = true;    // nothing on the line yet: a collapsible space here goes
   bool spacePending = false;  // a collapsible space that stays if more follows on the line
+  std::optional<std::size_t> spaceSetAsideAt;  // where that space goes (see TextBuilder::SetSpaceAside)
 };
 
 class RenderedTextWalker {
@@ -173,12 +192,23 @@ class RenderedTextWalker {
                         (style.kind != ElementKind::Normal || style.display == Display::InlineBlock ||
                          style.display == Display::InlineTable);
 
+    // A float or an absolutely placed box interrupts no line: the line it
+    // stands in goes on after it as if it were not there.
+    const bool outOfFlow = style.outOfFlow && (blockLevel || tablePart);
+    LineState outerLine = line_;
+    if (outOfFlow && !outerLine.spaceSetAsideAt) outerLine.spaceSetAsideAt = builder_.SetSpaceAside();
+
     if (visible && paragraph) builder_.RequiredBreaks(2);
     if (visible && blockLevel) builder_.RequiredBreaks(1);
 
-    if (atomic) FlushSpace();
-    if (blockLevel || tablePart) EndLine();
-    if (atomic) line_ = LineState{};
+    if (atomic) {
+      FlushSpace();
+      line_ = LineState{};
+    } else if (outOfFlow) {
+      line_ = LineState{};
+    } else if (blockLevel || tablePart) {
+      EndLine();
+    }
 
     if (style.kind == ElementKind::Select) {
       SelectOptions(element);
@@ -186,10 +216,16 @@ class RenderedTextWalker {
       Children(element, style);
     }
 
-    if (blockLevel || tablePart) EndLine();
+    if (outOfFlow) {
+      if (line_.spacePending) builder_.DropSpace();
+      line_ = outerLine;
+      if (line_.spaceSetAsideAt && builder_.TakeSpaceBack(*line_.spaceSetAsideAt)) line_.spaceSetAsideAt.reset();
+    } else if (blockLevel || tablePart) {
+      EndLine();
+    }
     if (atomic) {
       builder_.DropSpace();
-      line_ = LineState{.atLineStart = false, .spacePending = false};
+      line_ = LineState{.atLineStart = false, .spacePending = false, .spaceSetAsideAt = std::nullopt};
     }
 
     if (visible) {
@@ -279,8 +315,10 @@ class RenderedTextWalker {
 
   // Content follows on the line: a waiting space stays.
   void FlushSpace() {
-    if (line_.spacePending) builder_.ConfirmSpace();
+    if (line_.spaceSetAsideAt) builder_.InsertSpace(*line_.spaceSetAsideAt);
+    else if (line_.spacePending) builder_.ConfirmSpace();
     line_.spacePending = false;
+    line_.spaceSetAsideAt.reset();
   }
 
   // The line ends: a waiting space goes.

@@ -192,6 +192,17 @@ void CollectStyleSheets(const GumboNode* node, CssStyleSheets& sheets) {
     CollectStyleSheets(static_cast<const GumboNode*>(children.data[i]), sheets);
 }
 
+bool ParentIsTablePart(const GumboNode* element) {
+  const GumboNode* parent = element->parent;
+  if (!parent || parent->type != GUMBO_NODE_ELEMENT) return false;
+  switch (parent->v.element.tag) {
+    case GUMBO_TAG_TABLE: case GUMBO_TAG_THEAD: case GUMBO_TAG_TBODY: case GUMBO_TAG_TFOOT: case GUMBO_TAG_TR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 StyleResolver::StyleResolver(const GumboOutput& document)
@@ -216,6 +227,11 @@ ElementStyle StyleResolver::Resolve(const GumboNode* element, const ElementStyle
   style.visible = parent.visible;
   style.whiteSpace = DefaultWhiteSpace(element, parent.whiteSpace);
   if (HasAttribute(element, "hidden")) style.display = Display::None;
+  // A form the parser left inside a table's structure has no box at all.
+  if (element->v.element.tag == GUMBO_TAG_FORM && ParentIsTablePart(element)) {
+    style.display = Display::None;
+    return style;
+  }
 
   bool positioned = false;
   bool floating = false;
@@ -255,6 +271,7 @@ ElementStyle StyleResolver::Resolve(const GumboNode* element, const ElementStyle
     }
   }
   style.blockifiesChildren = container;
+  style.outOfFlow = (positioned || floating) && style.display != Display::None && style.display != Display::Contents;
   if (positioned || floating || parent.blockifiesChildren || element->parent->type == GUMBO_NODE_DOCUMENT)
     style.display = Blockified(style.display);
   return style;

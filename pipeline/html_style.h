@@ -39,6 +39,9 @@ struct ElementStyle {
   ElementKind kind = ElementKind::Normal;
   bool visible = true;
   WhiteSpace whiteSpace = WhiteSpace::Collapse;
+  // Floated or absolutely placed: taken out of the line it stands in, which
+  // goes on around it.
+  bool outOfFlow = false;
   // False inside a drawing, where only <text> elements show their text.
   bool textRendered = true;
   // A flex or grid container makes block boxes of its children.
