@@ -13,6 +13,8 @@
 //   VORNEL_TEST_ENGINE_PICTURES  number of pictures written beside the page
 //   VORNEL_TEST_ENGINE_ARGLOG    file to which every argument received is
 //                                appended, one per line, then an empty line
+// An image whose first line is "delay N" is handed over after N ms whatever
+// the mode, so that one run of a pass can be late and the next on time.
 //
 // A test program: it uses fork and getppid directly, as the tests do.
 #include <unistd.h>
@@ -106,8 +108,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vornel-test-engine IMAGE\n");
     return 2;
   }
-  const std::string mode = Environment("VORNEL_TEST_ENGINE_MODE", "instant");
-  const long delayMs = EnvironmentNumber("VORNEL_TEST_ENGINE_DELAY_MS", 60000);
+  std::string mode = Environment("VORNEL_TEST_ENGINE_MODE", "instant");
+  long delayMs = EnvironmentNumber("VORNEL_TEST_ENGINE_DELAY_MS", 60000);
   if (mode == "crash") std::abort();
   if (mode == "hang") {
     Hang(delayMs);
@@ -130,6 +132,10 @@ int main(int argc, char** argv) {
   std::string html = "<html><head><meta charset=\"utf-8\"><title>Vornel test page</title></head><body>\n";
   html += "<p>Page of " + EscapeHtml(NamePart(imagePath)) + "</p>\n";
   const std::string firstLine = FirstTextLine(bytes);
+  if (firstLine.rfind("delay ", 0) == 0) {
+    mode = "delay";
+    delayMs = std::strtol(firstLine.c_str() + 6, nullptr, 10);
+  }
   if (!firstLine.empty()) html += "<p>" + EscapeHtml(firstLine) + "</p>\n";
   const long pictures = EnvironmentNumber("VORNEL_TEST_ENGINE_PICTURES", 0);
   for (long i = 1; i <= pictures; ++i) {

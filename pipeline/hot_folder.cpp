@@ -13,6 +13,7 @@
 #include "pipeline/engine_command.h"
 #include "pipeline/html_to_text.h"
 #include "platform/clock.h"
+#include "platform/file_time.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
 #include "process/run_hidden.h"
@@ -130,6 +131,32 @@ void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std
   }
 }
 
+// Waits for the image's page and converts it. A page written before this
+// image's batch file cannot be its result: it is the late hand-off of an
+// earlier image whose wait had already ended. Taking it would put that
+// image's text beside this one, so it is reported and left where it is, and
+// the wait starts again for this image's own page.
+void TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std::string& batchPath,
+                 int limitSeconds) {
+  const std::string message = "жду распознавание файла." + imagePath;
+  WaitForFile(frontEnd, kFlagFile, message, limitSeconds);
+  while (FileExists(kFlagFile)) {
+    const std::string pagePath = ResolveHandedPage();
+    const bool flagDeleted = DeleteFileRetry(kFlagFile);
+    if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
+    if (!FileExists(pagePath)) return;
+    if (!FileModifiedBefore(pagePath, batchPath)) {
+      ConvertAndStore(frontEnd, imagePath, pagePath);
+      return;
+    }
+    frontEnd.AddLog("Ошибка , страница " + pagePath + " пришла от прежнего файла, жду страницу для " +
+                    imagePath);
+    // A hand-off file that stays would be read again and again.
+    if (!flagDeleted) return;
+    WaitForFile(frontEnd, kFlagFile, message, limitSeconds);
+  }
+}
+
 // One recognition: engine run, hand-off, text. Whatever happens, the image
 // counts as handled for this run.
 void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeconds) {
@@ -144,13 +171,7 @@ void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeco
   } else if (!RunHidden(frontEnd, BatchCommandLine(batchPath), limitSeconds)) {
     frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
   } else {
-    WaitForFile(frontEnd, kFlagFile, "жду распознавание файла." + imagePath,
-                limitSeconds);
-    if (FileExists(kFlagFile)) {
-      const std::string pagePath = ResolveHandedPage();
-      if (!DeleteFileRetry(kFlagFile)) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-      if (FileExists(pagePath)) ConvertAndStore(frontEnd, imagePath, pagePath);
-    }
+    TakeHandOff(frontEnd, imagePath, batchPath, limitSeconds);
   }
 
   const std::string handled = "обработан файл " + Printable(imagePath);

@@ -407,6 +407,28 @@ TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
   EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
 }
 
+TEST_F(PipelineEndToEnd, LateHandOffIsNotTakenForTheNextImage) {
+  // a's page comes half a second after its wait has ended, while b's engine
+  // is still holding its own page back.
+  const std::string a = Image("a.jpg", "delay 3500");
+  const std::string b = Image("b.jpg", "delay 1500");
+  settings.maxWait = 3;
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  // b gets its own text, a none; a's page stays in the engine's folder.
+  const std::string text = ReadFile(hot + "/b.txt");
+  EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text;
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+  EXPECT_EQ(FilesIn(engineTemp).size(), 1u);
+
+  const auto log = Lines(run.out);
+  EXPECT_EQ(LinesStartingWith(log, "обработан файл "),
+            (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b}));
+  const auto errors = LinesStartingWith(log, "Ошибка , страница ");
+  ASSERT_EQ(errors.size(), 1u) << run.out;
+  EXPECT_NE(errors[0].find(" пришла от прежнего файла, жду страницу для " + b), std::string::npos);
+}
+
 TEST_F(PipelineEndToEnd, UnresolvableHandOffEndsTheRunWithAnError) {
   Image("a.jpg", "alpha");
   // An "engine" that hands over a page in a folder that does not exist.
