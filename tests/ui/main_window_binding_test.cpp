@@ -136,6 +136,20 @@ TEST(WindowBinding, SettingsFileFillsTheControlsAndNameFormPrefixesTheCaption) {
             "Professional Edition :)");
 }
 
+// A settings file the store cannot take whole: the window opens with what
+// it could take and says what it could not.
+TEST(WindowBinding, BadNumberInTheSettingsFileKeepsTheDefaultAndIsReported) {
+  WindowUnderTest form;
+  WriteFile(form.programFolder() + "ops.txt",
+            "EditDirImg.Text=/srv/in\r\nSpinEditMaxWait.Value=two minutes\r\n");
+  MessageBoxAnswerer answerer;
+  form.Open();
+  EXPECT_EQ(form.Find<QLineEdit>("EditDirImg")->text(), "/srv/in");
+  EXPECT_EQ(form.Find<QSpinBox>("SpinEditMaxWait")->value(), 120);
+  const QString log = form.Find<QPlainTextEdit>("MLog")->toPlainText() + answerer.texts.join("\n");
+  EXPECT_TRUE(log.contains(QStringLiteral("two minutes"))) << log.toStdString();
+}
+
 TEST(WindowBinding, FirstStartShowsTheProgramFolderAndClosingSavesWhatWasEdited) {
   WindowUnderTest form;
   form.Open();
