@@ -159,6 +159,9 @@ TEST_F(OcrRecognition, ImagesThatCannotBeReadFailWithAMessageAndOpenNothing) {
   RenderPage(kEnglishPage, good);
   const std::string png = ReadFile(good);
   WriteFile(hot + "/text.png", "This is not a picture at all.\n");
+  // Tesseract reads a file that is no image as a list of images to recognise:
+  // a text file dropped into the hot folder must not pull in other files.
+  WriteFile(hot + "/list.png", good + "\n");
   WriteFile(hot + "/empty.jpg", "");
   WriteFile(hot + "/cut.png", png.substr(0, png.size() / 3));
   WriteFile(hot + "/header only.bmp", std::string("BM\x36\x10\x0E\0\0\0\0\0", 10) + "garbage");
@@ -173,6 +176,7 @@ TEST_F(OcrRecognition, ImagesThatCannotBeReadFailWithAMessageAndOpenNothing) {
   const std::vector<Case> cases = {
       {"missing file", {hot + "/missing.png"}, 1, "missing.png"},
       {"text named as a picture", {hot + "/text.png"}, 1, "text.png"},
+      {"list of other pictures named as a picture", {hot + "/list.png"}, 1, "list.png"},
       {"empty file", {hot + "/empty.jpg"}, 1, "empty.jpg"},
       {"picture cut short", {hot + "/cut.png"}, 1, "cut.png"},
       {"broken picture behind a valid signature", {hot + "/header only.bmp"}, 1, "header only.bmp"},
