@@ -294,19 +294,25 @@ bool CssStyleSheets::Matches(const Compound& compound, const GumboNode* element)
   return true;
 }
 
-bool CssStyleSheets::Matches(const Selector& selector, std::size_t part, const GumboNode* element) const {
+bool CssStyleSheets::Matches(const Selector& selector, std::size_t part, const GumboNode* element,
+                             const GumboNode* parent) const {
   if (!Matches(selector.parts[part], element)) return false;
   if (part + 1 == selector.parts.size()) return true;
-  if (selector.combinators[part] == '>') {
-    const GumboNode* parent = ParentElement(element);
-    return parent && Matches(selector, part + 1, parent);
+  if (selector.combinators[part] == '>')
+    return parent && Matches(selector, part + 1, parent, ParentElement(parent));
+  // The nearest ancestor that matches the next part is the best one to go
+  // on from, unless a child combinator follows it; so the search stops
+  // there and long selectors on deep pages stay cheap.
+  const bool childNext = part + 1 < selector.combinators.size() && selector.combinators[part + 1] == '>';
+  for (const GumboNode* ancestor = parent; ancestor; ancestor = ParentElement(ancestor)) {
+    if (Matches(selector, part + 1, ancestor, ParentElement(ancestor))) return true;
+    if (!childNext && Matches(selector.parts[part + 1], ancestor)) return false;
   }
-  for (const GumboNode* ancestor = ParentElement(element); ancestor; ancestor = ParentElement(ancestor))
-    if (Matches(selector, part + 1, ancestor)) return true;
   return false;
 }
 
-std::vector<CssDeclaration> CssStyleSheets::Cascade(const GumboNode* element) const {
+std::vector<CssDeclaration> CssStyleSheets::Cascade(const GumboNode* element, const GumboNode* parent) const {
+  if (parent && parent->type != GUMBO_NODE_ELEMENT) parent = nullptr;
   struct Entry {
     int layer;  // 0 sheet, 1 style attribute, 2 important in a sheet, 3 important in the attribute
     int specificity;
@@ -316,7 +322,7 @@ std::vector<CssDeclaration> CssStyleSheets::Cascade(const GumboNode* element) co
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     const Rule& rule = rules_[i];
-    if (!Matches(rule.selector, 0, element)) continue;
+    if (!Matches(rule.selector, 0, element, parent)) continue;
     for (const auto& declaration : rule.declarations)
       entries.push_back({declaration.important ? 2 : 0, rule.selector.specificity, i, &declaration});
   }

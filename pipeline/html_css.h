@@ -36,7 +36,9 @@ class CssStyleSheets {
 
   // The declarations that apply to element, from the sheets and from its
   // style attribute, in cascade order: a later one wins over an earlier one.
-  std::vector<CssDeclaration> Cascade(const GumboNode* element) const;
+  // parent is the element's parent in the document as a browser builds it,
+  // which for very deep markup is not the parser's (see html_rendered_text).
+  std::vector<CssDeclaration> Cascade(const GumboNode* element, const GumboNode* parent) const;
 
  private:
   struct Compound {
@@ -59,7 +61,8 @@ class CssStyleSheets {
   void AddRules(std::string_view text);
   static bool ParseSelector(std::string_view text, Selector& selector);
   bool Matches(const Compound& compound, const GumboNode* element) const;
-  bool Matches(const Selector& selector, std::size_t part, const GumboNode* element) const;
+  bool Matches(const Selector& selector, std::size_t part, const GumboNode* element,
+               const GumboNode* parent) const;
 
   bool quirksMode_;
   std::vector<Rule> rules_;

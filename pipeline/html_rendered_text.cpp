@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vornel {
@@ -31,16 +32,33 @@ bool HasTag(const GumboNode* node, GumboTag tag) {
 
 bool IsCollapsible(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Every text inside node, as textContent gives it.
+// Every text inside node, as textContent gives it. Markup can be nested very
+// deep, so the walk keeps its own stack.
 void AppendTextContent(const GumboNode* node, std::string& text) {
   if (IsText(node)) {
     text += node->v.text.text;
     return;
   }
   if (!IsElement(node)) return;
-  const GumboVector& children = ChildrenOf(node);
-  for (unsigned i = 0; i < children.length; ++i) AppendTextContent(Child(children, i), text);
+  std::vector<std::pair<const GumboNode*, unsigned>> stack = {{node, 0}};
+  while (!stack.empty()) {
+    auto& [parent, next] = stack.back();
+    const GumboVector& children = ChildrenOf(parent);
+    if (next >= children.length) {
+      stack.pop_back();
+      continue;
+    }
+    const GumboNode* child = Child(children, next++);
+    if (IsText(child)) text += child->v.text.text;
+    else if (IsElement(child)) stack.push_back({child, 0});
+  }
 }
+
+// Browsers build no document deeper than this: the parser attaches a deeper
+// element to the element at this depth instead, after its earlier children
+// (html is at depth 1). Walking the page as they built it also keeps our
+// recursion bounded.
+constexpr int kMaxTreeDepth = 512;
 
 // Gathers the rendered text: strings, "required line breaks" that merge with
 // their neighbours and vanish at the very start and end, and the one
@@ -143,12 +161,13 @@ class RenderedTextWalker {
   explicit RenderedTextWalker(const StyleResolver& styles) : styles_(styles) {}
 
   std::string Run(const GumboNode* body, const ElementStyle& bodyStyle) {
-    Children(body, bodyStyle);
+    Children(body, bodyStyle, 2);
     return builder_.Take();
   }
 
  private:
-  void Children(const GumboNode* node, const ElementStyle& style) {
+  // The children of node, which stands at the given depth.
+  void Children(const GumboNode* node, const ElementStyle& style, int depth) {
     const GumboVector& children = ChildrenOf(node);
     const bool closedDetails = HasTag(node, GUMBO_TAG_DETAILS) &&
                                !gumbo_get_attribute(&node->v.element.attributes, "open");
@@ -162,17 +181,39 @@ class RenderedTextWalker {
       }
       if (IsText(child)) {
         if (style.textRendered) AddText(child->v.text.text, style);
-      } else if (IsElement(child)) {
-        Element(child, style, i);
+      } else if (IsElement(child) && depth < kMaxTreeDepth + 1) {
+        Element(child, style, i, depth + 1, node);
+        if (depth + 1 == kMaxTreeDepth + 1) HoistDescendants(child, node, style);
       }
     }
   }
 
-  void Element(const GumboNode* element, const ElementStyle& parent, unsigned index) {
-    const ElementStyle style = styles_.Resolve(element, parent);
+  // The elements inside top, which the browser made children of parent
+  // after top, one after another in document order.
+  void HoistDescendants(const GumboNode* top, const GumboNode* parent, const ElementStyle& parentStyle) {
+    std::vector<std::pair<const GumboNode*, unsigned>> stack = {{top, 0}};
+    while (!stack.empty()) {
+      auto& [node, next] = stack.back();
+      const GumboVector& children = ChildrenOf(node);
+      if (next >= children.length) {
+        stack.pop_back();
+        continue;
+      }
+      const unsigned index = next++;
+      const GumboNode* child = Child(children, index);
+      if (!IsElement(child)) continue;
+      Element(child, parentStyle, index, kMaxTreeDepth + 1, parent);
+      stack.push_back({child, 0});
+    }
+  }
+
+  // One element at the given depth; domParent is its parent in the document.
+  void Element(const GumboNode* element, const ElementStyle& parent, unsigned index, int depth,
+               const GumboNode* domParent) {
+    const ElementStyle style = styles_.Resolve(element, parent, domParent);
     if (style.display == Display::None || style.display == Display::Column) return;
     if (style.display == Display::Contents) {
-      Children(element, style);
+      Children(element, style, depth);
       return;
     }
     const bool visible = style.visible;
@@ -213,7 +254,7 @@ class RenderedTextWalker {
     if (style.kind == ElementKind::Select) {
       SelectOptions(element);
     } else if (style.kind == ElementKind::Normal) {
-      Children(element, style);
+      Children(element, style, depth);
     }
 
     if (outOfFlow) {

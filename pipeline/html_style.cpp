@@ -1,6 +1,8 @@
 #include "pipeline/html_style.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vornel {
 namespace {
@@ -165,31 +167,41 @@ Display Blockified(Display display) {
   }
 }
 
-void CollectStyleSheets(const GumboNode* node, CssStyleSheets& sheets) {
-  if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT)
-    return;
-  const GumboVector& children =
-      node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-  if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_STYLE &&
-      node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
-    const std::string type = LowerAttribute(node, "type");
-    const std::string media = LowerAttribute(node, "media");
-    const bool css = type.empty() || type == "text/css";
-    const bool screen = media.empty() || media == "all" || media == "screen";
-    if (css && screen) {
-      std::string text;
-      for (unsigned i = 0; i < children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
-      }
-      sheets.AddSheet(text);
-    }
-    return;
+std::string StyleSheetText(const GumboNode* style) {
+  std::string text;
+  const GumboVector& children = style->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
   }
-  // A template's content is inert.
-  if (node->type == GUMBO_NODE_TEMPLATE) return;
-  for (unsigned i = 0; i < children.length; ++i)
-    CollectStyleSheets(static_cast<const GumboNode*>(children.data[i]), sheets);
+  return text;
+}
+
+// Every <style> sheet for the screen, in document order. Markup can be
+// nested very deep, so the walk keeps its own stack.
+void CollectStyleSheets(const GumboNode* document, CssStyleSheets& sheets) {
+  std::vector<std::pair<const GumboNode*, unsigned>> stack = {{document, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    const GumboVector& children =
+        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+    if (next >= children.length) {
+      stack.pop_back();
+      continue;
+    }
+    const auto* child = static_cast<const GumboNode*>(children.data[next++]);
+    // A template's content is inert.
+    if (child->type != GUMBO_NODE_ELEMENT) continue;
+    if (child->v.element.tag == GUMBO_TAG_STYLE && child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+      const std::string type = LowerAttribute(child, "type");
+      const std::string media = LowerAttribute(child, "media");
+      const bool css = type.empty() || type == "text/css";
+      const bool screen = media.empty() || media == "all" || media == "screen";
+      if (css && screen) sheets.AddSheet(StyleSheetText(child));
+      continue;
+    }
+    stack.push_back({child, 0});
+  }
 }
 
 bool ParentIsTablePart(const GumboNode* element) {
@@ -216,7 +228,8 @@ ElementStyle StyleResolver::RootParent() {
   return style;
 }
 
-ElementStyle StyleResolver::Resolve(const GumboNode* element, const ElementStyle& parent) const {
+ElementStyle StyleResolver::Resolve(const GumboNode* element, const ElementStyle& parent,
+                                    const GumboNode* domParent) const {
   ElementStyle style;
   if (element->type == GUMBO_NODE_TEMPLATE) {
     style.display = Display::None;
@@ -236,7 +249,7 @@ ElementStyle StyleResolver::Resolve(const GumboNode* element, const ElementStyle
   bool positioned = false;
   bool floating = false;
   bool container = false;
-  for (const auto& declaration : sheets_.Cascade(element)) {
+  for (const auto& declaration : sheets_.Cascade(element, domParent ? domParent : element->parent)) {
     const std::string& value = declaration.value;
     switch (declaration.property) {
       case CssProperty::Display: {

@@ -52,8 +52,10 @@ class StyleResolver {
  public:
   explicit StyleResolver(const GumboOutput& document);
 
-  // The style of element, whose parent has the style parent.
-  ElementStyle Resolve(const GumboNode* element, const ElementStyle& parent) const;
+  // The style of element, whose parent has the style parent. domParent is
+  // the element's parent where it is not the parser's (see html_css.h).
+  ElementStyle Resolve(const GumboNode* element, const ElementStyle& parent,
+                       const GumboNode* domParent = nullptr) const;
 
   // The style the document's root element inherits from.
   static ElementStyle RootParent();

@@ -156,3 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace vornel::test
+
+namespace vornel::test {
+namespace {
+
+// A broken export can nest thousands of unclosed elements; the conversion
+// must neither crash on its stack nor lose text. (Browsers attach elements
+// past depth 512 beside each other; the corpus page malformed-deep-nesting
+// compares that with Chromium.)
+TEST(DeepMarkup, ThousandsOfLevelsAreWalkedWithoutExhaustingTheStack) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  const int levels = 20000;
+  std::string blocks = "<html><body>";
+  std::string spans = "<html><body>";
+  std::string expectedBlocks;
+  for (int i = 0; i < levels; ++i) {
+    blocks += "<div>x";
+    spans += "<span>y ";
+    expectedBlocks += i == 0 ? "x" : "\r\nx";
+  }
+  EXPECT_EQ(RenderBodyText(blocks), expectedBlocks);
+  const std::string spanText = RenderBodyText(spans);
+  EXPECT_EQ(spanText.size(), static_cast<std::size_t>(2 * levels - 1));
+  EXPECT_EQ(spanText.find_first_not_of("y "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vornel::test
