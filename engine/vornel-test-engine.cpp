@@ -14,7 +14,8 @@
 //   VORNEL_TEST_ENGINE_ARGLOG    file to which every argument received is
 //                                appended, one per line, then an empty line
 // An image whose first line is "delay N" is handed over after N ms whatever
-// the mode, so that one run of a pass can be late and the next on time.
+// the mode, so that one run of a pass can be late and the next on time; one
+// whose first line is "empty page" gets a page of no bytes.
 //
 // A test program: it uses fork and getppid directly, as the tests do.
 #include <unistd.h>
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     html += "<img src=\"" + EscapeHtml(NamePart(base) + picture) + "\">\n";
   }
   html += "</body></html>\n";
+  if (firstLine == "empty page") html.clear();
   if (!WriteBytes(page, html)) {
     std::fprintf(stderr, "vornel-test-engine: cannot write %s\n", page.c_str());
     return 1;

@@ -111,7 +111,9 @@ void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std
                   archivedPagePath);
   }
 
-  const std::string text = HtmlToText(frontEnd, LoadTextRetry(pagePath));
+  // Empty also when the page stayed locked through every retry.
+  const std::string html = LoadTextRetry(pagePath);
+  const std::string text = HtmlToText(frontEnd, html);
   frontEnd.SetLastText(text);
 
   const std::string stem = WithoutExtension(imagePath);
@@ -123,7 +125,9 @@ void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std
   if (frontEnd.State().CBoxSaveHtml && !archivedPagePath.empty()) {
     SaveTextRetry(text, archivedPagePath + ".txt");
   }
-  if (frontEnd.State().CheckBoxDelImg && !DeleteFileRetry(imagePath)) {
+  // Without a page there is no text worth losing the image for: it stays,
+  // and the next run tries it again.
+  if (frontEnd.State().CheckBoxDelImg && !html.empty() && !DeleteFileRetry(imagePath)) {
     frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
   }
   if (!CleanupTempResult(frontEnd, pagePath)) {

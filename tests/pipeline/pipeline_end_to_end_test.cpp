@@ -396,6 +396,21 @@ TEST_F(PipelineEndToEnd, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
   }
 }
 
+TEST_F(PipelineEndToEnd, ImageIsKeptWhenItsPageGaveNothing) {
+  // An empty page reads like one that stayed locked through every retry.
+  const std::string a = Image("a.jpg", "empty page");
+  const std::string b = Image("b.jpg", "beta");
+  settings.deleteImages = true;
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(Exists(a));
+  EXPECT_EQ(ReadFile(hot + "/a.txt"), "");
+  EXPECT_FALSE(Exists(b));
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
+  EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+  EXPECT_TRUE(FilesIn(engineTemp).empty());
+}
+
 TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
   Image("a.jpg", "alpha");
   settings.hotFolder = hot + "/";
