@@ -222,6 +222,7 @@ bool CssStyleSheets::ParseSelector(std::string_view text, Selector& selector) {
       const std::size_t start = pos;
       while (pos < text.size() && IsNameChar(text[pos])) ++pos;
       compound.tag = LowerText(text.substr(start, pos - start));
+      compound.tagId = gumbo_tag_enum(compound.tag.c_str());
       ++types;
       any = true;
     }
@@ -269,7 +270,10 @@ bool CssStyleSheets::ParseSelector(std::string_view text, Selector& selector) {
 bool CssStyleSheets::Matches(const Compound& compound, const GumboNode* element) const {
   if (element->type != GUMBO_NODE_ELEMENT) return false;
   const GumboElement& e = element->v.element;
-  if (!compound.tag.empty() && ElementTagName(element) != compound.tag) return false;
+  if (!compound.tag.empty()) {
+    if (compound.tagId != GUMBO_TAG_UNKNOWN ? e.tag != compound.tagId : ElementTagName(element) != compound.tag)
+      return false;
+  }
   auto same = [this](std::string_view a, std::string_view b) { return quirksMode_ ? EqualNoCase(a, b) : a == b; };
   if (!compound.id.empty()) {
     const GumboAttribute* id = gumbo_get_attribute(&e.attributes, "id");
@@ -312,6 +316,8 @@ bool CssStyleSheets::Matches(const Selector& selector, std::size_t part, const G
 }
 
 std::vector<CssDeclaration> CssStyleSheets::Cascade(const GumboNode* element, const GumboNode* parent) const {
+  const GumboAttribute* style = gumbo_get_attribute(&element->v.element.attributes, "style");
+  if (rules_.empty() && !style) return {};
   if (parent && parent->type != GUMBO_NODE_ELEMENT) parent = nullptr;
   struct Entry {
     int layer;  // 0 sheet, 1 style attribute, 2 important in a sheet, 3 important in the attribute
@@ -327,8 +333,7 @@ std::vector<CssDeclaration> CssStyleSheets::Cascade(const GumboNode* element, co
       entries.push_back({declaration.important ? 2 : 0, rule.selector.specificity, i, &declaration});
   }
   std::vector<CssDeclaration> inlineStyle;
-  if (const GumboAttribute* style = gumbo_get_attribute(&element->v.element.attributes, "style"))
-    inlineStyle = ParseCssDeclarations(style->value);
+  if (style) inlineStyle = ParseCssDeclarations(style->value);
   for (const auto& declaration : inlineStyle)
     entries.push_back({declaration.important ? 3 : 1, 0, 0, &declaration});
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {

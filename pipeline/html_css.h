@@ -43,6 +43,7 @@ class CssStyleSheets {
  private:
   struct Compound {
     std::string tag;  // lower case; empty for any
+    GumboTag tagId = GUMBO_TAG_UNKNOWN;  // the parser's number for tag, when it has one
     std::vector<std::string> classes;
     std::string id;
   };
