@@ -35,7 +35,9 @@ trap 'rm -rf "$work"' EXIT
 
 # One browser start for all pages: a wrapper page loads each page in turn
 # into a frame and writes the body's outerText, base64 of its UTF-8, into
-# its own DOM, which --dump-dom prints at the end.
+# its own DOM, which --dump-dom prints at the end. A page that declares no
+# character set is read as UTF-8 (a frame takes its parent's), which is the
+# ANSI code page the comparison test uses.
 {
   echo '<!DOCTYPE html><html><head><meta charset="utf-8"><title>recording</title></head><body>'
   echo '<pre id="out"></pre><script>'
@@ -97,6 +99,7 @@ if grep -q '^FAIL ' "$work/dom.html"; then
   exit 1
 fi
 
+chromium --version > "$corpus/recorded-with.txt" 2>/dev/null || true
 while read -r tag index encoded; do
   [ "$tag" = TEXT ] || continue
   page="${pages[$index]}"
