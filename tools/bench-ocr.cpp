@@ -1,11 +1,11 @@
 // Benchmark: 20 scanned pages through the whole program (vornel-watch --once
 // with the Tesseract adapter, the system opener and the relay), the time per
 // page split into the engine's time (tesseract alone on the same pages) and
-// the program's own overhead (the rest). The adapter alone is timed too, to
-// show where the overhead goes.
+// the program's own overhead (the rest), as wall-clock and as processor time.
+// The adapter alone is timed too, to show where the overhead goes.
 //
 // Run from the build's program folder after a full build:
-//   build/bin/bench-ocr [PAGES]
+//   build/bin/bench-ocr [PAGES [ROUNDS]]
 // Needs ImageMagick's convert and the DejaVu fonts (both in setup.sh).
 
 #include <algorithm>
@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "platform/fs.h"
 #include "platform/locked_file.h"
@@ -120,65 +122,46 @@ bool Prepare(Setup& setup, int pages, std::vector<std::string>& images) {
   return true;
 }
 
-struct Figures {
-  std::vector<double> perPage;
-  double total = 0;
+// Wall-clock and processor time (user + system of every finished child) of
+// one pass over the pages.
+struct Pass {
+  double wall = 0;
+  double cpu = 0;
 };
 
-void Add(Figures& figures, double seconds) {
-  figures.perPage.push_back(seconds);
-  figures.total += seconds;
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// Times a pass; the best of several rounds keeps what other load on the
+// machine adds out of the figure.
+template <typename Body>
+bool Time(Pass& best, bool first, Body body) {
+  const double cpuBefore = ChildrenCpuSeconds();
+  const auto start = Clock::now();
+  if (!body()) return false;
+  const Pass pass{Seconds(Clock::now() - start), ChildrenCpuSeconds() - cpuBefore};
+  if (first || pass.wall < best.wall) best.wall = pass.wall;
+  if (first || pass.cpu < best.cpu) best.cpu = pass.cpu;
+  return true;
 }
 
-void Print(const char* what, const Figures& figures, int pages) {
-  std::printf("  %-44s %7.3f s/page mean  %7.3f s median  %7.2f s total\n", what, figures.total / pages,
-              Median(figures.perPage), figures.total);
+void Print(const char* what, double wall, double cpu, int pages) {
+  std::printf("  %-46s %7.3f s/page wall  %7.3f s/page CPU\n", what, wall / pages, cpu / pages);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   Setup setup;
   std::vector<std::string> images;
   if (!Prepare(setup, pages, images)) return 1;
   vornel::CommandResult result;
-
-  // The engine alone, as the adapter runs it (one OpenMP thread), and with
-  // Tesseract's own default for comparison.
-  Figures engine;
-  Figures engineDefaultThreads;
-  for (const auto& image : images) {
-    auto start = Clock::now();
-    if (!Run(setup, {"tesseract", image, "stdout", "-l", "eng+rus", "tsv"}, {"OMP_THREAD_LIMIT=1"}, result)) return 1;
-    Add(engine, Seconds(Clock::now() - start));
-    start = Clock::now();
-    if (!Run(setup, {"env", "-u", "OMP_THREAD_LIMIT", "tesseract", image, "stdout", "-l", "eng+rus", "tsv"}, {},
-             result)) {
-      return 1;
-    }
-    Add(engineDefaultThreads, Seconds(Clock::now() - start));
-  }
-
-  // The adapter alone: engine, page, picture, opener and relay.
-  Figures adapter;
-  for (const auto& image : images) {
-    const auto start = Clock::now();
-    if (!Run(setup, {setup.programs + "vornel-ocr-engine", image}, {}, result)) return 1;
-    Add(adapter, Seconds(Clock::now() - start));
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(setup.tmp)) fs::remove(entry.path(), ec);
-    fs::remove(setup.programs + "Flag.txt", ec);
-  }
-
-  // The whole program: one pass of vornel-watch over every page.
   const std::string ops = "EditDirImg.Text=" + setup.hot + "\r\nEditCmdFR.Text=" +
                           vornel::QuoteArgument(setup.programs + "vornel-ocr-engine").value_or("") +
                           " %ImgF%\r\nEditPathSaveHtml.Text=\r\nCheckBoxDelImg.Checked=0\r\n"
@@ -186,23 +169,67 @@ int main(int argc, char** argv) {
                           "SpinEditMaxWait.Value=60\r\nEditDomain.Text=\r\nEditUserName.Text=\r\n"
                           "EditPassword.Text=\r\n";
   vornel::WriteWholeFile(setup.programs + "ops.txt", ops);
-  const auto start = Clock::now();
-  if (!Run(setup, {setup.programs + "vornel-watch", "--once"}, {}, result)) return 1;
-  const double whole = Seconds(Clock::now() - start);
-  int texts = 0;
-  for (const auto& image : images) texts += vornel::FileExists(image.substr(0, image.rfind('.')) + ".txt") ? 1 : 0;
 
-  std::printf("bench-ocr: %d pages (English and Russian; PNG, TIFF, JPEG, BMP), languages eng+rus\n", pages);
-  std::printf("  text files written: %d of %d\n", texts, pages);
-  std::printf("  %-44s %7.3f s/page mean  %7.2f s total\n", "whole program (vornel-watch --once)", whole / pages, whole);
-  Print("  engine: tesseract alone", engine, pages);
-  std::printf("  %-44s %7.3f s/page (%.0f%% of the time per page)\n", "  program's own overhead (whole - engine)",
-              whole / pages - engine.total / pages, 100.0 * (whole - engine.total) / whole);
-  // The opener is the larger part of the overhead; the pipeline's own share
-  // is measured with an instant engine by bench-pipeline.
-  Print("  adapter alone (engine, page, opener, relay)", adapter, pages);
-  std::printf("  %-44s %7.3f s/page\n", "  opener and relay (adapter - engine)", (adapter.total - engine.total) / pages);
-  Print("tesseract with its default OpenMP threads", engineDefaultThreads, pages);
+  Pass engine;         // tesseract alone, as the adapter runs it (one OpenMP thread)
+  Pass adapter;        // the adapter alone: engine, page, picture, opener, relay
+  Pass whole;          // one vornel-watch --once pass over every page
+  Pass defaultThreads; // tesseract with its own default number of threads
+  int texts = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const bool first = round == 0;
+    const bool ok =
+        Time(engine, first,
+             [&] {
+               for (const auto& image : images) {
+                 if (!Run(setup, {"tesseract", image, "stdout", "-l", "eng+rus", "tsv"}, {"OMP_THREAD_LIMIT=1"},
+                          result)) {
+                   return false;
+                 }
+               }
+               return true;
+             }) &&
+        Time(adapter, first,
+             [&] {
+               for (const auto& image : images) {
+                 if (!Run(setup, {setup.programs + "vornel-ocr-engine", image}, {}, result)) return false;
+                 std::error_code ec;
+                 for (const auto& entry : fs::directory_iterator(setup.tmp)) fs::remove(entry.path(), ec);
+                 fs::remove(setup.programs + "Flag.txt", ec);
+               }
+               return true;
+             }) &&
+        Time(whole, first, [&] { return Run(setup, {setup.programs + "vornel-watch", "--once"}, {}, result); });
+    if (!ok) return 1;
+    texts = 0;
+    for (const auto& image : images) {
+      const std::string text = image.substr(0, image.rfind('.')) + ".txt";
+      texts += vornel::FileExists(text) ? 1 : 0;
+      vornel::DeleteFileOnce(text);
+    }
+  }
+  if (!Time(defaultThreads, true, [&] {
+        for (const auto& image : images) {
+          if (!Run(setup, {"env", "-u", "OMP_THREAD_LIMIT", "tesseract", image, "stdout", "-l", "eng+rus", "tsv"}, {},
+                   result)) {
+            return false;
+          }
+        }
+        return true;
+      })) {
+    return 1;
+  }
+
+  std::printf("bench-ocr: %d pages (English and Russian; PNG, TIFF, JPEG, BMP), languages eng+rus,\n", pages);
+  std::printf("best of %d rounds; text files written in the last round: %d of %d\n", rounds, texts, pages);
+  Print("whole program (vornel-watch --once)", whole.wall, whole.cpu, pages);
+  Print("  engine: tesseract alone", engine.wall, engine.cpu, pages);
+  Print("  program's own overhead (whole - engine)", whole.wall - engine.wall, whole.cpu - engine.cpu, pages);
+  std::printf("  %-46s %6.0f%% of the wall time, %3.0f%% of the CPU time\n", "  overhead share",
+              100.0 * (whole.wall - engine.wall) / whole.wall, 100.0 * (whole.cpu - engine.cpu) / whole.cpu);
+  // Most of the overhead is the system opener; the pipeline's own share is
+  // measured with an instant engine by bench-pipeline.
+  Print("adapter alone (engine, page, opener, relay)", adapter.wall, adapter.cpu, pages);
+  Print("tesseract with its default OpenMP threads", defaultThreads.wall, defaultThreads.cpu, pages);
 
   std::error_code ec;
   fs::remove_all(setup.root, ec);
