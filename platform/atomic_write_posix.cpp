@@ -1,5 +1,7 @@
 #include "platform/atomic_write.h"
 
+#include "platform/descriptor_posix.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,27 +15,6 @@
 
 namespace vornel {
 namespace {
-
-// Owns a file descriptor; Close() reports the result of close itself, which
-// is where some file systems report a failed write.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless the rename took it over.
 class TemporaryFile {

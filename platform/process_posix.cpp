@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/descriptor_posix.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -28,23 +30,6 @@ constexpr const char* kRootPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr
 // How long a wait sleeps between two looks when the kernel offers no process
 // descriptor to poll.
 constexpr unsigned kPollSliceMs = 5;
-
-// Owns a file descriptor.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 std::int64_t MonotonicMs() {
   timespec now{};
@@ -302,8 +287,8 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
     return false;
   }
-  UniqueFd reportRead(pipeFds[0]);
-  UniqueFd reportWrite(pipeFds[1]);
+  Descriptor reportRead(pipeFds[0]);
+  Descriptor reportWrite(pipeFds[1]);
   plan.reportFd = reportWrite.get();
 
   const pid_t pid = fork();
