@@ -17,6 +17,7 @@ namespace vornel {
 namespace {
 
 using test::Exists;
+using test::ScopedCurrentDirectory;
 using test::TempDir;
 using test::WriteFile;
 
@@ -38,18 +39,6 @@ class RecordingFrontEnd : public StateFrontEnd {
   std::vector<std::string> statuses;
   int runsStarted = 0;
   int runsFinished = 0;
-};
-
-// "Flag.txt" is read from the current directory: each test works in its own.
-class ScopedCurrentDirectory {
- public:
-  explicit ScopedCurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~ScopedCurrentDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
 };
 
 class HotFolderTest : public ::testing::Test {

@@ -56,6 +56,32 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ignored);
 }
 
+ScopedEnv::ScopedEnv(const std::string& name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) old_ = old;
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_) {
+    setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    unsetenv(name_.c_str());
+  }
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& folder) : old_(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ignored;
+  fs::current_path(old_, ignored);
+}
+
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                const std::string& cwd, std::string* output) {
   int pipeFds[2] = {-1, -1};

@@ -2,6 +2,8 @@
 // Helpers shared by the test binaries.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,32 @@ bool Exists(const std::string& path);
 // removes a variable. cwd empty keeps the current directory.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                const std::string& cwd = {}, std::string* output = nullptr);
+
+// Sets (or, with nullopt, removes) an environment variable until destroyed.
+class ScopedEnv {
+ public:
+  ScopedEnv(const std::string& name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Makes folder the current directory until destroyed ("Flag.txt" and the
+// association files are named relative to it).
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::string& folder);
+  ~ScopedCurrentDirectory();
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
 
 // A clock that only moves when asked: Sleep advances it, beeps are counted.
 class FakeClock : public Clock {
