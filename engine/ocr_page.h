@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/html_escape.h"
+
 namespace vornel {
 
 struct OcrParagraph {
@@ -65,23 +67,6 @@ inline std::vector<OcrParagraph> ParseTesseractTsv(std::string_view tsv) {
     lines.back() += word;
   }
   return paragraphs;
-}
-
-// Text for HTML content and attribute values.
-inline std::string EscapeHtml(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
 }
 
 // The page: one <p> per paragraph with its lines separated by <br>, then the

@@ -28,9 +28,12 @@
 #include <string>
 #include <thread>
 
+#include "engine/html_escape.h"
 #include "platform/open_document.h"
 
 namespace {
+
+using vornel::EscapeHtml;
 
 std::string Environment(const char* name, const std::string& fallback = {}) {
   const char* value = std::getenv(name);
@@ -47,20 +50,6 @@ void SleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 std::string NamePart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string EscapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // The image's first line when the image is a text file (tests write text

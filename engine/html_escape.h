@@ -1,0 +1,26 @@
+#pragma once
+// Escaping text for the pages the engines write.
+
+#include <string>
+#include <string_view>
+
+namespace vornel {
+
+// Text for HTML content and attribute values.
+inline std::string EscapeHtml(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace vornel
