@@ -1,8 +1,12 @@
 #pragma once
-// A file descriptor owned by one object; shared by the POSIX implementation
-// files of the platform layer only.
+// File descriptors and temporary files owned by one object, and a write that
+// finishes; shared by the POSIX implementation files of the platform layer.
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
 
 namespace vornel {
 
@@ -31,5 +35,35 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// Removes a temporary file when it goes out of scope, unless kept (renamed
+// or linked into place by then).
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// Writes all bytes, riding over short writes and interruptions.
+inline bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace vornel

@@ -14,20 +14,6 @@
 namespace vornel {
 namespace {
 
-// Removes a file when it goes out of scope, unless released.
-class RemoveOnExit {
- public:
-  explicit RemoveOnExit(std::string path) : path_(std::move(path)) {}
-  ~RemoveOnExit() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  RemoveOnExit(const RemoveOnExit&) = delete;
-  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
- private:
-  std::string path_;
-};
-
 std::string ErrorText(int code) { return std::strerror(code); }
 
 std::string HomeFolder() {
@@ -35,19 +21,6 @@ std::string HomeFolder() {
   if (home && *home) return home;
   if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
   return {};
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Creates the folder (mode 0700) and its missing parents (default mode).
@@ -165,7 +138,7 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
     return false;
   }
   Descriptor fd(rawFd);
-  RemoveOnExit cleanup(temporary);
+  TemporaryFile cleanup(temporary);
   if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), fresh) || fsync(fd.get()) != 0) {
     error = "cannot write \"" + temporary + "\": " + ErrorText(errno);
     return false;
