@@ -1,5 +1,8 @@
 // Every page of the corpus against the text headless Chromium rendered for it
-// (recorded by tools/record-browser-text.sh into NAME.expected.txt).
+// (recorded by tools/record-browser-text.sh into NAME.expected.txt). The
+// doc-* pages come from Debian's documentation; in three of them one word was
+// replaced by another of the same kind in the page and its recorded text alike,
+// which changes neither the markup nor the layout.
 
 #include <gtest/gtest.h>
 
