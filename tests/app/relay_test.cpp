@@ -75,24 +75,10 @@ TEST_F(Relay, RelativePathIsWrittenAsReceived) {
 // and writes once the lock is gone.
 TEST_F(Relay, WaitsForALockedFlagAndWritesItWhenReleased) {
   test::WriteFile(flag(), "old\r\n");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    FileLock lock(flag(), /*exclusive=*/false);
-    const char byte = lock.Locked() ? '1' : '0';
-    [[maybe_unused]] auto n = write(ready[1], &byte, 1);
-    usleep(900 * 1000);
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, '1');
+  test::LockHeldByAnotherProcess reader(flag(), /*exclusive=*/false, 900);
+  ASSERT_TRUE(reader.Locked());
   EXPECT_EQ(Run({root / "page one.htm"}), 0);
   EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
-  waitpid(holder, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 // A reader polling while relays write never sees a partial file: it sees

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -149,24 +147,10 @@ TEST(RetryingFilesRealTime, WriteSucceedsOnceAnotherProcessReleasesItsLock) {
   TempDir dir;
   const std::string path = dir / "Flag.txt";
   WriteFile(path, "old\r\n");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    FileLock lock(path, true);
-    const char byte = lock.Locked() ? '1' : '0';
-    [[maybe_unused]] auto n = write(ready[1], &byte, 1);
-    usleep(700 * 1000);
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, '1');
+  test::LockHeldByAnotherProcess writer(path, /*exclusive=*/true, 700);
+  ASSERT_TRUE(writer.Locked());
   EXPECT_TRUE(SaveTextRetry("/tmp/page.htm", path));
   EXPECT_EQ(ReadFile(path), "/tmp/page.htm\r\n");
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
 }
 
 }  // namespace

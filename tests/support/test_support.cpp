@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include "platform/locked_file.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,29 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& folder) : old_
 ScopedCurrentDirectory::~ScopedCurrentDirectory() {
   std::error_code ignored;
   fs::current_path(old_, ignored);
+}
+
+LockHeldByAnotherProcess::LockHeldByAnotherProcess(const std::string& path, bool exclusive,
+                                                   unsigned holdMs) {
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    FileLock lock(path, exclusive);
+    const char byte = lock.Locked() ? '1' : '0';
+    [[maybe_unused]] auto written = write(ready[1], &byte, 1);
+    usleep(holdMs * 1000);
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  locked_ = pid_ > 0 && read(ready[0], &byte, 1) == 1 && byte == '1';
+  close(ready[0]);
+}
+
+LockHeldByAnotherProcess::~LockHeldByAnotherProcess() {
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -73,6 +73,23 @@ class ScopedCurrentDirectory {
   std::filesystem::path old_;
 };
 
+// Another process that holds a lock on a file for a while, as a watcher or
+// a relay on the other side of the hand-off would. The constructor returns
+// once the lock is held (Locked() says whether it could be taken); the
+// destructor waits for the process to end.
+class LockHeldByAnotherProcess {
+ public:
+  LockHeldByAnotherProcess(const std::string& path, bool exclusive, unsigned holdMs);
+  ~LockHeldByAnotherProcess();
+  LockHeldByAnotherProcess(const LockHeldByAnotherProcess&) = delete;
+  LockHeldByAnotherProcess& operator=(const LockHeldByAnotherProcess&) = delete;
+  bool Locked() const { return locked_; }
+
+ private:
+  int pid_ = -1;
+  bool locked_ = false;
+};
+
 // A clock that only moves when asked: Sleep advances it, beeps are counted.
 class FakeClock : public Clock {
  public:
