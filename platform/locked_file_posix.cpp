@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace vornel {
 namespace {
@@ -56,14 +57,45 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  // Opened without O_TRUNC: the file is emptied only once the lock is held,
-  // so a reader never sees it half-written.
-  Descriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+namespace {
+
+// Replaces the content of an existing file. Opened without O_TRUNC: the file
+// is emptied only once the lock is held, so a reader never sees it
+// half-written. ENOENT in errno when there is no file to replace.
+bool OverwriteExisting(const std::string& path, const std::string& bytes) {
+  Descriptor fd(open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (fd.get() < 0) return false;
   if (!TryLock(fd.get(), F_WRLCK)) return false;
   if (ftruncate(fd.get(), 0) != 0) return false;
   return WriteAll(fd.get(), bytes);
+}
+
+// A new file is written under a hidden temporary name beside it and linked
+// into place whole: created under its own name it would be visible, empty,
+// before its writer could lock it. Returns false with EEXIST in errno when
+// another writer created the file first.
+bool CreateWhole(const std::string& path, const std::string& bytes) {
+  static unsigned counter = 0;
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string temporary =
+      folder + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  Descriptor fd(open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return false;
+  TemporaryFile cleanup(temporary);
+  if (!WriteAll(fd.get(), bytes) || !fd.Close()) return false;
+  return link(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  if (OverwriteExisting(path, bytes)) return true;
+  if (errno != ENOENT) return false;
+  if (CreateWhole(path, bytes)) return true;
+  // Created by another writer in the meantime: replace it as usual.
+  return errno == EEXIST && OverwriteExisting(path, bytes);
 }
 
 bool DeleteFileOnce(const std::string& path) {

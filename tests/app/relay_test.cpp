@@ -81,15 +81,19 @@ TEST_F(Relay, WaitsForALockedFlagAndWritesItWhenReleased) {
   EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
 }
 
-// A reader polling while relays write never sees a partial file: it sees
-// either nothing, or one whole line.
-TEST_F(Relay, AReaderNeverSeesAHalfWrittenFlag) {
+// A reader polling while relays write never sees an empty or partial file,
+// whether the relay creates "Flag.txt" (the watcher deleted the last one) or
+// replaces an existing one.
+TEST_F(Relay, AReaderNeverSeesAnEmptyOrHalfWrittenFlag) {
   std::string longName(200, 'n');
   test::WriteFile(root / (longName + ".htm"), "x");
   const std::string expected = root / (longName + ".htm") + "\r\n";
   const pid_t writer = fork();
   if (writer == 0) {
-    for (int i = 0; i < 40; ++i) Run({root / (longName + ".htm")});
+    for (int i = 0; i < 60; ++i) {
+      if (i % 2 == 0) unlink(flag().c_str());
+      Run({root / (longName + ".htm")});
+    }
     _exit(0);
   }
   int seen = 0;
@@ -97,7 +101,7 @@ TEST_F(Relay, AReaderNeverSeesAHalfWrittenFlag) {
   while (waitpid(writer, &status, WNOHANG) == 0) {
     std::string bytes;
     if (ReadWholeFile(flag(), bytes)) {
-      EXPECT_TRUE(bytes.empty() || bytes == expected) << bytes.size();
+      EXPECT_EQ(bytes.size(), expected.size());
       if (bytes == expected) ++seen;
     }
   }
