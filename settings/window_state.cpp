@@ -1,7 +1,5 @@
 #include "settings/window_state.h"
 
-#include <algorithm>
-
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
@@ -17,20 +15,16 @@ std::string DefaultEngineCommand() {
 }
 
 bool ProcessedImageList::Contains(const std::string& path) const {
-  const std::string key = AnsiUpperCase(path);
-  auto it = std::lower_bound(keyed_.begin(), keyed_.end(), key,
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
-  return it != keyed_.end() && it->first == key;
+  return byKey_.count(AnsiUpperCase(path)) != 0;
 }
 
-void ProcessedImageList::Add(const std::string& path) {
-  const std::string key = AnsiUpperCase(path);
-  auto it = std::lower_bound(keyed_.begin(), keyed_.end(), key,
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (it != keyed_.end() && it->first == key) return;
-  const auto index = it - keyed_.begin();
-  keyed_.insert(it, {key, path});
-  items_.insert(items_.begin() + index, path);
+void ProcessedImageList::Add(const std::string& path) { byKey_.emplace(AnsiUpperCase(path), path); }
+
+std::vector<std::string> ProcessedImageList::Items() const {
+  std::vector<std::string> items;
+  items.reserve(byKey_.size());
+  for (const auto& entry : byKey_) items.push_back(entry.second);
+  return items;
 }
 
 }  // namespace vornel

@@ -4,6 +4,7 @@
 // read it through the front end at the moment they need a value, so edits made
 // during a run take effect at the next read. Members carry the controls' names.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,14 @@ class ProcessedImageList {
  public:
   bool Contains(const std::string& path) const;
   void Add(const std::string& path);
-  void Clear() {
-    keyed_.clear();
-    items_.clear();
-  }
-  std::size_t Count() const { return items_.size(); }
-  const std::vector<std::string>& Items() const { return items_; }
+  void Clear() { byKey_.clear(); }
+  std::size_t Count() const { return byKey_.size(); }
+  // The paths as added, in sorted order.
+  std::vector<std::string> Items() const;
 
  private:
-  // Pairs of (upper-cased key, path as added), sorted by key.
-  std::vector<std::pair<std::string, std::string>> keyed_;
-  std::vector<std::string> items_;
+  // Upper-cased path -> path as added.
+  std::map<std::string, std::string> byKey_;
 };
 
 // The engine command line the program starts with.
