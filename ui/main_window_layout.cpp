@@ -11,12 +11,14 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/anchors.h"
 #include "ui/help_text.h"
 #include "ui/limit_box.h"
 #include "ui/main_window.h"
 #include "ui/page_view.h"
+#include "ui/readable_colors.h"
 
 namespace vornel {
 namespace {
@@ -26,6 +28,8 @@ constexpr int kClientHeight = 682;
 constexpr int kStatusBarHeight = 19;
 constexpr QSize kSheetDesignSize(720, 635);
 constexpr int kGroupWidth = 720;
+// The least contrast of text on its background that reads well for most eyes.
+constexpr double kReadableContrast = 4.5;
 
 // Widgets are owned by their parent, which deletes them with itself.
 template <class Widget>
@@ -91,6 +95,26 @@ QLabel* PlaceLabel(QWidget* parent, const char* objectName, int left, int top,
   return label;
 }
 
+// The places were drawn for Tahoma. Where the font in use is wider, a check
+// box whose caption would be cut grows to the right just enough to show it
+// whole; otherwise it keeps its drawn size.
+QCheckBox* PlaceCheckBox(AnchorSet& anchors, QWidget* parent, const char* objectName,
+                         QRect design, const QString& caption) {
+  auto* box = Create<QCheckBox>(parent, objectName);
+  box->setText(caption);
+  design.setWidth(std::max(design.width(), box->sizeHint().width()));
+  anchors.Add(box, design, kAnchorTopLeft);
+  return box;
+}
+
+// A control drawn to the right of a label on the same line moves right, if
+// it must, so that the label's text is not covered.
+QRect ClearOfLabel(QRect design, const QLabel& label) {
+  constexpr int kGapAfterLabel = 6;
+  design.moveLeft(std::max(design.left(), label.geometry().right() + 1 + kGapAfterLabel));
+  return design;
+}
+
 }  // namespace
 
 void TFormFRCmd::BuildLayout() {
@@ -138,8 +162,8 @@ void TFormFRCmd::BuildLayout() {
     ButtonGetDirImg =
         Place<QPushButton>(*box, GroupBoxOCR, "ButtonGetDirImg", {668, 16, 43, 21}, kAnchorTopRight);
     ButtonGetDirImg->setText(QStringLiteral("?"));
-    CheckBoxDelImg = Place<QCheckBox>(*box, GroupBoxOCR, "CheckBoxDelImg", {3, 42, 575, 17});
-    CheckBoxDelImg->setText(
+    CheckBoxDelImg = PlaceCheckBox(
+        *box, GroupBoxOCR, "CheckBoxDelImg", {3, 42, 575, 17},
         QStringLiteral("Удалять файлы изображений после их распознвания. (Delete  image files "
                        "after their recognition.)"));
   }
@@ -155,19 +179,19 @@ void TFormFRCmd::BuildLayout() {
     ButtonGetPathSaveHtml = Place<QPushButton>(*box, GBoxPathSaveHtml, "ButtonGetPathSaveHtml",
                                                {668, 16, 43, 21}, kAnchorTopRight);
     ButtonGetPathSaveHtml->setText(QStringLiteral("?"));
-    CBoxSaveHtml = Place<QCheckBox>(*box, GBoxPathSaveHtml, "CBoxSaveHtml", {3, 43, 398, 15});
-    CBoxSaveHtml->setText(
+    CBoxSaveHtml = PlaceCheckBox(
+        *box, GBoxPathSaveHtml, "CBoxSaveHtml", {3, 43, 398, 15},
         QStringLiteral("Сохранять результат распоз. в виде *.htm файлов и файлов изобр. к ним  "));
     CBoxSaveHtml->setToolTip(
         QStringLiteral("имя папки для *.htm файла это имя файла с изображением страницы, Важно что "
                        "бы эти мена были уникальны!"));
-    CkBoxDivDir = Place<QCheckBox>(*box, GBoxPathSaveHtml, "CkBoxDivDir", {419, 43, 278, 15});
-    CkBoxDivDir->setText(QStringLiteral("Создавать подпапки (2 первых символа от имени)"));
+    CkBoxDivDir = PlaceCheckBox(*box, GBoxPathSaveHtml, "CkBoxDivDir", {419, 43, 278, 15},
+                                QStringLiteral("Создавать подпапки (2 первых символа от имени)"));
     CkBoxDivDir->setToolTip(
         QStringLiteral("папка для *.htm создается в подпапке с именем из 2-ух первых симв. имени "
                        "папки"));
-    CBoxTestDirPage = Place<QCheckBox>(*box, GBoxPathSaveHtml, "CBoxTestDirPage", {3, 61, 638, 15});
-    CBoxTestDirPage->setText(
+    CBoxTestDirPage = PlaceCheckBox(
+        *box, GBoxPathSaveHtml, "CBoxTestDirPage", {3, 61, 638, 15},
         QStringLiteral("Не сохранять результат распоз. в виде *.htm файлов и файлов изобр. к ним,  "
                        "если страница ранее была распознана"));
     CBoxTestDirPage->setToolTip(
@@ -223,7 +247,8 @@ void TFormFRCmd::BuildLayout() {
     LabelMaxWait = PlaceLabel(
         GroupBoxControl, "LabelMaxWait", 16, 51,
         QStringLiteral("Макс. время распознавания одной страницы(Max. wait FineOCR and kill it)"));
-    SpinEditMaxWait = Place<LimitBox>(*box, GroupBoxControl, "SpinEditMaxWait", {392, 48, 49, 22});
+    SpinEditMaxWait = Place<LimitBox>(*box, GroupBoxControl, "SpinEditMaxWait",
+                                      ClearOfLabel({392, 48, 49, 22}, *LabelMaxWait));
     SpinEditMaxWait->setValue(kDefaultMaxWait);
   }
 
@@ -232,6 +257,10 @@ void TFormFRCmd::BuildLayout() {
                          QStringLiteral(" Протокол работы.(The Protocol of the work.) "), kAnchorAll);
   MLog = Create<QPlainTextEdit>(GroupBoxLog, "MLog");
   MLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The log is the program's record: it is read, not typed into, and Tab
+  // goes on to the next control as the keyboard order says.
+  MLog->setReadOnly(true);
+  MLog->setTabChangesFocus(true);
   Fill(GroupBoxLog, MLog, 2);
 
   // The keyboard visits the group boxes in this order, not in their order
@@ -272,8 +301,12 @@ void TFormFRCmd::BuildLayout() {
   MemoHelp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   {
     QPalette palette = MemoHelp->palette();
-    palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0xFF));  // aqua
-    palette.setColor(QPalette::Base, ActiveCaptionColor());
+    const QColor aqua(0x00, 0xFF, 0xFF);
+    palette.setColor(QPalette::Text, aqua);
+    // Light themes have a light highlight colour: darken it until the aqua
+    // text reads well (a contrast of at least 4.5:1).
+    palette.setColor(QPalette::Base,
+                     DarkenedForContrast(ActiveCaptionColor(), aqua, kReadableContrast));
     MemoHelp->setPalette(palette);
   }
   MemoHelp->setPlainText(HelpText());

@@ -13,7 +13,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QKeyEvent>
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "tests/ui/window_test_support.h"
 
@@ -114,6 +117,11 @@ TEST_F(WindowLayout, TabsCarryTheirCaptionsAndOpenOnTheFirst) {
   EXPECT_TRUE(form_.Find<QWidget>("TabSheetTxt")->isAncestorOf(form_.Find<QPlainTextEdit>("MemoLastTxt")));
 }
 
+// Where the font in use is wider than the one the window was drawn for, a
+// check box may grow to the right and a control beside a label may move
+// right, so that no caption is cut; the rest stays as drawn.
+enum Fit { kAsDrawn, kMayWiden, kMayMoveRight };
+
 struct Placed {
   const char* name;
   const char* parent;
@@ -121,6 +129,7 @@ struct Placed {
   QRect place;  // width and height 0: only the position is given
   const char* caption;  // nullptr: the control has none of its own
   const char* hint;
+  Fit fit = kAsDrawn;
 };
 
 const Placed kPlaces[] = {
@@ -139,7 +148,7 @@ const Placed kPlaces[] = {
     {"EditDirImg", "GroupBoxOCR", 0, {3, 16, 654, 21}, nullptr, ""},
     {"ButtonGetDirImg", "GroupBoxOCR", 0, {668, 16, 43, 21}, "?", ""},
     {"CheckBoxDelImg", "GroupBoxOCR", 0, {3, 42, 575, 17},
-     "Удалять файлы изображений после их распознвания. (Delete  image files after their recognition.)", ""},
+     "Удалять файлы изображений после их распознвания. (Delete  image files after their recognition.)", "", kMayWiden},
     {"GBoxPathSaveHtml", "TabSheetControl", 0, {0, 141, 720, 88},
      " Папка, где будут создаваться новые папки с результатом распознавания в виде *.htm файлов и "
      "файлов изображений к ним ", ""},
@@ -148,15 +157,15 @@ const Placed kPlaces[] = {
     {"CBoxSaveHtml", "GBoxPathSaveHtml", 0, {3, 43, 398, 15},
      "Сохранять результат распоз. в виде *.htm файлов и файлов изобр. к ним  ",
      "имя папки для *.htm файла это имя файла с изображением страницы, Важно что бы эти мена были "
-     "уникальны!"},
+     "уникальны!", kMayWiden},
     {"CkBoxDivDir", "GBoxPathSaveHtml", 0, {419, 43, 278, 15},
      "Создавать подпапки (2 первых символа от имени)",
-     "папка для *.htm создается в подпапке с именем из 2-ух первых симв. имени папки"},
+     "папка для *.htm создается в подпапке с именем из 2-ух первых симв. имени папки", kMayWiden},
     {"CBoxTestDirPage", "GBoxPathSaveHtml", 0, {3, 61, 638, 15},
      "Не сохранять результат распоз. в виде *.htm файлов и файлов изобр. к ним,  если страница "
      "ранее была распознана",
      "Проверяем, есть ли уже папка с результатами распознавания конкретной страницы. Если есть не "
-     "сохраняем повторно результаты OCR"},
+     "сохраняем повторно результаты OCR", kMayWiden},
     {"GroupBoxAcEx", "TabSheetControl", 0, {0, 229, 720, 144},
      "Изменение сопоставлений файлов, берем обработку *.htm файлов на себя.(take the processing *. "
      "htm files themselves.)", ""},
@@ -177,7 +186,7 @@ const Placed kPlaces[] = {
     {"ButtonStop", "GroupBoxControl", 0, {391, 15, 320, 30}, "СТОП! (STOP)", ""},
     {"LabelMaxWait", "GroupBoxControl", 0, {16, 51, 0, 0},
      "Макс. время распознавания одной страницы(Max. wait FineOCR and kill it)", ""},
-    {"SpinEditMaxWait", "GroupBoxControl", 0, {392, 48, 49, 22}, nullptr, ""},
+    {"SpinEditMaxWait", "GroupBoxControl", 0, {392, 48, 49, 22}, nullptr, "", kMayMoveRight},
     {"GroupBoxLog", "TabSheetControl", 0, {0, 448, 720, 635 - 448},
      " Протокол работы.(The Protocol of the work.) ", ""},
     {"ButtonExit", "TabSheetExit", 3, {320, 555, 382, 60}, "Был рад Вам почочь! Выход-Exit  тут :)", ""},
@@ -196,10 +205,19 @@ TEST_F(WindowLayout, ControlsSitWhereDrawnWithTheirCaptionsAndHints) {
     auto* widget = form_.Find<QWidget>(row.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
+    const QRect placed = widget->geometry();
     if (row.place.width() == 0) {
-      EXPECT_EQ(widget->pos(), row.place.topLeft());
+      EXPECT_EQ(placed.topLeft(), row.place.topLeft());
+    } else if (row.fit == kMayWiden) {
+      EXPECT_EQ(placed.topLeft(), row.place.topLeft());
+      EXPECT_EQ(placed.height(), row.place.height());
+      EXPECT_GE(placed.width(), row.place.width());
+    } else if (row.fit == kMayMoveRight) {
+      EXPECT_EQ(placed.top(), row.place.top());
+      EXPECT_EQ(placed.size(), row.place.size());
+      EXPECT_GE(placed.left(), row.place.left());
     } else {
-      EXPECT_EQ(widget->geometry(), row.place);
+      EXPECT_EQ(placed, row.place);
     }
     if (row.caption) {
       EXPECT_EQ(Caption(widget), QString::fromUtf8(row.caption));
@@ -275,6 +293,27 @@ TEST_F(WindowLayout, TabKeyVisitsTheGroupBoxesInTheirKeyboardOrder) {
                                   "GroupBoxLog", "GBoxPathSaveHtml"}));
 }
 
+// Tab in the log goes on to the next group box instead of typing into the
+// log, which only the program writes.
+TEST_F(WindowLayout, TabInTheLogMovesOnAndTheLogStaysAsWritten) {
+  TFormFRCmd& window = form_.window();
+  window.AddLog("обработан файл /srv/a.jpg");
+  QApplication::setActiveWindow(&window);
+  auto* log = form_.Find<QPlainTextEdit>("MLog");
+  log->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), log);
+
+  for (const int key : {int(Qt::Key_X), int(Qt::Key_Tab)}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Tab ? "\t" : "x");
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Tab ? "\t" : "x");
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+  }
+  EXPECT_EQ(log->toPlainText(), QStringLiteral("обработан файл /srv/a.jpg"));
+  EXPECT_EQ(QApplication::focusWidget(), form_.Find<QLineEdit>("EditPathSaveHtml"));
+}
+
 TEST_F(WindowLayout, PasswordShowsAStarPerCharacter) {
   auto* password = form_.Find<QLineEdit>("EditPassword");
   password->setText(QStringLiteral("s3cr\u00e9t"));
@@ -289,12 +328,32 @@ TEST_F(WindowLayout, LimitBoxHasNoBoundsAndStartsAt120) {
   EXPECT_EQ(spin->value(), 120);
 }
 
+// Contrast of two colours as the Web Content Accessibility Guidelines define
+// it, from 1 to 21.
+double Contrast(const QColor& first, const QColor& second) {
+  auto luminance = [](const QColor& color) {
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+  };
+  const double a = luminance(first);
+  const double b = luminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 TEST_F(WindowLayout, MemosAreSetUpForTheirUse) {
   auto* help = form_.Find<QPlainTextEdit>("MemoHelp");
   EXPECT_TRUE(help->isReadOnly());
   EXPECT_EQ(help->font().family(), "Tahoma");
   EXPECT_EQ(help->font().pixelSize(), 15);
-  EXPECT_EQ(help->palette().color(QPalette::Text), QColor(0, 255, 255));
+  // Aqua on a caption-like background of the theme's highlight hue, dark
+  // enough for a contrast of at least 4.5:1.
+  const QColor text = help->palette().color(QPalette::Text);
+  const QColor background = help->palette().color(QPalette::Base);
+  EXPECT_EQ(text, QColor(0, 255, 255));
+  EXPECT_GE(Contrast(text, background), 4.5) << background.name().toStdString();
+  const QColor highlight = QPalette().color(QPalette::Active, QPalette::Highlight);
+  if (highlight.hsvHue() >= 0) EXPECT_NEAR(background.hsvHue(), highlight.hsvHue(), 3);
   EXPECT_EQ(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
   auto* last = form_.Find<QPlainTextEdit>("MemoLastTxt");
