@@ -4,6 +4,7 @@
 #include <QTabWidget>
 
 #include "ui/main_window.h"
+#include "ui/window_language.h"
 
 namespace vornel {
 namespace {
@@ -32,6 +33,7 @@ void ShowRequestedTab(QWidget& window) {
 
 int RunInteractive(int argc, char** argv) {
   QApplication application(argc, argv);
+  const auto language = InstallWindowLanguage();
   int result = 0;
   {
     // Creation loads the settings, destruction saves them.

@@ -14,6 +14,7 @@
 
 #include "association/association_commands.h"
 #include "pipeline/hot_folder.h"
+#include "pipeline/html_charset.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -135,7 +136,11 @@ void TFormFRCmd::SetLastText(const std::string& text) {
   MemoLastTxt->setPlainText(shown);
 }
 
-void TFormFRCmd::ShowPage(const std::string& html) { WebBrowser->setHtml(FromAnsi(html)); }
+// The page's bytes are in the character set it declares (or that its bytes
+// show), as the converter reads them, not necessarily in the ANSI code page.
+void TFormFRCmd::ShowPage(const std::string& html) {
+  WebBrowser->setHtml(QString::fromStdString(HtmlToUtf8(html)));
+}
 
 void TFormFRCmd::ShowMessage(const std::string& text) {
   QMessageBox box(this);

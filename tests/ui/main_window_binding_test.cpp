@@ -4,18 +4,23 @@
 // handlers.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTextBrowser>
+#include <QTreeView>
 
 #include "tests/ui/window_test_support.h"
+#include "ui/folder_picker.h"
 
 namespace vornel::test {
 namespace {
@@ -237,7 +242,56 @@ TEST(WindowBinding, PageViewFetchesNothingThePageRefersTo) {
   }
 }
 
-// Each "?" button opens the folder chooser for its own field.
+// The "Htm" view reads a page in the character set the page declares (by a
+// byte-order mark or a <meta>), as the converter does, and an undeclared
+// page in the ANSI code page.
+TEST(WindowBinding, PageViewReadsThePageInItsOwnCharacterSet) {
+  struct Case {
+    const char* name;
+    const char* ansiCodePage;
+    std::string page;
+  };
+  const std::string body1251 = "\xC7\xE0\xE3\xEE\xEB\xEE\xE2\xEE\xEA";  // "Заголовок"
+  const std::string bodyKoi8 = "\xFA\xC1\xC7\xCF\xCC\xCF\xD7\xCF\xCB";
+  const std::string bodyUtf8 = "Заголовок";
+  const Case cases[] = {
+      {"meta charset windows-1251", "UTF-8",
+       "<html><head><meta charset=\"windows-1251\"></head><body><p>" + body1251 + "</p></body></html>"},
+      {"http-equiv koi8-r", "CP1251",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"
+       "</head><body><p>" + bodyKoi8 + "</p></body></html>"},
+      {"meta charset utf-8", "CP1251",
+       "<html><head><meta charset=\"utf-8\"></head><body><p>" + bodyUtf8 + "</p></body></html>"},
+      {"byte-order mark", "CP1251", "\xEF\xBB\xBF<html><body><p>" + bodyUtf8 + "</p></body></html>"},
+      {"undeclared", "CP1251", "<html><body><p>" + body1251 + "</p></body></html>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedAnsiCodePage ansi(c.ansiCodePage);
+    WindowUnderTest form;
+    form.Open().ShowPage(c.page);
+    EXPECT_EQ(form.Find<QTextBrowser>("WebBrowser")->toPlainText().trimmed(),
+              QStringLiteral("Заголовок"));
+  }
+}
+
+// What a folder chooser shows when it opens, and what it did.
+struct PickerSeen {
+  bool seen = false;
+  QString title;
+  QString prompt;        // the text shown inside the chooser
+  bool promptVisible = false;
+  QString preselected;   // the folder selected when it opened
+  QStringList buttons;   // the captions of its visible buttons
+  bool listsFiles = true;
+  QRect placed;
+  QRect screenArea;
+};
+
+// Each "?" button opens the folder chooser for its own field: folders only,
+// the prompt visible inside it, Qt's texts in the window's language, no
+// button that makes folders, centred on the screen, the field's folder
+// selected.
 TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
   struct Case {
     const char* button;
@@ -260,6 +314,7 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     TFormFRCmd& window = form.Open();
     window.show();
     TempDir start;
+    WriteFile(start / "page.txt", "a file, which the chooser does not list");
     TempDir target;
     const QString startText = c.fieldHoldsFolder
                                   ? QString::fromStdString(start.path())
@@ -267,42 +322,49 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     auto* field = form.Find<QLineEdit>(c.field);
     field->setText(startText);
 
-    QString title;
-    QString openedAt;
-    QRect placed;
-    QRect screenArea;
-    bool canMakeFolders = true;
-    bool seen = false;
+    PickerSeen seen;
     Repeating answer(20, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog || seen) return;
-      seen = true;
-      title = dialog->windowTitle();
-      openedAt = dialog->directory().absolutePath();
-      placed = dialog->frameGeometry();
-      screenArea = dialog->screen()->geometry();
-      auto* newFolder = dialog->findChild<QWidget*>(QStringLiteral("newFolderButton"));
-      ASSERT_NE(newFolder, nullptr);
-      canMakeFolders = newFolder->isVisible() && newFolder->isEnabled();
+      auto* picker = qobject_cast<FolderPicker*>(QApplication::activeModalWidget());
+      if (!picker || seen.seen) return;
+      seen.seen = true;
+      seen.title = picker->windowTitle();
+      for (auto* label : picker->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+          seen.prompt += label->text();
+          seen.promptVisible = true;
+        }
+      }
+      seen.preselected = picker->SelectedFolder();
+      for (auto* button : picker->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) seen.buttons << button->text();
+      }
+      auto* tree = picker->findChild<QTreeView*>();
+      const auto* model = tree ? qobject_cast<const QFileSystemModel*>(tree->model()) : nullptr;
+      seen.listsFiles = !model || (model->filter() & QDir::Files);
+      seen.placed = picker->frameGeometry();
+      seen.screenArea = picker->screen()->geometry();
       if (c.choose) {
-        dialog->setDirectory(QString::fromStdString(target.path()));
-        QMetaObject::invokeMethod(dialog, "accept");
+        picker->SelectFolder(QString::fromStdString(target.path()));
+        QMetaObject::invokeMethod(picker, "accept");
       } else {
-        QMetaObject::invokeMethod(dialog, "reject");
+        QMetaObject::invokeMethod(picker, "reject");
       }
     });
     form.Find<QPushButton>(c.button)->click();
 
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(title, QStringLiteral(" Выбор каталога "));
-    EXPECT_FALSE(canMakeFolders);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.title, QStringLiteral(" Выбор каталога "));
+    EXPECT_EQ(seen.prompt, QStringLiteral(" Выбор каталога "));
+    EXPECT_FALSE(seen.listsFiles);
+    // OK and Cancel in the window's language, and nothing else.
+    EXPECT_EQ(seen.buttons.size(), 2) << seen.buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seen.buttons.contains(QStringLiteral("Отмена")))
+        << seen.buttons.join(QLatin1Char('|')).toStdString();
     // Centred on the screen (the window itself sits at its top-left corner),
     // give or take the width of a frame.
-    EXPECT_LE(std::abs(placed.center().x() - screenArea.center().x()), 3);
-    EXPECT_LE(std::abs(placed.center().y() - screenArea.center().y()), 3);
-    if (c.fieldHoldsFolder) {
-      EXPECT_EQ(openedAt, startText);
-    }
+    EXPECT_LE(std::abs(seen.placed.center().x() - seen.screenArea.center().x()), 3);
+    EXPECT_LE(std::abs(seen.placed.center().y() - seen.screenArea.center().y()), 3);
+    EXPECT_EQ(seen.preselected, c.fieldHoldsFolder ? startText : QString());
     const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
     EXPECT_EQ(field->text(), expected);
     EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "ui/window_language.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
 
   QApplication application(argc, argv);
+  // Qt's own texts in the window's language, as the program has them.
+  const auto language = vornel::InstallWindowLanguage();
   // Tests close windows without ending anything.
   QApplication::setQuitOnLastWindowClosed(false);
   testing::InitGoogleTest(&argc, argv);
