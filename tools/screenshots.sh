@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the interactive program under a virtual X server (xvfb-run) once per
 # tab and saves a screenshot of each: 0 settings, 1 last document ("Htm"),
-# 1.1 last document ("Txt"), 2 help, 3 exit.
+# 1.1 last document ("Txt"), 2 help, 3 exit; and once more with the hot
+# folder's chooser open ("picker").
 #
 # Usage: tools/screenshots.sh OUTPUT_FOLDER [BUILD_FOLDER]
 # BUILD_FOLDER defaults to build/ beside this script's folder. The program
@@ -22,14 +23,16 @@ cp "$program" "$work/Vornel"
 mkdir -p "$work/home"
 
 settle_seconds="${VORNEL_SCREENSHOT_WAIT:-3}"
-for tab in 0 1 1.1 2 3; do
+for tab in 0 1 1.1 2 3 picker; do
   shot="$out/tab-$tab.png"
+  picker=0
+  if [ "$tab" = picker ]; then picker=1; fi
   (
     cd "$work"
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    VORNEL_SHOW_TAB="$tab" QT_QPA_PLATFORM=xcb \
+    VORNEL_SHOW_TAB="$tab" VORNEL_SHOW_FOLDER_PICKER="$picker" QT_QPA_PLATFORM=xcb \
       xvfb-run -a -s "-screen 0 1024x768x24" \
-      sh -c '"$1" & pid=$!; sleep "$2"; import -window root "$3"; kill "$pid"; wait "$pid" || true' \
+      sh -c '"$1" & pid=$!; sleep "$2"; import -window root "$3"; kill "$pid"; { wait "$pid"; } 2>/dev/null || true' \
         sh "$work/Vornel" "$settle_seconds" "$shot"
   )
   echo "$shot"

@@ -33,6 +33,8 @@ void CentreOnOwnersScreen(QWidget& dialog, const QWidget& owner) {
 
 FolderPicker::FolderPicker(QWidget* owner, const QString& prompt) : QDialog(owner) {
   setObjectName(QStringLiteral("FolderPicker"));
+  // A window of its own does not take on its owner's font by itself.
+  if (owner) setFont(owner->font());
   // Shown in the title bar and, since a bare X server has none, above the
   // tree as well.
   setWindowTitle(prompt);

@@ -1,7 +1,9 @@
 #include "ui/interactive.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ui/main_window.h"
 #include "ui/window_language.h"
@@ -29,6 +31,15 @@ void ShowRequestedTab(QWidget& window) {
   }
 }
 
+// VORNEL_SHOW_FOLDER_PICKER=1 opens the hot folder's chooser as soon as the
+// window shows, so that it can be looked at as well.
+void ShowRequestedFolderPicker(QWidget& window) {
+  if (qEnvironmentVariable("VORNEL_SHOW_FOLDER_PICKER") != QLatin1String("1")) return;
+  if (auto* button = window.findChild<QPushButton*>(QStringLiteral("ButtonGetDirImg"))) {
+    QTimer::singleShot(0, button, &QPushButton::click);
+  }
+}
+
 }  // namespace
 
 int RunInteractive(int argc, char** argv) {
@@ -40,6 +51,7 @@ int RunInteractive(int argc, char** argv) {
     TFormFRCmd window;
     ShowRequestedTab(window);
     window.show();
+    ShowRequestedFolderPicker(window);
     result = application.exec();
   }
   return result;
