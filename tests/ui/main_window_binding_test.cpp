@@ -364,7 +364,13 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     // give or take the width of a frame.
     EXPECT_LE(std::abs(seen.placed.center().x() - seen.screenArea.center().x()), 3);
     EXPECT_LE(std::abs(seen.placed.center().y() - seen.screenArea.center().y()), 3);
-    EXPECT_EQ(seen.preselected, c.fieldHoldsFolder ? startText : QString());
+    if (c.fieldHoldsFolder) {
+      EXPECT_EQ(seen.preselected, startText);
+    } else {
+      // Nothing, or the top of the tree once the tree has the focus.
+      EXPECT_TRUE(seen.preselected.isEmpty() || seen.preselected == QDir::rootPath())
+          << seen.preselected.toStdString();
+    }
     const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
     EXPECT_EQ(field->text(), expected);
     EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")
