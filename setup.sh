@@ -5,6 +5,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgumbo-dev libsodium-dev libpam0g-dev libgtest-dev
+          libtesseract-dev libleptonica-dev libmagick++-dev
           xdg-utils file mailcap tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
           xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
           qt6-translations-l10n)

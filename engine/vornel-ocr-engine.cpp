@@ -1,11 +1,14 @@
-// The OCR engine adapter: recognises one scanned page with Tesseract and hands
-// the result over the way the hot folder expects of its engine. It writes the
-// page as "<base>.htm" (UTF-8, one <p> per paragraph, lines separated by <br>)
-// with the page's picture "<base>_1.<ext>" beside it into the account's
-// temporary folder, then opens the page through the system, which starts the
-// relay while the ".htm" association is in force.
+// The OCR engine adapter: recognises a scanned image with Tesseract and hands
+// the result over the way the hot folder expects of its engine. It reads
+// every page of the image, cleans each page for recognition, writes the text
+// as "<base>.htm" (UTF-8, one <p> per paragraph, lines separated by <br>,
+// pages apart) with the image itself as the picture "<base>_1.<ext>" beside
+// it into the account's temporary folder, then hands the page to the relay
+// beside it ("Vornel" in its own folder), which tells the running copy. With
+// --open it asks the system to open the page instead, which starts the relay
+// while the ".htm" association is in force.
 //
-// Usage: vornel-ocr-engine [--lang LANGS] IMAGE
+// Usage: vornel-ocr-engine [--lang LANGS] [--open] IMAGE
 // LANGS are Tesseract's language names joined by "+"; without the option they
 // come from VORNEL_OCR_LANG, else "eng+rus".
 
@@ -19,6 +22,9 @@
 
 #include "engine/image_format.h"
 #include "engine/ocr_page.h"
+#include "engine/scan/page_cleaning.h"
+#include "engine/scan/page_image.h"
+#include "engine/scan/recogniser.h"
 #include "files/find_files.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
@@ -32,24 +38,33 @@ constexpr const char* kProgram = "vornel-ocr-engine";
 constexpr const char* kDefaultLanguages = "eng+rus";
 constexpr const char* kPagePrefix = "vornel-ocr-";
 
+// How long the relay may take to write "Flag.txt": it retries a locked file
+// for about four seconds.
+constexpr unsigned kRelayLimitMs = 30000;
+
 // The Windows engine this adapter stands in for was started with
 //   "C:\FR8 8.0\FineOCR.exe" %ImgF%  /send WebBrowser
-// and handed its page to the browser; here opening the page through the
-// system plays the part of "/send WebBrowser".
+// and handed its page to the browser through the ".htm" association. Being
+// our own, this adapter hands its page straight to the relay; --open keeps
+// the route through the system's opener.
 
 struct Options {
   std::string languages;
   std::string image;
+  bool openThroughSystem = false;
 };
 
 void Fail(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to,
-               "Usage: %s [--lang LANGS] IMAGE\n"
-               "Recognises a scanned page (JPEG, TIFF, PNG or BMP) with Tesseract, writes it as\n"
-               "an HTML page with its picture into the temporary folder ($TMPDIR, else /tmp)\n"
-               "and opens the page through the system.\n"
+               "Usage: %s [--lang LANGS] [--open] IMAGE\n"
+               "Recognises a scanned image (JPEG, TIFF, PNG or BMP; every page of a TIFF) with\n"
+               "Tesseract, writes the text as an HTML page with its picture into the temporary\n"
+               "folder ($TMPDIR, else /tmp) and hands the page to the Vornel relay beside this\n"
+               "program.\n"
+               "--open: open the page through the system instead (the relay then gets it\n"
+               "        through the \".htm\" association).\n"
                "LANGS: Tesseract language names joined by \"+\" (default: $VORNEL_OCR_LANG,\n"
                "else \"%s\").\n",
                kProgram, kDefaultLanguages);
@@ -77,6 +92,8 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
         return false;
       }
       options.languages = argv[++i];
+    } else if (!optionsEnded && arg == "--open") {
+      options.openThroughSystem = true;
     } else if (!optionsEnded && arg.rfind("--lang=", 0) == 0) {
       options.languages = arg.substr(7);
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -97,69 +114,31 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
   return true;
 }
 
-// Reads the first bytes of the image; the format tells whether it is a page
-// the recogniser can take.
-bool CheckImage(const std::string& path, ImageFormat& format, std::string& error) {
-  if (DirectoryExists(path)) {
-    error = "cannot read image \"" + path + "\": it is a folder";
-    return false;
+// Recognises every page of the image, each cleaned first: the pages'
+// paragraphs in order. Each paragraph is a <p> of its own, so a blank line
+// stands between two pages as between two paragraphs.
+bool RecognisePages(const Options& options, ImageFormat& format, std::vector<OcrParagraph>& paragraphs,
+                    std::string& error) {
+  std::vector<PixPtr> pages;
+  if (!ReadPageImages(options.image, format, pages, error)) return false;
+  Recogniser recogniser;
+  if (!recogniser.Load(options.languages, error)) return false;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const int pageNumber = static_cast<int>(i) + 1;
+    PixPtr cleaned = CleanPage(pages[i].get());
+    if (!cleaned) {
+      error = "not enough memory to clean page " + std::to_string(pageNumber) + " of \"" + options.image + "\"";
+      return false;
+    }
+    pages[i].reset();  // a huge scan needs its memory back
+    std::string tsv;
+    if (!recogniser.Recognise(cleaned.get(), pageNumber, tsv, error)) {
+      error += " of \"" + options.image + "\"";
+      return false;
+    }
+    const auto pageParagraphs = ParseTesseractTsv(tsv);
+    paragraphs.insert(paragraphs.end(), pageParagraphs.begin(), pageParagraphs.end());
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    error = "cannot read image \"" + path + "\": " + std::strerror(errno);
-    return false;
-  }
-  char head[kImageSignatureBytes + 2] = {};
-  const std::size_t got = std::fread(head, 1, sizeof head, file);
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readFailed) {
-    error = "cannot read image \"" + path + "\"";
-    return false;
-  }
-  format = DetectImageFormat(std::string_view(head, got));
-  if (format == ImageFormat::Unknown) {
-    error = "cannot read image \"" + path + "\": not a JPEG, TIFF, PNG or BMP picture";
-    return false;
-  }
-  return true;
-}
-
-// A program's messages on one line, for a one-line report.
-std::string OneLine(const std::string& text) {
-  std::string joined;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) joined += (joined.empty() ? "" : "; ") + line;
-    start = end + 1;
-  }
-  return joined;
-}
-
-bool Recognise(const std::string& image, const std::string& languages, std::string& tsv, std::string& error) {
-  // A relative name that starts with "-" would read as an option.
-  const std::string imageArgument = image[0] == '/' ? image : "./" + image;
-  // One page is too small to gain from Tesseract's OpenMP threads, and on a
-  // busy machine their spinning costs more than it gives (see bench-ocr).
-  std::vector<std::string> environment;
-  if (!std::getenv("OMP_THREAD_LIMIT")) environment.push_back("OMP_THREAD_LIMIT=1");
-  CommandResult result;
-  if (!RunCommand({"tesseract", imageArgument, "stdout", "-l", languages, "tsv"}, 0, result, error, environment)) {
-    return false;
-  }
-  if (result.exitCode != 0) {
-    const std::string reason = OneLine(result.errors);
-    error = "tesseract could not recognise \"" + image + "\"" +
-            (result.exitCode < 0 ? std::string(" (ended by a signal)")
-                                 : " (exit code " + std::to_string(result.exitCode) + ")") +
-            (reason.empty() ? "" : ": " + reason);
-    return false;
-  }
-  tsv = std::move(result.output);
   return true;
 }
 
@@ -167,6 +146,8 @@ bool Recognise(const std::string& image, const std::string& languages, std::stri
 std::string TemporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
   std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  // The relay and the running copy have other current folders.
+  if (folder.front() != kPathSeparator) folder = CurrentDirectory() + kPathSeparator + folder;
   if (folder.back() != kPathSeparator) folder += kPathSeparator;
   return folder;
 }
@@ -197,15 +178,34 @@ bool ReservePage(const std::string& folder, std::string& base, std::string& erro
   return false;
 }
 
+// Hands the page to the relay beside this program, which writes its path
+// into "Flag.txt" in the program folder for the running copy. The system's
+// opener takes over where the relay cannot do that (no relay here, or a
+// program folder this account may not write into, as under another account).
+bool HandOver(const std::string& pagePath, bool openThroughSystem) {
+  if (!openThroughSystem) {
+    const std::string folder = ProgramFolder();
+    const std::string relay = folder + ProgramExecutableName();
+    std::string reason;
+    if (!FileExists(relay)) {
+      reason = "there is no relay \"" + relay + "\"";
+    } else if (!FolderWritable(folder)) {
+      reason = "this account may not write into the program folder \"" + folder + "\"";
+    } else {
+      CommandResult result;
+      if (RunCommand({relay, pagePath}, kRelayLimitMs, result, reason) && result.exitCode == 0) return true;
+      if (reason.empty()) reason = "the relay \"" + relay + "\" failed";
+    }
+    Fail(reason + "; opening the page through the system instead");
+  }
+  return OpenDocument(pagePath);
+}
+
 int Run(const Options& options) {
   std::string error;
   ImageFormat format = ImageFormat::Unknown;
-  if (!CheckImage(options.image, format, error)) {
-    Fail(error);
-    return 1;
-  }
-  std::string tsv;
-  if (!Recognise(options.image, options.languages, tsv, error)) {
+  std::vector<OcrParagraph> paragraphs;
+  if (!RecognisePages(options, format, paragraphs, error)) {
     Fail(error);
     return 1;
   }
@@ -226,14 +226,14 @@ int Run(const Options& options) {
     discard();
     return 1;
   }
-  const std::string html = BuildPageHtml(NamePart(options.image), ParseTesseractTsv(tsv), NamePart(picturePath));
+  const std::string html = BuildPageHtml(NamePart(options.image), paragraphs, NamePart(picturePath));
   if (!WriteWholeFile(pagePath, html)) {
     Fail("cannot write the page \"" + pagePath + "\"");
     discard();
     return 1;
   }
-  // Nobody else learns of a page that could not be opened, so it goes.
-  if (!OpenDocument(pagePath)) {
+  // Nobody else learns of a page that could not be handed over, so it goes.
+  if (!HandOver(pagePath, options.openThroughSystem)) {
     Fail("cannot open the page \"" + pagePath + "\" through the system");
     discard();
     return 1;

@@ -21,6 +21,8 @@ std::string CurrentDirectory();
 // locked, hidden or read-only file exists.
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// True when this account may create files in the folder.
+bool FolderWritable(const std::string& folder);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
 // One attempt: copies source over target, replacing an existing target.

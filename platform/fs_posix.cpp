@@ -52,6 +52,10 @@ bool DirectoryExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool FolderWritable(const std::string& folder) {
+  return !folder.empty() && DirectoryExists(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 bool CreateDirectories(const std::string& path) {
   if (DirectoryExists(path)) return true;
   std::error_code error;

@@ -1,0 +1,168 @@
+#include "engine/scan/page_image.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <Magick++.h>
+
+#include "engine/image_format.h"
+#include "platform/fs.h"
+
+namespace vornel {
+namespace {
+
+bool ReadBytes(const std::string& path, std::string& bytes, std::string& error) {
+  if (DirectoryExists(path)) {
+    error = "it is a folder";
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    error = "it cannot be read";
+    return false;
+  }
+  return true;
+}
+
+// A message on one line, whatever the library put into it.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// A JPEG whose end marker is missing was cut short; the JPEG reader would
+// fill the missing rows with grey and carry on.
+bool JpegIsWhole(const std::string& bytes) {
+  std::size_t end = bytes.size();
+  // Some writers pad the file behind the marker.
+  while (end > 0 && (bytes[end - 1] == '\0' || bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+  return end >= 4 && bytes[end - 2] == '\xFF' && bytes[end - 1] == '\xD9';
+}
+
+// One page as 1-bit or 8-bit grey, transparency laid on white paper.
+PixPtr ToGreyOrBilevel(Pix* source) {
+  PixPtr page;
+  if (pixGetDepth(source) == 1 && !pixGetColormap(source)) return PixPtr(pixClone(source));
+  if (pixGetDepth(source) == 16) return PixPtr(pixConvert16To8(source, L_MS_BYTE));
+  if (pixGetDepth(source) == 32 && pixGetSpp(source) == 4) {
+    PixPtr onPaper(pixAlphaBlendUniform(source, 0xffffff00));
+    if (!onPaper) return nullptr;
+    return PixPtr(pixConvertTo8(onPaper.get(), 0));
+  }
+  return PixPtr(pixConvertTo8(source, 0));
+}
+
+bool ReadWithLeptonica(const std::string& bytes, ImageFormat format, std::vector<PixPtr>& pages) {
+  const auto* data = reinterpret_cast<const l_uint8*>(bytes.data());
+  std::vector<PixPtr> read;
+  if (format == ImageFormat::Tiff) {
+    Pixa* pixa = pixaReadMemMultipageTiff(data, bytes.size());
+    if (!pixa) return false;
+    const int count = pixaGetCount(pixa);
+    for (int i = 0; i < count; ++i) read.emplace_back(pixaGetPix(pixa, i, L_CLONE));
+    pixaDestroy(&pixa);
+  } else {
+    read.emplace_back(pixReadMem(data, bytes.size()));
+  }
+  if (read.empty()) return false;
+  for (const auto& pix : read) {
+    if (!pix) return false;
+    PixPtr page = ToGreyOrBilevel(pix.get());
+    if (!page) return false;
+    pixCopyResolution(page.get(), pix.get());
+    pages.push_back(std::move(page));
+  }
+  return true;
+}
+
+int DotsPerInch(const Magick::Image& image) {
+  double resolution = image.xResolution();
+  if (image.resolutionUnits() == MagickCore::PixelsPerCentimeterResolution) resolution *= 2.54;
+  return resolution > 0 && resolution < 100000 ? static_cast<int>(resolution + 0.5) : 0;
+}
+
+bool ReadWithImageMagick(const std::string& bytes, std::vector<PixPtr>& pages, std::string& error) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { Magick::InitializeMagick(nullptr); });
+  try {
+    std::vector<Magick::Image> frames;
+    Magick::ReadOptions options;
+    options.quiet(true);  // warnings about odd tags are no reason to refuse a page
+    const Magick::Blob blob(bytes.data(), bytes.size());
+    Magick::readImages(&frames, blob, options);
+    if (frames.empty()) {
+      error = "no picture in it";
+      return false;
+    }
+    for (auto& frame : frames) {
+      const std::size_t width = frame.columns();
+      const std::size_t height = frame.rows();
+      if (frame.matte()) {
+        Magick::Image paper(Magick::Geometry(width, height), Magick::Color("white"));
+        paper.composite(frame, 0, 0, Magick::OverCompositeOp);
+        paper.density(frame.density());
+        paper.resolutionUnits(frame.resolutionUnits());
+        frame = paper;
+      }
+      PixPtr page(pixCreate(static_cast<int>(width), static_cast<int>(height), 8));
+      if (!page) {
+        error = "it is too large";
+        return false;
+      }
+      std::vector<unsigned char> row(width);
+      const int wordsPerLine = pixGetWpl(page.get());
+      for (std::size_t y = 0; y < height; ++y) {
+        frame.write(0, static_cast<ssize_t>(y), width, 1, "I", Magick::CharPixel, row.data());
+        l_uint32* line = pixGetData(page.get()) + y * wordsPerLine;
+        for (std::size_t x = 0; x < width; ++x) SET_DATA_BYTE(line, x, row[x]);
+      }
+      const int dpi = DotsPerInch(frame);
+      pixSetResolution(page.get(), dpi, dpi);
+      pages.push_back(std::move(page));
+    }
+    return true;
+  } catch (const Magick::Exception& e) {
+    error = OneLine(e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadPageImages(const std::string& path, ImageFormat& format, std::vector<PixPtr>& pages, std::string& error) {
+  pages.clear();
+  std::string bytes;
+  std::string reason;
+  if (!ReadBytes(path, bytes, reason)) {
+    error = "cannot read image \"" + path + "\": " + reason;
+    return false;
+  }
+  format = DetectImageFormat(bytes.substr(0, kImageSignatureBytes + 2));
+  if (format == ImageFormat::Unknown) {
+    error = "cannot read image \"" + path + "\": not a JPEG, TIFF, PNG or BMP picture";
+    return false;
+  }
+  if (format == ImageFormat::Jpeg && !JpegIsWhole(bytes)) {
+    error = "cannot read image \"" + path + "\": the JPEG picture is cut short";
+    return false;
+  }
+  setMsgSeverity(L_SEVERITY_NONE);  // a variant Leptonica refuses goes on to ImageMagick
+  if (ReadWithLeptonica(bytes, format, pages)) return true;
+  pages.clear();
+  if (ReadWithImageMagick(bytes, pages, reason)) return true;
+  pages.clear();
+  error = "cannot read image \"" + path + "\": " + reason;
+  return false;
+}
+
+}  // namespace vornel
