@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -43,6 +44,14 @@ class OcrScans : public OcrProgramFixture {
     Convert({"-density", std::to_string(dpi), "-units", "PixelsPerInch", "-background", paper, "-fill", ink, "-font",
              "DejaVu-Sans", "-pointsize", "12", "label:" + text, "-bordercolor", paper, "-border",
              std::to_string(dpi / 5), "-alpha", "off", path});
+  }
+
+  // The width of a picture in pixels.
+  int TextWidth(const std::string& picture) {
+    CommandResult result;
+    std::string error;
+    EXPECT_TRUE(RunCommand({"identify", "-format", "%w", picture}, 60000, result, error)) << error;
+    return std::atoi(result.output.c_str());
   }
 
   // The engine's text for the image: its page, handed to the relay, turned
@@ -91,6 +100,48 @@ std::string TopDown(const std::string& bmp) {
     out.replace(pixels + row * stride, stride, bmp, pixels + (height - 1 - row) * stride, stride);
   }
   return out;
+}
+
+// A white 1-bit BMP of 10,000 x 14,000 pixels with the rows of a 1-bit
+// picture (packed rows, 1 for white, as convert's "gray:" writes them) near
+// its top left corner.
+std::string HugeBilevelBmp(const std::string& pictureBits, int pictureWidth) {
+  constexpr std::uint32_t kWidth = 10000;
+  constexpr std::uint32_t kHeight = 14000;
+  constexpr std::uint32_t kStride = (kWidth + 31) / 32 * 4;
+  constexpr std::uint32_t kPixels = 14 + 40 + 8;
+  std::string bmp;
+  auto put = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(value >> (8 * i));
+  };
+  bmp += "BM";
+  put(kPixels + kStride * kHeight, 4);
+  put(0, 4);
+  put(kPixels, 4);
+  put(40, 4);
+  put(kWidth, 4);
+  put(kHeight, 4);
+  put(1, 2);   // planes
+  put(1, 2);   // bits per pixel
+  put(0, 4);   // no compression
+  put(kStride * kHeight, 4);
+  put(11811, 4);  // 300 dpi
+  put(11811, 4);
+  put(2, 4);
+  put(0, 4);
+  put(0x00000000, 4);  // colour 0: black
+  put(0x00FFFFFF, 4);  // colour 1: white
+  std::string pixels(static_cast<std::size_t>(kStride) * kHeight, '\xFF');
+  const std::size_t pictureStride = (static_cast<std::size_t>(pictureWidth) + 7) / 8;
+  const std::size_t pictureRows = pictureBits.size() / pictureStride;
+  constexpr std::size_t kTop = 600;
+  constexpr std::size_t kLeftByte = 75;
+  for (std::size_t row = 0; row < pictureRows; ++row) {
+    const std::size_t bottomUpRow = kHeight - 1 - (kTop + row);
+    pixels.replace(bottomUpRow * kStride + kLeftByte, pictureStride, pictureBits, row * pictureStride,
+                   pictureStride);
+  }
+  return bmp + pixels;
 }
 
 TEST_F(OcrScans, EveryVariantOfTheFourFormatsGivesItsText) {
@@ -211,12 +262,14 @@ TEST_F(OcrScans, TinyAndHugeImagesWorkWithoutCrashOrHang) {
   Convert({"-size", "1x1", "xc:white", hot + "/dot.png"});
   EXPECT_EQ(TextOf(hot + "/dot.png", "1x1 PNG"), "");
   // A page of 10,000 x 14,000 bilevel pixels (a large drawing scanned at a
-  // high resolution), with a line of text in its corner.
+  // high resolution) with a line of text near its top, written here as a
+  // 1-bit BMP: ImageMagick's own limits keep convert from making one.
   const std::string text = hot + "/text.png";
   RenderPage("A large drawing scanned at a high resolution.", text);
-  Convert({"-size", "10000x14000", "xc:white", text, "-geometry", "+600+600", "-composite", "-type", "Bilevel",
-           "-compress", "Group4", hot + "/huge.tif"});
-  const std::string huge = TextOf(hot + "/huge.tif", "10000x14000 1-bit TIFF");
+  Convert({text, "-type", "Bilevel", "-depth", "1", "gray:" + hot + "/text.raw"});
+  const std::string textBits = ReadFile(hot + "/text.raw");
+  WriteFile(hot + "/huge.bmp", HugeBilevelBmp(textBits, TextWidth(text)));
+  const std::string huge = TextOf(hot + "/huge.bmp", "10000x14000 1-bit BMP");
   EXPECT_NE(huge.find("large drawing scanned"), std::string::npos) << huge;
 }
 
