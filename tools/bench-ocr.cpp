@@ -1,7 +1,10 @@
 // Benchmark: 20 scanned pages through the whole program (vornel-watch --once
-// with the Tesseract adapter, the system opener and the relay), the time per
-// page split into the engine's time (tesseract alone on the same pages) and
-// the program's own overhead (the rest), as wall-clock and as processor time.
+// with the Tesseract adapter handing its pages to the relay), the time per
+// page split into the engine's time (the tesseract program alone on the same
+// pages) and the program's own overhead (the rest), as wall-clock and as
+// processor time, and the overhead as a share of tesseract's time. The
+// adapter's cleaning of each page before recognition is timed on its own in
+// this process, beside tesseract's time, and left out of the overhead.
 // The adapter alone is timed too, to show where the overhead goes.
 //
 // Run from the build's program folder after a full build:
@@ -19,6 +22,8 @@
 
 #include <sys/resource.h>
 
+#include "engine/scan/page_cleaning.h"
+#include "engine/scan/page_image.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/run_command.h"
@@ -88,7 +93,7 @@ bool Prepare(Setup& setup, int pages, std::vector<std::string>& images) {
   setup.programs = setup.root + "/programs/";
   setup.hot = setup.root + "/hot";
   setup.tmp = setup.root + "/tmp";
-  for (const char* program : {"Vornel", "FTYPE", "ASSOC", "vornel-ocr-engine", "vornel-watch"}) {
+  for (const char* program : {"Vornel", "vornel-ocr-engine", "vornel-watch"}) {
     fs::copy_file(vornel::ProgramFolder() + program, setup.programs + program, fs::copy_options::overwrite_existing,
                   ec);
     if (ec) {
@@ -98,10 +103,6 @@ bool Prepare(Setup& setup, int pages, std::vector<std::string>& images) {
     }
   }
   vornel::CommandResult result;
-  if (!Run(setup, {setup.programs + "FTYPE", "HtmForVornel=" + setup.programs + "Vornel", "%1"}, {}, result) ||
-      !Run(setup, {setup.programs + "ASSOC", ".htm=HtmForVornel"}, {}, result)) {
-    return false;
-  }
   for (int i = 0; i < pages; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "page%02d", i + 1);
@@ -129,11 +130,39 @@ struct Pass {
   double cpu = 0;
 };
 
-double ChildrenCpuSeconds() {
+double CpuSeconds(int who) {
   rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
+  getrusage(who, &usage);
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double ChildrenCpuSeconds() { return CpuSeconds(RUSAGE_CHILDREN); }
+
+// The adapter's cleaning of every page, timed in this process (the images
+// are read first and not timed).
+bool TimeCleaning(const std::vector<std::string>& images, Pass& pass) {
+  double cpu = 0;
+  double wall = 0;
+  for (const auto& image : images) {
+    vornel::ImageFormat format = vornel::ImageFormat::Unknown;
+    std::vector<vornel::PixPtr> pages;
+    std::string error;
+    if (!vornel::ReadPageImages(image, format, pages, error)) {
+      std::fprintf(stderr, "bench-ocr: %s\n", error.c_str());
+      return false;
+    }
+    for (const auto& page : pages) {
+      const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+      const auto start = Clock::now();
+      if (!vornel::CleanPage(page.get())) return false;
+      wall += Seconds(Clock::now() - start);
+      cpu += CpuSeconds(RUSAGE_SELF) - cpuBefore;
+    }
+  }
+  pass.wall = wall;
+  pass.cpu = cpu;
+  return true;
 }
 
 // Times a pass; the best of several rounds keeps what other load on the
@@ -170,8 +199,9 @@ int main(int argc, char** argv) {
                           "EditPassword.Text=\r\n";
   vornel::WriteWholeFile(setup.programs + "ops.txt", ops);
 
-  Pass engine;         // tesseract alone, as the adapter runs it (one OpenMP thread)
-  Pass adapter;        // the adapter alone: engine, page, picture, opener, relay
+  Pass engine;         // the tesseract program alone, one OpenMP thread as in the adapter
+  Pass adapter;        // the adapter alone: reading, cleaning, recognition, page, picture, relay
+  Pass cleaning;       // the adapter's cleaning of the pages, in this process
   Pass whole;          // one vornel-watch --once pass over every page
   Pass defaultThreads; // tesseract with its own default number of threads
   int texts = 0;
@@ -200,6 +230,10 @@ int main(int argc, char** argv) {
              }) &&
         Time(whole, first, [&] { return Run(setup, {setup.programs + "vornel-watch", "--once"}, {}, result); });
     if (!ok) return 1;
+    Pass thisCleaning;
+    if (!TimeCleaning(images, thisCleaning)) return 1;
+    if (first || thisCleaning.wall < cleaning.wall) cleaning.wall = thisCleaning.wall;
+    if (first || thisCleaning.cpu < cleaning.cpu) cleaning.cpu = thisCleaning.cpu;
     texts = 0;
     for (const auto& image : images) {
       const std::string text = image.substr(0, image.rfind('.')) + ".txt";
@@ -223,12 +257,18 @@ int main(int argc, char** argv) {
   std::printf("best of %d rounds; text files written in the last round: %d of %d\n", rounds, texts, pages);
   Print("whole program (vornel-watch --once)", whole.wall, whole.cpu, pages);
   Print("  engine: tesseract alone", engine.wall, engine.cpu, pages);
-  Print("  program's own overhead (whole - engine)", whole.wall - engine.wall, whole.cpu - engine.cpu, pages);
-  std::printf("  %-46s %6.0f%% of the wall time, %3.0f%% of the CPU time\n", "  overhead share",
-              100.0 * (whole.wall - engine.wall) / whole.wall, 100.0 * (whole.cpu - engine.cpu) / whole.cpu);
-  // Most of the overhead is the system opener; the pipeline's own share is
-  // measured with an instant engine by bench-pipeline.
-  Print("adapter alone (engine, page, opener, relay)", adapter.wall, adapter.cpu, pages);
+  Print("  cleaning before recognition", cleaning.wall, cleaning.cpu, pages);
+  Print("  own overhead (whole - engine - cleaning)", whole.wall - engine.wall - cleaning.wall,
+        whole.cpu - engine.cpu - cleaning.cpu, pages);
+  auto share = [&](double part, double of) { return 100.0 * part / of; };
+  std::printf("  %-46s %6.1f%% of tesseract's wall time, %5.1f%% of its CPU time\n", "  overhead share",
+              share(whole.wall - engine.wall - cleaning.wall, engine.wall),
+              share(whole.cpu - engine.cpu - cleaning.cpu, engine.cpu));
+  std::printf("  %-46s %6.1f%% of tesseract's wall time, %5.1f%% of its CPU time\n", "  cleaning share",
+              share(cleaning.wall, engine.wall), share(cleaning.cpu, engine.cpu));
+  std::printf("  %-46s %6.1f%% of tesseract's wall time, %5.1f%% of its CPU time\n", "  overhead and cleaning",
+              share(whole.wall - engine.wall, engine.wall), share(whole.cpu - engine.cpu, engine.cpu));
+  Print("adapter alone (engine, cleaning, page, relay)", adapter.wall, adapter.cpu, pages);
   Print("tesseract with its default OpenMP threads", defaultThreads.wall, defaultThreads.cpu, pages);
 
   std::error_code ec;

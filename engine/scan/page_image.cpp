@@ -32,13 +32,21 @@ bool ReadBytes(const std::string& path, std::string& bytes, std::string& error) 
   return true;
 }
 
-// A message on one line, whatever the library put into it.
-std::string OneLine(std::string text) {
+// ImageMagick's message on one line, without its program name in front and
+// its source location behind ("prog: reason `detail' @ error/file.c/...").
+std::string MagickReason(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
   }
+  const std::size_t location = text.find(" @ ");
+  if (location != std::string::npos) text.erase(location);
+  const std::size_t program = text.find(": ");
+  if (program != std::string::npos && text.find(' ') > program) text.erase(0, program + 2);
   return text;
 }
+
+// Leptonica's messages would go to standard error beside the engine's own.
+void Quiet(const char*) {}
 
 // A JPEG whose end marker is missing was cut short; the JPEG reader would
 // fill the missing rows with grey and carry on.
@@ -47,6 +55,15 @@ bool JpegIsWhole(const std::string& bytes) {
   // Some writers pad the file behind the marker.
   while (end > 0 && (bytes[end - 1] == '\0' || bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
   return end >= 4 && bytes[end - 2] == '\xFF' && bytes[end - 1] == '\xD9';
+}
+
+// A PNG ends with its IEND chunk (a few writers pad behind it); without it
+// the file was cut short, and libpng would say so on standard error.
+bool PngIsWhole(const std::string& bytes) {
+  static const std::string kEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+  constexpr std::size_t kPadding = 1024;
+  const std::size_t end = bytes.rfind(kEnd);
+  return end != std::string::npos && bytes.size() - end <= kEnd.size() + kPadding;
 }
 
 // One page as 1-bit or 8-bit grey, transparency laid on white paper.
@@ -132,7 +149,7 @@ bool ReadWithImageMagick(const std::string& bytes, std::vector<PixPtr>& pages, s
     }
     return true;
   } catch (const Magick::Exception& e) {
-    error = OneLine(e.what());
+    error = MagickReason(e.what());
     return false;
   }
 }
@@ -156,7 +173,13 @@ bool ReadPageImages(const std::string& path, ImageFormat& format, std::vector<Pi
     error = "cannot read image \"" + path + "\": the JPEG picture is cut short";
     return false;
   }
-  setMsgSeverity(L_SEVERITY_NONE);  // a variant Leptonica refuses goes on to ImageMagick
+  if (format == ImageFormat::Png && !PngIsWhole(bytes)) {
+    error = "cannot read image \"" + path + "\": the PNG picture is cut short";
+    return false;
+  }
+  // A variant Leptonica refuses goes on to ImageMagick without a word.
+  setMsgSeverity(L_SEVERITY_NONE);
+  leptSetStderrHandler(Quiet);
   if (ReadWithLeptonica(bytes, format, pages)) return true;
   pages.clear();
   if (ReadWithImageMagick(bytes, pages, reason)) return true;

@@ -124,6 +124,36 @@ TEST_F(OcrRecognition, AdapterWritesPageAndPictureAndHandsThePageToTheRelay) {
   EXPECT_EQ(ReadFile(tmp + "/" + base + "_1.png"), ReadFile(image));
 }
 
+TEST_F(OcrRecognition, PageReachesTheRelayWithoutAssociationAndThroughTheOpenerWithOpen) {
+  const std::string image = hot + "/page.png";
+  RenderPage(kEnglishPage, image);
+  // With the association of the fixture in force, --open goes through the
+  // system's opener (xdg-open and the user's mailcap without a display).
+  CommandResult run = Run({engine(), "--open", "--lang", "eng", image});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(ReadFile(flagFile()).find(".htm\r\n"), std::string::npos);
+
+  // Without any association the default route still reaches the relay; the
+  // opener has nothing to open the page with.
+  std::remove(flagFile().c_str());
+  for (const auto& name : TempFiles()) std::filesystem::remove(tmp + "/" + name);
+  std::filesystem::remove(root / "home/.mailcap");
+  std::filesystem::remove_all(root / "config");
+  std::filesystem::remove_all(root / "data");
+  run = Run({engine(), "--lang", "eng", image});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string flag = ReadFile(flagFile());
+  ASSERT_GE(flag.size(), 2u);
+  EXPECT_NE(ReadFile(flag.substr(0, flag.size() - 2)).find("quick brown fox"), std::string::npos);
+
+  std::remove(flagFile().c_str());
+  for (const auto& name : TempFiles()) std::filesystem::remove(tmp + "/" + name);
+  run = Run({engine(), "--open", "--lang", "eng", image});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_FALSE(Exists(flagFile()));
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{}) << "a page that was not handed over stays behind";
+}
+
 TEST_F(OcrRecognition, LanguagesComeFromTheOptionThenTheEnvironment) {
   const std::string image = hot + "/russian.png";
   RenderPage(kRussianPage, image);
@@ -165,6 +195,11 @@ TEST_F(OcrRecognition, ImagesThatCannotBeReadFailWithAMessageAndOpenNothing) {
   WriteFile(hot + "/empty.jpg", "");
   WriteFile(hot + "/cut.png", png.substr(0, png.size() / 3));
   WriteFile(hot + "/header only.bmp", std::string("BM\x36\x10\x0E\0\0\0\0\0", 10) + "garbage");
+  for (const char* extension : {".jpg", ".tif", ".bmp"}) {
+    RenderPage(kEnglishPage, hot + "/whole" + extension);
+    const std::string whole = ReadFile(hot + "/whole" + extension);
+    WriteFile(hot + "/cut" + extension, whole.substr(0, whole.size() / 2));
+  }
   std::filesystem::create_directories(hot + "/folder.tif");
 
   struct Case {
@@ -178,7 +213,10 @@ TEST_F(OcrRecognition, ImagesThatCannotBeReadFailWithAMessageAndOpenNothing) {
       {"text named as a picture", {hot + "/text.png"}, 1, "text.png"},
       {"list of other pictures named as a picture", {hot + "/list.png"}, 1, "list.png"},
       {"empty file", {hot + "/empty.jpg"}, 1, "empty.jpg"},
-      {"picture cut short", {hot + "/cut.png"}, 1, "cut.png"},
+      {"PNG cut short", {hot + "/cut.png"}, 1, "cut.png"},
+      {"JPEG cut short", {hot + "/cut.jpg"}, 1, "cut.jpg"},
+      {"TIFF cut short", {hot + "/cut.tif"}, 1, "cut.tif"},
+      {"BMP cut short", {hot + "/cut.bmp"}, 1, "cut.bmp"},
       {"broken picture behind a valid signature", {hot + "/header only.bmp"}, 1, "header only.bmp"},
       {"a folder", {hot + "/folder.tif"}, 1, "folder.tif"},
       {"unknown language", {"--lang", "xx_none", good}, 1, "tesseract"},
@@ -192,6 +230,9 @@ TEST_F(OcrRecognition, ImagesThatCannotBeReadFailWithAMessageAndOpenNothing) {
     const CommandResult run = Run(argv);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
     EXPECT_NE(run.errors.find(c.inMessage), std::string::npos) << c.name << ": " << run.errors;
+    if (c.exitCode == 1) {
+      EXPECT_EQ(NonEmptyLines(run.errors).size(), 1u) << c.name << ": one line expected:\n" << run.errors;
+    }
     EXPECT_FALSE(Exists(flagFile())) << c.name << ": a page was handed over";
     EXPECT_EQ(TempFiles(), std::vector<std::string>{}) << c.name << ": a page was left behind";
   }
