@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,6 +153,42 @@ TEST_F(OcrRecognition, PageReachesTheRelayWithoutAssociationAndThroughTheOpenerW
   EXPECT_NE(run.exitCode, 0);
   EXPECT_FALSE(Exists(flagFile()));
   EXPECT_EQ(TempFiles(), std::vector<std::string>{}) << "a page that was not handed over stays behind";
+}
+
+// The engine run under another account (here "nobody", as the batch file
+// run under a configured account is): the page reaches the running copy
+// through a program folder that account may write into, and otherwise goes
+// to the system's opener with a message saying why.
+TEST_F(OcrRecognition, UnderAnotherAccountThePageGoesToTheRelayOrTheOpenerWithAReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the engine as another account";
+  namespace fs = std::filesystem;
+  const std::string image = hot + "/page.png";
+  RenderPage(kEnglishPage, image);
+  fs::permissions(root.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(hot, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(image, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  fs::permissions(tmp, fs::perms::all | fs::perms::sticky_bit);
+  const std::vector<std::string> asNobody = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  auto runAsNobody = [&] {
+    std::vector<std::string> argv = asNobody;
+    argv.insert(argv.end(), {engine(), "--lang", "eng", image});
+    return Run(argv, {"HOME=" + tmp});
+  };
+
+  // The program folder belongs to the running copy's account alone.
+  CommandResult run = runAsNobody();
+  EXPECT_NE(run.errors.find("may not write into the program folder"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("opening the page through the system instead"), std::string::npos) << run.errors;
+  EXPECT_FALSE(Exists(flagFile()));
+
+  // A program folder shared with that account: the relay tells the running copy.
+  fs::permissions(programs, fs::perms::all);
+  run = runAsNobody();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string flag = ReadFile(flagFile());
+  ASSERT_GE(flag.size(), 2u);
+  EXPECT_NE(ReadFile(flag.substr(0, flag.size() - 2)).find("quick brown fox"), std::string::npos);
 }
 
 TEST_F(OcrRecognition, LanguagesComeFromTheOptionThenTheEnvironment) {
