@@ -3,13 +3,38 @@
 // interactive program. The relay never loads the window library, so it needs
 // no display and ends within milliseconds.
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/relay.h"
 #include "platform/library.h"
+#include "platform/working_folder.h"
 
 namespace {
 
+// An installed copy works in the user's working folder: that is where its
+// relay writes "Flag.txt", where the batch files go and what a relative hot
+// folder is taken relative to, wherever the desktop started it. A copy in a
+// writable folder keeps the current directory it was started in.
+bool EnterUserWorkingFolder() {
+  if (!vornel::WorkingInUserFolder()) return true;
+  std::string error;
+  if (!vornel::CreateWorkingFolder(error)) {
+    std::fprintf(stderr, "Vornel: %s\n", error.c_str());
+    return false;
+  }
+  std::error_code changeError;
+  std::filesystem::current_path(vornel::WorkingFolder(), changeError);
+  if (changeError) {
+    std::fprintf(stderr, "Vornel: cannot change into the working folder %s: %s\n",
+                 vornel::WorkingFolder().c_str(), changeError.message().c_str());
+    return false;
+  }
+  return true;
+}
+
 int RunInteractive(int argc, char** argv) {
+  if (!EnterUserWorkingFolder()) return 1;
   const vornel::SharedLibrary window("libvornel_ui.so");
   using Entry = int (*)(int, char**);
   const auto entry = reinterpret_cast<Entry>(window.Symbol("VornelRunInteractive"));

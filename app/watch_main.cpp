@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pipeline/hot_folder.h"
-#include "platform/fs.h"
+#include "platform/working_folder.h"
 #include "settings/front_end.h"
 #include "settings/settings_store.h"
 
@@ -19,10 +19,12 @@ constexpr const char* kUsage =
     "       vornel-watch --help\n"
     "\n"
     "Recognises the images of the hot folder into text files without a window,\n"
-    "with the settings the window keeps in \"ops.txt\" in the program folder (the\n"
-    "folder of this executable). It changes into the program folder first, so\n"
-    "that it meets the \"Flag.txt\" that the relay writes there; a relative hot\n"
-    "folder is therefore taken relative to the program folder, as in the window.\n"
+    "with the settings the window keeps in \"ops.txt\" in the working folder: the\n"
+    "folder of this executable when you may write to it, else (an installed copy)\n"
+    "$XDG_STATE_HOME/vornel, by default ~/.local/state/vornel. It changes into the\n"
+    "working folder first, so that it meets the \"Flag.txt\" that the relay writes\n"
+    "there; a relative hot folder is therefore taken relative to the working\n"
+    "folder, as in the window.\n"
     "\n"
     "  --once     one pass over the hot folder, then exit\n"
     "  (default)  pass after pass until SIGINT or SIGTERM, which act as STOP:\n"
@@ -96,11 +98,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string folderError;
+  if (!vornel::CreateWorkingFolder(folderError)) {
+    std::fprintf(stderr, "vornel-watch: %s\n", folderError.c_str());
+    return 1;
+  }
   std::error_code error;
-  std::filesystem::current_path(vornel::ProgramFolder(), error);
+  std::filesystem::current_path(vornel::WorkingFolder(), error);
   if (error) {
-    std::fprintf(stderr, "vornel-watch: cannot change into the program folder %s: %s\n",
-                 vornel::ProgramFolder().c_str(), error.message().c_str());
+    std::fprintf(stderr, "vornel-watch: cannot change into the working folder %s: %s\n",
+                 vornel::WorkingFolder().c_str(), error.message().c_str());
     return 1;
   }
 

@@ -16,6 +16,7 @@
 #include "platform/file_time.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
+#include "platform/working_folder.h"
 #include "process/run_hidden.h"
 
 namespace vornel {
@@ -164,7 +165,7 @@ void TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std::st
 // One recognition: engine run, hand-off, text. Whatever happens, the image
 // counts as handled for this run.
 void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeconds) {
-  const std::string batchPath = ProgramFolder() + kBatchFile;
+  const std::string batchPath = WorkingFolder() + kBatchFile;
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.State().EditCmdFR, imagePath);
 

@@ -1,7 +1,8 @@
 #pragma once
-// The user's own configuration folder and the secret files kept in it. A
-// secret file is readable and writable by its owner only; one that others
-// could read or change is refused rather than trusted.
+// The user's own configuration and state folders, and the secret files kept
+// in the configuration folder. A secret file is readable and writable by its
+// owner only; one that others could read or change is refused rather than
+// trusted.
 
 #include <string>
 
@@ -11,6 +12,16 @@ namespace vornel {
 // "$HOME/.config/vornel/" (the account's home when HOME is unset). Trailing
 // separator included. Nothing is created.
 std::string UserConfigFolder();
+
+// "$XDG_STATE_HOME/vornel/" or, when that is unset, empty or not absolute,
+// "$HOME/.local/state/vornel/" (the account's home when HOME is unset).
+// Trailing separator included. Nothing is created.
+std::string UserStateFolder();
+
+// Creates folder with mode 0700 and its missing parents with the default
+// mode; an existing folder is kept as it is. False with error when it cannot
+// be made or is not a folder.
+bool CreatePrivateFolder(const std::string& folder, std::string& error);
 
 // Reads the secret file name from UserConfigFolder(). False when it is
 // missing, cannot be read, is not a regular file, is not owned by the current

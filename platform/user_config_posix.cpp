@@ -23,30 +23,6 @@ std::string HomeFolder() {
   return {};
 }
 
-// Creates the folder (mode 0700) and its missing parents (default mode).
-bool CreateFolder(const std::string& folder, std::string& error) {
-  std::string path;
-  std::size_t from = 0;
-  while (from < folder.size()) {
-    std::size_t next = folder.find('/', from + 1);
-    if (next == std::string::npos) next = folder.size();
-    path = folder.substr(0, next);
-    from = next;
-    if (path.empty() || path == "/") continue;
-    const bool last = from >= folder.size() - 1;
-    if (mkdir(path.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
-      error = "cannot create folder \"" + path + "\": " + ErrorText(errno);
-      return false;
-    }
-  }
-  struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    error = "\"" + folder + "\" is not a folder";
-    return false;
-  }
-  return true;
-}
-
 enum class ReadResult { kRead, kMissing, kRefused };
 
 ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
@@ -91,18 +67,47 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
   return ReadResult::kRead;
 }
 
-}  // namespace
-
-std::string UserConfigFolder() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+// "$variable/vornel/" when the variable holds an absolute path, else
+// "<home>/fallback/vornel/".
+std::string XdgUserFolder(const char* variable, const char* fallback) {
+  const char* xdg = std::getenv(variable);
   std::string base;
   if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    base = HomeFolder() + "/.config";
+    base = HomeFolder() + fallback;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/vornel/";
+}
+
+}  // namespace
+
+std::string UserConfigFolder() { return XdgUserFolder("XDG_CONFIG_HOME", "/.config"); }
+
+std::string UserStateFolder() { return XdgUserFolder("XDG_STATE_HOME", "/.local/state"); }
+
+bool CreatePrivateFolder(const std::string& folder, std::string& error) {
+  std::string path;
+  std::size_t from = 0;
+  while (from < folder.size()) {
+    std::size_t next = folder.find('/', from + 1);
+    if (next == std::string::npos) next = folder.size();
+    path = folder.substr(0, next);
+    from = next;
+    if (path.empty() || path == "/") continue;
+    const bool last = from >= folder.size() - 1;
+    if (mkdir(path.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+      error = "cannot create folder \"" + path + "\": " + ErrorText(errno);
+      return false;
+    }
+  }
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    error = "\"" + folder + "\" is not a folder";
+    return false;
+  }
+  return true;
 }
 
 bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {
@@ -127,7 +132,7 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
   if (first == ReadResult::kRead) return true;
   if (first == ReadResult::kRefused) return false;
 
-  if (!CreateFolder(folder, error)) return false;
+  if (!CreatePrivateFolder(folder, error)) return false;
   // The content is written under a private name and then linked to the final
   // name: the file never shows up half-written, and when two processes race
   // the link of the second one fails and it reads what the first one wrote.

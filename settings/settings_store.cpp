@@ -10,6 +10,7 @@
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/user_config.h"
+#include "platform/working_folder.h"
 #include "settings/password_protection.h"
 
 namespace vornel {
@@ -141,10 +142,10 @@ void LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
 
 }  // namespace
 
-void SettingsLoad(FrontEnd& frontEnd) { SettingsLoadFrom(frontEnd, ProgramFolder()); }
+void SettingsLoad(FrontEnd& frontEnd) { SettingsLoadFrom(frontEnd, WorkingFolder()); }
 
 bool SettingsSave(FrontEnd& frontEnd, std::string& error) {
-  return SettingsSaveTo(frontEnd, ProgramFolder(), error);
+  return SettingsSaveTo(frontEnd, WorkingFolder(), error);
 }
 
 void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {

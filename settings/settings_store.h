@@ -23,7 +23,7 @@ void SettingsLoad(FrontEnd& frontEnd);
 bool SettingsSave(FrontEnd& frontEnd, std::string& error);
 
 // The same with the folder that holds "ops.txt" given (with its trailing
-// separator) instead of the program folder.
+// separator) instead of the working folder.
 void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder);
 bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error);
 

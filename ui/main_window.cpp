@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "platform/working_folder.h"
 #include "settings/settings_store.h"
 #include "ui/folder_picker.h"
 #include "ui/limit_box.h"
@@ -35,7 +36,7 @@ void BeepWindow() { QApplication::beep(); }
 
 }  // namespace
 
-TFormFRCmd::TFormFRCmd() : TFormFRCmd(ProgramFolder()) {}
+TFormFRCmd::TFormFRCmd() : TFormFRCmd(WorkingFolder()) {}
 
 TFormFRCmd::TFormFRCmd(const std::string& programFolder) : programFolder_(programFolder) {
   BuildLayout();

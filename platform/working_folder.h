@@ -1,0 +1,25 @@
+#pragma once
+// The working folder: where the program keeps its own files ("ops.txt",
+// "Flag.txt", "FRCMD.bat", the association's batch and text files). A copy in
+// a folder the user may write to keeps them in its program folder; an
+// installed copy, whose program folder belongs to the system, keeps them in
+// the user's own state folder. The window, the relay and the headless runner
+// all ask here, so that they meet in one folder.
+
+#include <string>
+
+namespace vornel {
+
+// The program folder when the user may write to it, else UserStateFolder().
+// Decided once per process. Trailing separator included; nothing is created,
+// so that a relay never makes a folder no running copy reads.
+std::string WorkingFolder();
+
+// True when WorkingFolder() is the user's own folder, not the program folder.
+bool WorkingInUserFolder();
+
+// Creates the user's working folder (mode 0700) when it is in use; a program
+// folder is left as it is. False with error when it cannot be made.
+bool CreateWorkingFolder(std::string& error);
+
+}  // namespace vornel
