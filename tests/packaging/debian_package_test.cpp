@@ -127,7 +127,8 @@ TEST(DebianPackage, InstallsRunsForAnOrdinaryUserAndIsRemovedCleanly) {
   ASSERT_EQ(RunLimited({"dpkg-deb", "-f", package, "Depends"}, &depends, 60), 0) << depends;
   const std::vector<std::string> names = PackageNames(depends);
   for (const char* needed : {"libqt6widgets6", "libgumbo1", "libsodium23", "libpam0g", "tesseract-ocr",
-                             "tesseract-ocr-eng", "tesseract-ocr-rus", "xdg-utils", "mailcap"}) {
+                             "tesseract-ocr-eng", "tesseract-ocr-rus", "xdg-utils", "mailcap",
+                             "qt6-translations-l10n"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed << " in: " << depends;
   }
 
