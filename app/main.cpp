@@ -3,7 +3,6 @@
 // interactive program. The relay never loads the window library, so it needs
 // no display and ends within milliseconds.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/relay.h"
@@ -17,20 +16,10 @@ namespace {
 // folder is taken relative to, wherever the desktop started it. A copy in a
 // writable folder keeps the current directory it was started in.
 bool EnterUserWorkingFolder() {
-  if (!vornel::WorkingInUserFolder()) return true;
   std::string error;
-  if (!vornel::CreateWorkingFolder(error)) {
-    std::fprintf(stderr, "Vornel: %s\n", error.c_str());
-    return false;
-  }
-  std::error_code changeError;
-  std::filesystem::current_path(vornel::WorkingFolder(), changeError);
-  if (changeError) {
-    std::fprintf(stderr, "Vornel: cannot change into the working folder %s: %s\n",
-                 vornel::WorkingFolder().c_str(), changeError.message().c_str());
-    return false;
-  }
-  return true;
+  if (!vornel::WorkingInUserFolder() || vornel::EnterWorkingFolder(error)) return true;
+  std::fprintf(stderr, "Vornel: %s\n", error.c_str());
+  return false;
 }
 
 int RunInteractive(int argc, char** argv) {

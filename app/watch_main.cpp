@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "pipeline/hot_folder.h"
@@ -98,16 +97,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string folderError;
-  if (!vornel::CreateWorkingFolder(folderError)) {
-    std::fprintf(stderr, "vornel-watch: %s\n", folderError.c_str());
-    return 1;
-  }
-  std::error_code error;
-  std::filesystem::current_path(vornel::WorkingFolder(), error);
-  if (error) {
-    std::fprintf(stderr, "vornel-watch: cannot change into the working folder %s: %s\n",
-                 vornel::WorkingFolder().c_str(), error.message().c_str());
+  std::string error;
+  if (!vornel::EnterWorkingFolder(error)) {
+    std::fprintf(stderr, "vornel-watch: %s\n", error.c_str());
     return 1;
   }
 

@@ -18,8 +18,9 @@ std::string WorkingFolder();
 // True when WorkingFolder() is the user's own folder, not the program folder.
 bool WorkingInUserFolder();
 
-// Creates the user's working folder (mode 0700) when it is in use; a program
-// folder is left as it is. False with error when it cannot be made.
-bool CreateWorkingFolder(std::string& error);
+// Creates the user's working folder (mode 0700) when it is in use (a program
+// folder is left as it is) and makes the working folder the current
+// directory. False with error when either fails.
+bool EnterWorkingFolder(std::string& error);
 
 }  // namespace vornel

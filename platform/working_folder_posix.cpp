@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/fs.h"
 #include "platform/user_config.h"
 
@@ -26,8 +29,13 @@ std::string WorkingFolder() {
   return folder;
 }
 
-bool CreateWorkingFolder(std::string& error) {
-  return !WorkingInUserFolder() || CreatePrivateFolder(WorkingFolder(), error);
+bool EnterWorkingFolder(std::string& error) {
+  if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
+  if (chdir(WorkingFolder().c_str()) != 0) {
+    error = "cannot change into the working folder " + WorkingFolder() + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vornel
