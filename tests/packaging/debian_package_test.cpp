@@ -32,9 +32,9 @@ bool PackageInstalled() {
 }
 
 int Apt(const std::vector<std::string>& arguments, std::string& output) {
-  std::vector<std::string> argv = {"apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"};
+  std::vector<std::string> argv = {"apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunLimited(argv, &output, 600, {"DEBIAN_FRONTEND=noninteractive"});
+  return RunLimited(argv, &output, 300, {"DEBIAN_FRONTEND=noninteractive"});
 }
 
 // The package names of a "Depends" field, without versions.
@@ -109,7 +109,7 @@ TEST(DebianPackage, InstallsRunsForAnOrdinaryUserAndIsRemovedCleanly) {
 
   ASSERT_EQ(RunLimited({"cpack", "-G", "DEB", "--config", test::BuildDir() + "/CPackConfig.cmake", "-B",
                         folder.path()},
-                       &output, 600),
+                       &output, 300),
             0)
       << output;
   std::string package;

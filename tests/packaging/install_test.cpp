@@ -91,6 +91,7 @@ TEST_F(InstallTree, InstalledProgramsRunAndTheWindowWorksInTheUsersWorkingFolder
   }
   // The window loads its library from lib/vornel/ and, its program folder
   // not being the user's, works in the user's working folder.
+  user.CannotWriteInto(prefix + "/bin");
   const std::string state = root / "state";
   user.OwnFolder(state);
   user.OwnFolder(root / "home");
