@@ -30,6 +30,7 @@
 #include "platform/locked_file.h"
 #include "platform/open_document.h"
 #include "platform/run_command.h"
+#include "platform/working_folder.h"
 
 namespace vornel {
 namespace {
@@ -179,9 +180,9 @@ bool ReservePage(const std::string& folder, std::string& base, std::string& erro
 }
 
 // Hands the page to the relay beside this program, which writes its path
-// into "Flag.txt" in the program folder for the running copy. The system's
+// into "Flag.txt" in the working folder for the running copy. The system's
 // opener takes over where the relay cannot do that (no relay here, or a
-// program folder this account may not write into, as under another account).
+// working folder this account may not write into, as under another account).
 bool HandOver(const std::string& pagePath, bool openThroughSystem) {
   if (!openThroughSystem) {
     const std::string folder = ProgramFolder();
@@ -189,8 +190,8 @@ bool HandOver(const std::string& pagePath, bool openThroughSystem) {
     std::string reason;
     if (!FileExists(relay)) {
       reason = "there is no relay \"" + relay + "\"";
-    } else if (!FolderWritable(folder)) {
-      reason = "this account may not write into the program folder \"" + folder + "\"";
+    } else if (!FolderWritable(WorkingFolder())) {
+      reason = "this account may not write into the working folder \"" + WorkingFolder() + "\"";
     } else {
       CommandResult result;
       if (RunCommand({relay, pagePath}, kRelayLimitMs, result, reason) && result.exitCode == 0) return true;

@@ -178,7 +178,7 @@ TEST_F(OcrRecognition, UnderAnotherAccountThePageGoesToTheRelayOrTheOpenerWithAR
 
   // The program folder belongs to the running copy's account alone.
   CommandResult run = runAsNobody();
-  EXPECT_NE(run.errors.find("may not write into the program folder"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("may not write into the working folder"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("opening the page through the system instead"), std::string::npos) << run.errors;
   EXPECT_FALSE(Exists(flagFile()));
 
