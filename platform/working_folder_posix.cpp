@@ -1,6 +1,5 @@
 #include "platform/working_folder.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,17 +9,9 @@
 #include "platform/user_config.h"
 
 namespace vornel {
-namespace {
-
-// The effective ids decide, as they do for the writes that follow.
-bool MayWriteInto(const std::string& folder) {
-  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-}  // namespace
 
 bool WorkingInUserFolder() {
-  static const bool inUserFolder = !MayWriteInto(ProgramFolder());
+  static const bool inUserFolder = !FolderWritable(ProgramFolder());
   return inUserFolder;
 }
 
