@@ -75,8 +75,9 @@ class MachineCleanUp {
 
 // The README's first steps, as the new user: a first start that makes the
 // working folder, a page recognised with the settings of a first start (the
-// working folder as hot folder, the installed engine), the association, then
-// a page in a hot folder given relative to the working folder.
+// working folder as hot folder, the installed engine, which hands its page to
+// the installed relay), then a page in a hot folder given relative to the
+// working folder.
 constexpr const char* kUserSteps = R"steps(set -e
 cd
 render() {
@@ -85,8 +86,6 @@ render() {
 }
 vornel-watch --once
 stat -c 'mode=%a' ~/.local/state/vornel
-FTYPE HtmForVornel=/usr/bin/Vornel %1
-ASSOC .htm=HtmForVornel
 render 'Hello from the first start.' ~/.local/state/vornel/first.png
 vornel-watch --once
 echo "first=$(cat ~/.local/state/vornel/first.txt)"
