@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config
           libtesseract-dev libleptonica-dev libmagick++-dev
           xdg-utils file mailcap tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
           xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
-          qt6-translations-l10n)
+          qt6-translations-l10n exfatprogs exfat-fuse)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
