@@ -16,13 +16,6 @@ namespace {
 
 std::string ErrorText(int code) { return std::strerror(code); }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return {};
-}
-
 // Creates the folder (mode 0700) and its missing parents (default mode).
 bool CreateFolder(const std::string& folder, std::string& error) {
   std::string path;
@@ -71,8 +64,15 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
     error = "\"" + path + "\" is not owned by the current user";
     return ReadResult::kRefused;
   }
-  if ((info.st_mode & 07777) != 0600) {
-    error = "\"" + path + "\" must have mode 0600";
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    // Someone else may have put a key of their own there.
+    error = "\"" + path + "\" can be changed by other users; remove it or make it mode 0600";
+    return ReadResult::kRefused;
+  }
+  // Only readable by others (an archive unpacked or a copy made with the
+  // umask): made private again rather than dropped with what it protects.
+  if ((info.st_mode & 07777) != 0600 && fchmod(fd.get(), 0600) != 0) {
+    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
     return ReadResult::kRefused;
   }
   std::string content;
@@ -93,13 +93,27 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
 
 }  // namespace
 
+std::string AccountHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return {};
+}
+
+bool ExportAccountHome() {
+  const std::string home = AccountHomeFolder();
+  if (home.empty()) return false;
+  const char* current = std::getenv("HOME");
+  return (current && *current) || setenv("HOME", home.c_str(), 1) == 0;
+}
+
 std::string UserConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   std::string base;
   if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    base = HomeFolder() + "/.config";
+    base = AccountHomeFolder() + "/.config";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/vornel/";

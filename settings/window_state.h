@@ -55,6 +55,9 @@ struct WindowState {
   std::string MemoLastTxt;
   std::string Caption = kDesignCaption;
   bool Running = false;  // a run is active: the start buttons are disabled
+  // "ops.txt" is there but could not be read: it is copied aside before the
+  // next save goes over it.
+  bool SettingsFileUnread = false;
 };
 
 }  // namespace vornel
