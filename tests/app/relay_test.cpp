@@ -69,7 +69,7 @@ TEST_F(Relay, NeverLoadsTheWindowLibrary) {
 // opens. It is still open when the bound ends the run (timeout's 124).
 TEST_F(Relay, AnEmptyArgumentOpensTheWindow) {
   std::string trace;
-  const int rc = test::RunProgram({"timeout", "-s", "KILL", "10", program + "Vornel", ""},
+  const int rc = test::RunProgram({"timeout", "-s", "TERM", "10", program + "Vornel", ""},
                                   {"LD_DEBUG=libs", "QT_QPA_PLATFORM=offscreen"}, root / "elsewhere", &trace);
   EXPECT_EQ(rc, 124);
   EXPECT_NE(trace.find("libvornel_ui"), std::string::npos);
