@@ -22,8 +22,9 @@ std::string UserConfigFolder();
 
 // Reads the secret file name from UserConfigFolder(). False when it is
 // missing, cannot be read, is not a regular file, is not owned by the current
-// user, or others could change it; error then says why (never the content).
-// A file of the user's that others could only read is made 0600 and read.
+// user, or has a mode other than 0600; error then says why (never the
+// content). A file of the user's that is 0600 but for read permission for
+// others is made 0600 and read.
 bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error);
 
 // Reads the secret file like ReadUserSecret; when it does not exist yet,

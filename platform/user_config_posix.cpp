@@ -64,15 +64,16 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
     error = "\"" + path + "\" is not owned by the current user";
     return ReadResult::kRefused;
   }
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    // Someone else may have put a key of their own there.
-    error = "\"" + path + "\" can be changed by other users; remove it or make it mode 0600";
+  const mode_t mode = info.st_mode & 07777;
+  // Only readable by others besides (a copy made under the umask, an
+  // archive unpacked): made private again rather than dropped with what it
+  // protects. Any other mode is refused: others may have changed it.
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) == 0600 && mode != 0600 && fchmod(fd.get(), 0600) != 0) {
+    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
     return ReadResult::kRefused;
   }
-  // Only readable by others (an archive unpacked or a copy made with the
-  // umask): made private again rather than dropped with what it protects.
-  if ((info.st_mode & 07777) != 0600 && fchmod(fd.get(), 0600) != 0) {
-    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) != 0600) {
+    error = "\"" + path + "\" must have mode 0600 (others could change it); remove it or make it 0600";
     return ReadResult::kRefused;
   }
   std::string content;

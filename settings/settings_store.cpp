@@ -100,6 +100,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 // opened here is taken as the password itself, as a clear-text value is;
 // the log then says why, without the value.
 std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
+  frontEnd.State().UnopenedPassword.clear();
   if (!IsProtectedForm(stored)) return stored;
   std::string key;
   std::string reason;
@@ -108,6 +109,7 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
     reason = "it was protected with another key or has been changed";
   }
   frontEnd.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
+  frontEnd.State().UnopenedPassword = stored;
   return stored;
 }
 
@@ -247,7 +249,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
   std::string password;
   std::string passwordError;
   bool passwordSaved = true;
-  if (IsProtectedForm(state.EditPassword)) {
+  if (!state.UnopenedPassword.empty() && state.EditPassword == state.UnopenedPassword) {
     // A stored value that could not be opened here (its key is missing or
     // was refused) is kept exactly as it was: with its key it opens again,
     // protected once more it never could.

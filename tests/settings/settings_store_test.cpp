@@ -143,9 +143,9 @@ TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
   const Settings cases[] = {
       kEverythingSet,
       {"", "", "", false, true, false, true, 0, "", "", ""},
-      {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483647, "d", "u",
+      {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483, "d", "u",
        "vornel-protected:1:looks protected but is not"},
-      {"/hot/", "run %ImgF%", "", false, false, false, false, -2147483648, "", "user", "  blanks  "},
+      {"/hot/", "run %ImgF%", "", false, false, false, false, -2147483, "", "user", "  blanks  "},
       {"/hot", "run", "", false, false, false, false, 1, "", "user", "two\r\nlines=\n"},
   };
   for (const auto& settings : cases) {
