@@ -140,23 +140,24 @@ TEST(FileTypeCommandsWithoutHome, TheAccountsHomeIsUsedOrTheCommandRefuses) {
   const struct {
     const char* what;
     std::string command;
-    std::string argument;
+    std::vector<std::string> arguments;
     std::string uid;
     std::string expected;  // in the output
   } cases[] = {
-      {"FTYPE, account with a home", "FTYPE", "HtmForVornel=/bin/true", "65534",
+      {"FTYPE, account with a home", "FTYPE", {"HtmForVornel=/bin/true", "%1"}, "65534",
        "/nonexistent/.local/share/applications"},
-      {"ASSOC, account with a home", "ASSOC", ".htm=HtmForVornel", "65534", "/nonexistent/.config"},
-      {"FTYPE, account unknown", "FTYPE", "HtmForVornel=/bin/true", "54321", kNoHomeFolder},
-      {"ASSOC, account unknown", "ASSOC", ".htm=HtmForVornel", "54321", kNoHomeFolder},
+      {"ASSOC, account with a home", "ASSOC", {".htm=HtmForVornel"}, "65534", "/nonexistent/.config"},
+      {"FTYPE, account unknown", "FTYPE", {"HtmForVornel=/bin/true", "%1"}, "54321", kNoHomeFolder},
+      {"ASSOC, account unknown", "ASSOC", {".htm=HtmForVornel"}, "54321", kNoHomeFolder},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string output;
+    std::vector<std::string> argv = {"setpriv", "--reuid=" + c.uid, "--regid=" + c.uid, "--clear-groups",
+                                     test::BuildBinDir() + "/" + c.command};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const int code = test::RunProgram(
-        {"setpriv", "--reuid=" + c.uid, "--regid=" + c.uid, "--clear-groups", test::BuildBinDir() + "/" + c.command,
-         c.argument, "%1"},
-        {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"}, "/", &output);
+        argv, {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"}, "/", &output);
     EXPECT_NE(code, 0);
     EXPECT_NE(output.find(c.expected), std::string::npos) << output;
     EXPECT_EQ(output.find(" /.config"), std::string::npos) << output;

@@ -181,7 +181,7 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
       {"only a line end", "\r\n", "пуст"},
       {"not an association", "File association not found for extension .htm\r\n", "не содержит"},
       {"no file type", ".htm=\r\n", "не содержит"},
-      {"our own type", ".htm=HtmForVornel\r\n", "HtmForVornel"},
+      {"our own type", ".htm=HtmForVornel\r\n", "содержит сопоставление самой программы"},
   };
   SetUpSaveAndApply();
   for (const auto& c : cases) {
