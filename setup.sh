@@ -9,7 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config
           xdg-utils file mailcap tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
           xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
           qt6-translations-l10n
-          desktop-file-utils groff-base systemd)
+          desktop-file-utils groff-base systemd
+          exfatprogs exfat-fuse)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 // One executable, two roles. With an argument it is the relay that hands the
 // engine's page to the running copy through "Flag.txt"; without one it is the
-// interactive program. The relay never loads the window library, so it needs
+// interactive program. An empty argument (a shortcut's empty "%1") counts as
+// none. The relay never loads the window library, so it needs
 // no display and ends within milliseconds.
 #include <cstdio>
 #include <string>
@@ -37,6 +38,6 @@ int RunInteractive(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return vornel::RunRelay(argv[1]);
+  if (argc > 1 && argv[1][0] != '\0') return vornel::RunRelay(argv[1]);
   return RunInteractive(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include "association/mime_apps.h"
 #include "association/user_text_file.h"
 #include "platform/run_command.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
@@ -91,6 +92,8 @@ CommandReply ChangeAssociation(const std::string& extension, const std::string& 
 }  // namespace
 
 CommandReply AssocCommand(const std::vector<std::string>& arguments) {
+  // xdg-mime, started below, finds the user's defaults through HOME too.
+  if (!ExportAccountHome()) return Failure(kNoHomeFolder);
   if (arguments.empty()) return ShowAssociation(".htm", true);
   if (arguments.size() > 1) return Failure("Usage: ASSOC [.ext[=[fileType]]]");
   const std::string& argument = arguments[0];

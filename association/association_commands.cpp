@@ -53,8 +53,31 @@ void ButtonSaveAssClick(FrontEnd& frontEnd) {
 void ButtonAppAssClick(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kApplyAssocBatch, ApplyAssocBatchLine()); }
 
 void ButtonRestoreAssClick(FrontEnd& frontEnd) {
+  // Without a saved association there is nothing to restore: ".htm" would
+  // stay with this program without a word, so the log says why and points
+  // to the reset button.
+  auto cannotRestore = [&](const std::string& why) {
+    frontEnd.AddLog(std::string("Ошибка , ") + kSavedAssociationFile + " " + why +
+                    ", ассоциация .htm не восстановлена: верните её кнопкой "
+                    "\"Выполнить команду \"ASSOC .htm=htmlfile\"\"");
+  };
+  if (!FileExists(kSavedAssociationFile)) {
+    cannotRestore("не найден (сопоставление не сохранялось кнопкой (2))");
+    return;
+  }
   const std::string saved = ReplaceAll(LoadTextRetry(kSavedAssociationFile), "\r\n", "");
-  if (saved.find(kHtmFileType) != std::string::npos) return;
+  if (saved.empty()) {
+    cannotRestore("пуст или не читается");
+    return;
+  }
+  if (!IsHtmAssociation(saved)) {
+    cannotRestore("не содержит сопоставление .htm");
+    return;
+  }
+  if (saved.find(kHtmFileType) != std::string::npos) {
+    cannotRestore(std::string("содержит сопоставление самой программы (") + kHtmFileType + ")");
+    return;
+  }
   const auto line = RestoreAssocBatchLine(saved);
   if (!line) {
     frontEnd.AddLog(std::string("Ошибка , ") + kSavedAssociationFile +

@@ -16,6 +16,12 @@ struct CommandReply {
   std::string errors;  // standard error
 };
 
+// Both commands refuse to run, with this message, when HOME is unset and the
+// system knows no home folder for the account: the user's files would land
+// in the root folder. With HOME unset they use the account's home folder.
+inline constexpr const char* kNoHomeFolder =
+    "The account has no home folder: HOME is not set and the system gives none.";
+
 // FTYPE with the arguments as the shell handed them over:
 //   FTYPE                  lists the file types FTYPE made, "TYPE=COMMAND" each
 //   FTYPE TYPE             prints "TYPE=COMMAND", or fails when TYPE has none

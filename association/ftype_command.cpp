@@ -8,6 +8,7 @@
 #include "association/xdg_folders.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
@@ -92,6 +93,7 @@ CommandReply WriteFileType(const std::string& fileType, const std::vector<std::s
 }  // namespace
 
 CommandReply FtypeCommand(const std::vector<std::string>& arguments) {
+  if (!ExportAccountHome()) return Failure(kNoHomeFolder);
   if (arguments.empty()) return ListFileTypes();
   const std::string& first = arguments[0];
   const auto eq = first.find('=');

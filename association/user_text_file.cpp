@@ -32,7 +32,8 @@ bool WriteUserTextFile(const std::string& path, const std::string& text, std::st
     return false;
   }
   SystemErrorInfo systemError;
-  if (ReplaceFileAtomically(path, text, systemError)) return true;
+  // The user may keep these files elsewhere and link them here.
+  if (ReplaceFileAtomically(path, text, systemError, LinkAtPath::kReplaceTarget)) return true;
   error = "cannot write " + path + ": " + systemError.text;
   return false;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/user_config.h"
+
 namespace vornel {
 namespace {
 
@@ -17,7 +19,7 @@ std::string VariableOr(const char* name, const std::string& fallback) {
 
 }  // namespace
 
-std::string HomeFolder() { return Variable("HOME"); }
+std::string HomeFolder() { return AccountHomeFolder(); }
 
 std::string XdgConfigHome() { return VariableOr("XDG_CONFIG_HOME", HomeFolder() + "/.config"); }
 

@@ -6,11 +6,12 @@
 
 namespace vornel {
 
-// $HOME, without a trailing separator; empty when unset.
+// $HOME, else the account's home folder as the system knows it, without a
+// trailing separator; empty when the account has none.
 std::string HomeFolder();
-// $XDG_CONFIG_HOME, or $HOME/.config when that is unset or empty.
+// $XDG_CONFIG_HOME, or HomeFolder()/.config when that is unset or empty.
 std::string XdgConfigHome();
-// $XDG_DATA_HOME, or $HOME/.local/share when that is unset or empty.
+// $XDG_DATA_HOME, or HomeFolder()/.local/share when that is unset or empty.
 std::string XdgDataHome();
 
 }  // namespace vornel

@@ -1,5 +1,7 @@
 #include "files/text_files.h"
 
+#include <string_view>
+
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -37,6 +39,25 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 std::string NormalizeText(const std::string& text) { return JoinLines(SplitLines(text)); }
 
+std::string Utf16Encoding(const std::string& bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return "UTF-16LE";
+  if (bytes.starts_with("\xFE\xFF")) return "UTF-16BE";
+  if (bytes.size() < 4) return {};
+  auto ascii = [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; };
+  if (ascii(bytes[0]) && bytes[1] == '\0' && ascii(bytes[2]) && bytes[3] == '\0') return "UTF-16LE";
+  if (bytes[0] == '\0' && ascii(bytes[1]) && bytes[2] == '\0' && ascii(bytes[3])) return "UTF-16BE";
+  return {};
+}
+
+std::string TextInAnsi(const std::string& bytes) {
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (bytes.starts_with(kUtf8Mark)) return Utf8ToAnsi(bytes.substr(kUtf8Mark.size()));
+  const std::string utf16 = Utf16Encoding(bytes);
+  if (utf16.empty()) return bytes;
+  const bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  return ConvertCodePage(bytes.substr(marked ? 2 : 0), utf16, AnsiCodePageName());
+}
+
 std::string ToOem(const std::string& text) { return AnsiToOem(text); }
 
 std::string ReplaceAll(const std::string& source, const std::string& pattern,
@@ -68,7 +89,7 @@ bool DeleteFileRetry(const std::string& path) {
 std::string LoadTextRetry(const std::string& path) {
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes)) return NormalizeText(bytes);
+    if (ReadWholeFile(path, bytes)) return Utf16Encoding(bytes).empty() ? NormalizeText(bytes) : bytes;
     SleepMs(kFileRetryPauseMs);
   }
   return {};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/text_files.h"
 #include "platform/codepage.h"
 
 namespace vornel {
@@ -245,6 +246,9 @@ std::string DeclaredHtmlCharset(const std::string& bytes, std::size_t* bomLength
       return bom.name;
     }
   }
+  // Without a mark a page in UTF-16 shows itself by the NULs of its ASCII
+  // characters; a prescan of its bytes would find nothing.
+  if (const std::string utf16 = Utf16Encoding(bytes); !utf16.empty()) return utf16;
   return Prescan(bytes);
 }
 

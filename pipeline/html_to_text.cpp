@@ -2,6 +2,7 @@
 
 #include "pipeline/html_charset.h"
 #include "pipeline/html_document.h"
+#include "pipeline/html_nesting.h"
 #include "pipeline/html_rendered_text.h"
 #include "platform/codepage.h"
 
@@ -40,7 +41,7 @@ class LoadStatus {
 
 std::string RenderBodyText(const std::string& html) {
   if (html.empty()) return {};
-  const HtmlDocument document(HtmlToUtf8(html));
+  const HtmlDocument document(LimitNestingDepth(HtmlToUtf8(html)));
   if (!document.output()) return {};
   return Utf8ToAnsi(WithCrLf(RenderedBodyText(*document.output())));
 }

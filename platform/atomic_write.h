@@ -1,6 +1,10 @@
 #pragma once
 // Replacing a file so that a failure at any moment leaves either the old
-// content or the new one, never a mixture.
+// content or the new one, never a mixture. The new content is written beside
+// the file under a short temporary name and renamed over it: no hard links
+// are needed (FAT, exFAT, NTFS-3G and NFS have none), a name near the length
+// limit still has room, and a reader that holds the old file open keeps
+// reading the old content whole.
 
 #include <string>
 
@@ -8,11 +12,21 @@
 
 namespace vornel {
 
+// What a symbolic link in the file's place means.
+enum class LinkAtPath {
+  // Refused (ELOOP): the program's own files are never written through a
+  // link, which could point at any other file of the user's.
+  kRefuse,
+  // Its target is replaced and the link stays: for the user's own
+  // configuration files, which the user may keep elsewhere and link to.
+  kReplaceTarget,
+};
+
 // Writes bytes to a new file beside path, flushes it to disk and renames it
-// over path. An existing file keeps its permission bits; a link is followed
-// and its target replaced. On failure the old file is untouched, the new one
-// is removed, and error holds the system's code and text.
+// over path. An existing file keeps its permission bits; only a regular file
+// is replaced. On failure the old file is untouched, the new one is removed,
+// and error holds the system's code and text.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
-                           SystemErrorInfo& error);
+                           SystemErrorInfo& error, LinkAtPath links = LinkAtPath::kRefuse);
 
 }  // namespace vornel

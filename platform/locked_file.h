@@ -1,9 +1,9 @@
 #pragma once
 // Whole-file reads, writes and deletions with the sharing rules that the
 // hand-off between processes relies on. A reader shares the file with other
-// readers; a writer holds it alone from before it truncates until it has
-// written everything. A conflicting open fails at once (no waiting): the
-// retrying helpers in files/ ride over it.
+// readers; a writer holds the old file alone until the new one, written
+// whole beside it, has taken its place. A conflicting open fails at once (no
+// waiting): the retrying helpers in files/ ride over it.
 
 #include <string>
 
@@ -11,8 +11,9 @@ namespace vornel {
 
 // Reads the whole file under a shared lock. False on any failure.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Creates or replaces the file and writes bytes in one piece under an
-// exclusive lock taken before truncation. False on any failure.
+// Creates or replaces the file with bytes as ReplaceFileAtomically does (never
+// through a link), holding the file it replaces under an exclusive lock until
+// then. False on any failure, with errno set.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Deletes a file. Fails for a file without write permission (read-only) and
 // for a file another process holds a lock on (in use).

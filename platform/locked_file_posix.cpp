@@ -1,5 +1,6 @@
 #include "platform/locked_file.h"
 
+#include "platform/atomic_write.h"
 #include "platform/descriptor_posix.h"
 
 #include <fcntl.h>
@@ -57,45 +58,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-namespace {
-
-// Replaces the content of an existing file. Opened without O_TRUNC: the file
-// is emptied only once the lock is held, so a reader never sees it
-// half-written. ENOENT in errno when there is no file to replace.
-bool OverwriteExisting(const std::string& path, const std::string& bytes) {
-  Descriptor fd(open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (fd.get() < 0) return false;
-  if (!TryLock(fd.get(), F_WRLCK)) return false;
-  if (ftruncate(fd.get(), 0) != 0) return false;
-  return WriteAll(fd.get(), bytes);
-}
-
-// A new file is written under a hidden temporary name beside it and linked
-// into place whole: created under its own name it would be visible, empty,
-// before its writer could lock it. Returns false with EEXIST in errno when
-// another writer created the file first.
-bool CreateWhole(const std::string& path, const std::string& bytes) {
-  static unsigned counter = 0;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string temporary =
-      folder + "." + name + ".new-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  Descriptor fd(open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return false;
-  TemporaryFile cleanup(temporary);
-  if (!WriteAll(fd.get(), bytes) || !fd.Close()) return false;
-  return link(temporary.c_str(), path.c_str()) == 0;
-}
-
-}  // namespace
-
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  if (OverwriteExisting(path, bytes)) return true;
-  if (errno != ENOENT) return false;
-  if (CreateWhole(path, bytes)) return true;
-  // Created by another writer in the meantime: replace it as usual.
-  return errno == EEXIST && OverwriteExisting(path, bytes);
+  // The file in place is held under the writer's lock until the new one has
+  // taken its place: a reader that has it open keeps it whole and makes the
+  // writer wait. No link is followed, and a read-only file is not replaced.
+  Descriptor existing(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (existing.get() < 0 && errno != ENOENT) return false;
+  if (existing.get() >= 0 && !TryLock(existing.get(), F_WRLCK)) return false;
+  SystemErrorInfo error;
+  if (ReplaceFileAtomically(path, bytes, error)) return true;
+  errno = error.code;
+  return false;
 }
 
 bool DeleteFileOnce(const std::string& path) {

@@ -8,6 +8,14 @@
 
 namespace vornel {
 
+// The account's home folder: $HOME when it is set and not empty, else the one
+// the system's account database gives; empty when there is none.
+std::string AccountHomeFolder();
+// Sets HOME to AccountHomeFolder() when it is unset or empty, so that this
+// process and the programs it starts agree on the home folder. False when
+// the account has none.
+bool ExportAccountHome();
+
 // "$XDG_CONFIG_HOME/vornel/" or, when that is unset, empty or not absolute,
 // "$HOME/.config/vornel/" (the account's home when HOME is unset). Trailing
 // separator included. Nothing is created.
@@ -25,7 +33,9 @@ bool CreatePrivateFolder(const std::string& folder, std::string& error);
 
 // Reads the secret file name from UserConfigFolder(). False when it is
 // missing, cannot be read, is not a regular file, is not owned by the current
-// user or has a mode other than 0600; error then says why (never the content).
+// user, or has a mode other than 0600; error then says why (never the
+// content). A file of the user's that is 0600 but for read permission for
+// others is made 0600 and read.
 bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error);
 
 // Reads the secret file like ReadUserSecret; when it does not exist yet,

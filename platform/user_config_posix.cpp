@@ -16,13 +16,6 @@ namespace {
 
 std::string ErrorText(int code) { return std::strerror(code); }
 
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
-  return {};
-}
-
 enum class ReadResult { kRead, kMissing, kRefused };
 
 ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
@@ -47,8 +40,16 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
     error = "\"" + path + "\" is not owned by the current user";
     return ReadResult::kRefused;
   }
-  if ((info.st_mode & 07777) != 0600) {
-    error = "\"" + path + "\" must have mode 0600";
+  const mode_t mode = info.st_mode & 07777;
+  // Only readable by others besides (a copy made under the umask, an
+  // archive unpacked): made private again rather than dropped with what it
+  // protects. Any other mode is refused: others may have changed it.
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) == 0600 && mode != 0600 && fchmod(fd.get(), 0600) != 0) {
+    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
+    return ReadResult::kRefused;
+  }
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) != 0600) {
+    error = "\"" + path + "\" must have mode 0600 (others could change it); remove it or make it 0600";
     return ReadResult::kRefused;
   }
   std::string content;
@@ -75,13 +76,27 @@ std::string XdgUserFolder(const char* variable, const char* fallback) {
   if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    base = HomeFolder() + fallback;
+    base = AccountHomeFolder() + fallback;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/vornel/";
 }
 
 }  // namespace
+
+std::string AccountHomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return {};
+}
+
+bool ExportAccountHome() {
+  const std::string home = AccountHomeFolder();
+  if (home.empty()) return false;
+  const char* current = std::getenv("HOME");
+  return (current && *current) || setenv("HOME", home.c_str(), 1) == 0;
+}
 
 std::string UserConfigFolder() { return XdgUserFolder("XDG_CONFIG_HOME", "/.config"); }
 

@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -28,16 +29,56 @@ constexpr const char* kKeyDomain = "EditDomain.Text";
 constexpr const char* kKeyUserName = "EditUserName.Text";
 constexpr const char* kKeyPassword = "EditPassword.Text";
 
-// The value of the first line whose name (the part before its first "=")
-// equals key ignoring letter case; empty when no line has it.
+constexpr const char* kKeys[] = {kKeyDirImg,      kKeyCmdFR,        kKeyPathSaveHtml, kKeyDelImg,
+                                 kKeySaveHtml,    kKeyDivDir,       kKeyTestDirPage,  kKeyMaxWait,
+                                 kKeyDomain,      kKeyUserName,     kKeyPassword};
+
+// The longest wait whose milliseconds still fit the 32 bits they are counted
+// in: a longer one would wrap round to a negative limit.
+constexpr int kLongestWaitSeconds = 2147483;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A line "name=value" split at its first "=", without the blanks around the
+// name and those between "=" and the value (a hand-edited "name = value").
+// False for a line without "=".
+bool SplitSetting(const std::string& line, std::string& name, std::string& value) {
+  const auto eq = line.find('=');
+  if (eq == std::string::npos) return false;
+  std::size_t first = 0;
+  std::size_t last = eq;
+  while (first < last && IsBlank(line[first])) ++first;
+  while (last > first && IsBlank(line[last - 1])) --last;
+  std::size_t valueStart = eq + 1;
+  while (valueStart < line.size() && IsBlank(line[valueStart])) ++valueStart;
+  name = line.substr(first, last - first);
+  value = line.substr(valueStart);
+  return true;
+}
+
+// The value of the first line whose name equals key ignoring letter case;
+// empty when no line has it.
 std::string ValueOf(const std::vector<std::string>& lines, const std::string& key) {
   const std::string wanted = AnsiUpperCase(key);
+  std::string name;
+  std::string value;
   for (const auto& line : lines) {
-    const auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (AnsiUpperCase(line.substr(0, eq)) == wanted) return line.substr(eq + 1);
+    if (SplitSetting(line, name, value) && AnsiUpperCase(name) == wanted) return value;
   }
   return {};
+}
+
+// True when some line names a setting: a file without any is not a settings
+// file that could be read (binary junk, an unknown encoding).
+bool HoldsAnySetting(const std::vector<std::string>& lines) {
+  std::string name;
+  std::string value;
+  for (const auto& line : lines) {
+    if (!SplitSetting(line, name, value)) continue;
+    for (const char* key : kKeys)
+      if (AnsiUpperCase(name) == AnsiUpperCase(key)) return true;
+  }
+  return false;
 }
 
 // A decimal integer: an optional sign, then digits only, within 32 bits.
@@ -60,6 +101,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 // opened here is taken as the password itself, as a clear-text value is;
 // the log then says why, without the value.
 std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
+  frontEnd.State().UnopenedPassword.clear();
   if (!IsProtectedForm(stored)) return stored;
   std::string key;
   std::string reason;
@@ -68,6 +110,7 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
     reason = "it was protected with another key or has been changed";
   }
   frontEnd.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
+  frontEnd.State().UnopenedPassword = stored;
   return stored;
 }
 
@@ -104,14 +147,27 @@ std::string OneLine(const std::string& value) {
 
 std::string Flag(bool checked) { return checked ? "1" : "0"; }
 
-void LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
+// Loads what can be read. A file that cannot be read at all leaves every
+// setting at its default, says so in the log, and is marked so that the next
+// save keeps a copy of it; false then.
+bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
+  WindowState& state = frontEnd.State();
+  const std::string unread = "Ошибка , не удалось прочитать файл настроек " + path;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    frontEnd.AddLog("Ошибка , не удалось прочитать файл настроек " + path);
-    return;
+    frontEnd.AddLog(unread);
+    state.SettingsFileUnread = true;
+    return false;
   }
-  const std::vector<std::string> lines = SplitLines(bytes);
-  WindowState& state = frontEnd.State();
+  // Saved by an editor as UTF-8 or UTF-16, with or without a byte-order mark.
+  const std::string text = TextInAnsi(bytes);
+  const std::vector<std::string> lines = SplitLines(text);
+  if (text.find('\0') != std::string::npos || (!lines.empty() && !HoldsAnySetting(lines))) {
+    frontEnd.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
+                    path + kBackupSuffix);
+    state.SettingsFileUnread = true;
+    return false;
+  }
 
   state.EditDirImg = ValueOf(lines, kKeyDirImg);
   state.EditCmdFR = ValueOf(lines, kKeyCmdFR);
@@ -121,23 +177,44 @@ void LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   state.EditPassword = RevealPassword(ValueOf(lines, kKeyPassword), frontEnd);
 
   // An empty value keeps the design default; a value that is not an integer
-  // keeps it too and is named in the log.
-  auto number = [&](const char* key) -> std::optional<int> {
+  // within the limit keeps it too and is named in the log.
+  auto number = [&](const char* key, int limit = std::numeric_limits<int>::max()) -> std::optional<int> {
     const std::string value = ValueOf(lines, key);
     if (value.empty()) return std::nullopt;
     const auto parsed = ParseInteger(value);
-    if (!parsed) frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + key + "=" + value);
-    return parsed;
+    if (parsed && *parsed <= limit && *parsed >= -limit) return parsed;
+    frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + key + "=" + value);
+    return std::nullopt;
   };
   // A check box is set when the lowest 8 bits of its number are not all zero.
   auto checkBox = [&](const char* key, bool& member) {
     if (const auto value = number(key)) member = (*value & 0xFF) != 0;
   };
-  if (const auto value = number(kKeyMaxWait)) state.SpinEditMaxWait = *value;
+  if (const auto value = number(kKeyMaxWait, kLongestWaitSeconds)) state.SpinEditMaxWait = *value;
   checkBox(kKeyDelImg, state.CheckBoxDelImg);
   checkBox(kKeySaveHtml, state.CBoxSaveHtml);
   checkBox(kKeyDivDir, state.CkBoxDivDir);
   checkBox(kKeyTestDirPage, state.CBoxTestDirPage);
+  return true;
+}
+
+// Copies a settings file that could not be read to "ops.txt.bak" before it is
+// saved over. False, with error for the error box, when no copy can be kept.
+bool KeepUnreadFile(const std::string& path, std::string& error) {
+  if (!FileExists(path)) return true;
+  const std::string backup = path + kBackupSuffix;
+  std::string bytes;
+  SystemErrorInfo copyError;
+  if (!ReadWholeFile(path, bytes)) {
+    error = "\"" + path + "\" could not be read, and is not saved over without a copy.";
+    return false;
+  }
+  if (!ReplaceFileAtomically(backup, bytes, copyError)) {
+    error = "Cannot create file \"" + backup + "\". " + copyError.text +
+            "\n\"" + path + "\" could not be read, and is not saved over without a copy.";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -151,11 +228,8 @@ bool SettingsSave(FrontEnd& frontEnd, std::string& error) {
 void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
   WindowState& state = frontEnd.State();
   const std::string path = programFolder + kSettingsFileName;
-  if (FileExists(path)) {
-    LoadFromFile(frontEnd, path);
-  } else {
-    state.EditDirImg = programFolder;
-  }
+  // Without a file that can be read, the hot folder is the program folder.
+  if (!FileExists(path) || !LoadFromFile(frontEnd, path)) state.EditDirImg = programFolder;
 
   state.ProcessedImages.Clear();
 
@@ -167,9 +241,23 @@ void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
 
 bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
   WindowState& state = frontEnd.State();
+  const std::string path = programFolder + kSettingsFileName;
+  if (state.SettingsFileUnread && !KeepUnreadFile(path, error)) {
+    state.ProcessedImages.Clear();
+    return false;
+  }
+
   std::string password;
   std::string passwordError;
-  const bool passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
+  bool passwordSaved = true;
+  if (!state.UnopenedPassword.empty() && state.EditPassword == state.UnopenedPassword) {
+    // A stored value that could not be opened here (its key is missing or
+    // was refused) is kept exactly as it was: with its key it opens again,
+    // protected once more it never could.
+    password = OneLine(state.EditPassword);
+  } else {
+    passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
+  }
 
   const std::vector<std::string> lines = {
       std::string(kKeyDirImg) + "=" + OneLine(state.EditDirImg),
@@ -184,9 +272,9 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
       std::string(kKeyUserName) + "=" + OneLine(state.EditUserName),
       std::string(kKeyPassword) + "=" + password,
   };
-  const std::string path = programFolder + kSettingsFileName;
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, JoinLines(lines), writeError);
+  if (written) state.SettingsFileUnread = false;
 
   state.ProcessedImages.Clear();
 

@@ -9,6 +9,8 @@ namespace vornel {
 
 inline constexpr const char* kSettingsFileName = "ops.txt";
 inline constexpr const char* kCaptionFileName = "NameForm.txt";
+// Appended to "ops.txt" for the copy of a file that could not be read.
+inline constexpr const char* kBackupSuffix = ".bak";
 // The per-user key that protects the stored password (in UserConfigFolder()).
 inline constexpr const char* kPasswordKeyFileName = "password.key";
 
@@ -19,7 +21,10 @@ void SettingsLoad(FrontEnd& frontEnd);
 // Writes "ops.txt" and empties ProcessedImages. Returns false and fills error
 // (a text for the error box, never holding the password) when "ops.txt" could
 // not be written, in which case the old file stays whole, or when the password
-// could not be protected, in which case it is left out of the file.
+// could not be protected, in which case it is left out of the file. A
+// protected password that could not be opened is written back unchanged. An
+// "ops.txt" that could not be read when loaded is first copied to
+// "ops.txt.bak"; without that copy nothing is written.
 bool SettingsSave(FrontEnd& frontEnd, std::string& error);
 
 // The same with the folder that holds "ops.txt" given (with its trailing

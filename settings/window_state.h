@@ -55,6 +55,12 @@ struct WindowState {
   std::string MemoLastTxt;
   std::string Caption = kDesignCaption;
   bool Running = false;  // a run is active: the start buttons are disabled
+  // "ops.txt" is there but could not be read: it is copied aside before the
+  // next save goes over it.
+  bool SettingsFileUnread = false;
+  // The stored password that could not be opened here (its key is missing
+  // or refused): saved back unchanged while the field still holds it.
+  std::string UnopenedPassword;
 };
 
 }  // namespace vornel

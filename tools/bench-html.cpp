@@ -1,7 +1,7 @@
 // Speed of HTML to text: pages per second and MB per second on the corpus
 // pages and on a page of about 1 MB, for our conversion and for headless
 // Chromium (when it is installed) rendering the same pages in the same run,
-// and the ratio of the two.
+// and the ratio of the two; then the time of deeply nested markup.
 //
 // Usage: bench-html CORPUS_FOLDER [SECONDS]
 //   e.g. build/bin/bench-html tests/html/corpus
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "pipeline/html_document.h"
 #include "pipeline/html_to_text.h"
 
 namespace {
@@ -79,6 +80,28 @@ std::string LargePage() {
   }
   page += "</body></html>\n";
   return page;
+}
+
+// Elements nested depth deep, each with a word: the page whose parse cost
+// grew with the square of its depth.
+std::string DeepPage(int depth) {
+  std::string page = "<html><body>";
+  for (int i = 0; i < depth; ++i) page += "<div>w";
+  for (int i = 0; i < depth; ++i) page += "</div>";
+  return page + "</body></html>";
+}
+
+// Seconds for one conversion of the page; with limited false, for the parse
+// alone of the page as it is, without the depth limit (the reference).
+double DeepSeconds(const std::string& page, bool limited) {
+  const auto start = Clock::now();
+  if (limited) {
+    if (vornel::RenderBodyText(page).empty()) std::printf("(no text at all)\n");
+  } else {
+    const vornel::HtmlDocument document(page);
+    if (!document.output()) std::printf("(no parse)\n");
+  }
+  return Seconds(Clock::now() - start);
 }
 
 bool HaveChromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
@@ -208,5 +231,16 @@ int main(int argc, char** argv) {
   }
   Report("corpus", ourCorpus, haveBrowser ? &browserCorpus : nullptr);
   Report("1 MB page", ourLarge, haveBrowser ? &browserLarge : nullptr);
+
+  // Deep markup: the whole conversion at growing depths beside the parse of
+  // the same pages without the depth limit (only the smaller ones: the
+  // parse alone grows with the square of the depth).
+  for (const int depth : {20000, 200000}) {
+    const std::string page = DeepPage(depth);
+    std::printf("deep markup %6d elements (%.2f MB): ours %6.2f s", depth, page.size() / 1e6,
+                DeepSeconds(page, true));
+    if (depth <= 20000) std::printf(", parse without the limit %6.2f s", DeepSeconds(page, false));
+    std::printf("\n");
+  }
   return 0;
 }

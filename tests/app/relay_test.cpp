@@ -44,8 +44,8 @@ TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderReplacingAnOlderFlag) {
   EXPECT_FALSE(Exists(root / "elsewhere/Flag.txt"));
 }
 
-TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersOrAnEmptyArgument) {
-  const std::vector<std::string> cases = {root / "missing.htm", root.path(), root / "elsewhere/", "",
+TEST_F(Relay, NothingIsWrittenForMissingFilesOrFolders) {
+  const std::vector<std::string> cases = {root / "missing.htm", root.path(), root / "elsewhere/",
                                           (root / "page").c_str()};
   for (const auto& argument : cases) {
     EXPECT_EQ(Run({argument}), 0) << argument;
@@ -63,6 +63,17 @@ TEST_F(Relay, NeverLoadsTheWindowLibrary) {
   EXPECT_NE(trace.find("libvornel_core"), std::string::npos) << "the trace shows no library at all";
   EXPECT_EQ(trace.find("libQt6"), std::string::npos);
   EXPECT_EQ(trace.find("libvornel_ui"), std::string::npos);
+}
+
+// An empty argument (a shortcut's empty "%1") counts as none: the window
+// opens. It is still open when the bound ends the run (timeout's 124).
+TEST_F(Relay, AnEmptyArgumentOpensTheWindow) {
+  std::string trace;
+  const int rc = test::RunProgram({"timeout", "-s", "TERM", "10", program + "Vornel", ""},
+                                  {"LD_DEBUG=libs", "QT_QPA_PLATFORM=offscreen"}, root / "elsewhere", &trace);
+  EXPECT_EQ(rc, 124);
+  EXPECT_NE(trace.find("libvornel_ui"), std::string::npos);
+  EXPECT_FALSE(Exists(flag()));
 }
 
 TEST_F(Relay, RelativePathIsWrittenAsReceived) {

@@ -1,8 +1,10 @@
 // FTYPE and ASSOC as the batch files run them: the real programs in a
 // private desktop, checked against what the real xdg-mime reads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "association/desktop_entry.h"
+#include "association/file_type_commands.h"
 #include "tests/association/association_env.h"
 
 namespace vornel {
@@ -127,6 +129,41 @@ TEST_F(FileTypeCommands, AssocRefusesWhatItCannotDo) {
   // A list that cannot be read is not overwritten.
   std::filesystem::create_directories(env.home + "/.config/mimeapps.list");
   EXPECT_NE(Run("ASSOC", {".htm=HtmForVornel"}), 0);
+}
+
+// Without HOME the commands use the account's home folder as the system
+// knows it, and refuse to run for an account that has none, instead of
+// writing under the root folder. The accounts are real: "nobody", whose
+// home is "/nonexistent", and a user id the system has no entry for.
+TEST(FileTypeCommandsWithoutHome, TheAccountsHomeIsUsedOrTheCommandRefuses) {
+  if (geteuid() != 0) GTEST_SKIP() << "running a command as another account needs root";
+  const struct {
+    const char* what;
+    std::string command;
+    std::vector<std::string> arguments;
+    std::string uid;
+    std::string expected;  // in the output
+  } cases[] = {
+      {"FTYPE, account with a home", "FTYPE", {"HtmForVornel=/bin/true", "%1"}, "65534",
+       "/nonexistent/.local/share/applications"},
+      {"ASSOC, account with a home", "ASSOC", {".htm=HtmForVornel"}, "65534", "/nonexistent/.config"},
+      {"FTYPE, account unknown", "FTYPE", {"HtmForVornel=/bin/true", "%1"}, "54321", kNoHomeFolder},
+      {"ASSOC, account unknown", "ASSOC", {".htm=HtmForVornel"}, "54321", kNoHomeFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string output;
+    std::vector<std::string> argv = {"setpriv", "--reuid=" + c.uid, "--regid=" + c.uid, "--clear-groups",
+                                     test::BuildBinDir() + "/" + c.command};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const int code = test::RunProgram(
+        argv, {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "DISPLAY", "WAYLAND_DISPLAY"}, "/", &output);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    EXPECT_EQ(output.find(" /.config"), std::string::npos) << output;
+    EXPECT_EQ(output.find(" /.local"), std::string::npos) << output;
+  }
+  EXPECT_FALSE(test::Exists("/.local/share/applications/HtmForVornel.desktop"));
 }
 
 }  // namespace

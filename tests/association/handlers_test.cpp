@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
@@ -154,16 +155,11 @@ TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
     std::string batchLine;  // what the restore batch holds
   };
   const std::vector<Case> cases = {
-      {"", "ASSOC \r\n"},
       {".htm=x;touch pwned\r\n", "ASSOC '.htm=x;touch pwned'\r\n"},
       {".htm=$(touch pwned)`touch pwned`\r\n", "ASSOC '.htm=$(touch pwned)`touch pwned`'\r\n"},
   };
   for (const auto& c : cases) {
-    if (c.saved.empty()) {
-      std::filesystem::remove(env.program + kSavedAssociationFile);
-    } else {
-      WriteFile(env.program + kSavedAssociationFile, c.saved);
-    }
+    WriteFile(env.program + kSavedAssociationFile, c.saved);
     test::ScopedFakeClock clock;
     ButtonRestoreAssClick(frontEnd);
     EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), c.batchLine) << c.saved;
@@ -172,10 +168,36 @@ TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
   }
 }
 
-TEST_F(AssociationButtons, RestoreDoesNothingWhileTheSavedAssociationIsOurs) {
-  WriteFile(env.program + kSavedAssociationFile, ".htm=HtmForVornel\r\n");
-  ButtonRestoreAssClick(frontEnd);
-  EXPECT_FALSE(Exists(env.program + kRestoreAssocBatch));
+// Without a saved association to go back to, ".htm" stays with this program:
+// the log says why and names the reset button, and nothing is run.
+TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheReset) {
+  const struct {
+    const char* what;
+    std::optional<std::string> saved;  // nothing: no file
+    std::string why;
+  } cases[] = {
+      {"missing", std::nullopt, "не найден"},
+      {"empty", "", "пуст"},
+      {"only a line end", "\r\n", "пуст"},
+      {"not an association", "File association not found for extension .htm\r\n", "не содержит"},
+      {"no file type", ".htm=\r\n", "не содержит"},
+      {"our own type", ".htm=HtmForVornel\r\n", "содержит сопоставление самой программы"},
+  };
+  SetUpSaveAndApply();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(env.program + kSavedAssociationFile);
+    if (c.saved) WriteFile(env.program + kSavedAssociationFile, *c.saved);
+    frontEnd.State().MLog.clear();
+    test::ScopedFakeClock clock;
+    ButtonRestoreAssClick(frontEnd);
+    EXPECT_FALSE(Exists(env.program + kRestoreAssocBatch));
+    ASSERT_EQ(frontEnd.State().MLog.size(), 1u);
+    const std::string& line = frontEnd.State().MLog[0];
+    EXPECT_EQ(line.rfind(std::string("Ошибка , ") + kSavedAssociationFile + " " + c.why, 0), 0u) << line;
+    EXPECT_NE(line.find("\"Выполнить команду \"ASSOC .htm=htmlfile\"\""), std::string::npos) << line;
+    EXPECT_EQ(env.QueryDefault(), std::string(kHtmFileType) + ".desktop\n");
+  }
 }
 
 // A program folder whose name the shell would act on still gets the pages,

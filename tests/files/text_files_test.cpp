@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/locked_file.h"
 #include "tests/support/test_support.h"
@@ -70,6 +72,42 @@ TEST_F(RetryingFiles, LoadReturnsTheLinesWithCrLf) {
   EXPECT_TRUE(fake.clock.sleeps.empty());
 }
 
+// "<p>Жар</p>" in UTF-16: its NULs are part of its characters.
+const std::string kUtf16Le("<\0p\0>\0\x16\x04\x30\x04\x40\x04<\0/\0p\0>\0", 20);
+const std::string kUtf16Be("\0<\0p\0>\x04\x16\x04\x30\x04\x40\0<\0/\0p\0>", 20);
+
+TEST(TextEncoding, Utf16IsToldByItsMarkOrItsAsciiAndConvertedToAnsi) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string encoding;
+    std::string ansi;  // with the ANSI code page UTF-8
+  } cases[] = {
+      {"UTF-16LE with mark", "\xFF\xFE" + kUtf16Le, "UTF-16LE", "<p>Жар</p>"},
+      {"UTF-16BE with mark", "\xFE\xFF" + kUtf16Be, "UTF-16BE", "<p>Жар</p>"},
+      {"UTF-16LE without mark", kUtf16Le, "UTF-16LE", "<p>Жар</p>"},
+      {"UTF-16BE without mark", kUtf16Be, "UTF-16BE", "<p>Жар</p>"},
+      {"UTF-8 with mark", "\xEF\xBB\xBFkey=Жар", "", "key=Жар"},
+      {"8-bit text", "key=value\r\n", "", "key=value\r\n"},
+      {"8-bit text cut by a NUL", std::string("ab\0cd", 5), "", std::string("ab\0cd", 5)},
+      {"short", std::string("a\0", 2), "", std::string("a\0", 2)},
+  };
+  test::ScopedEnv ansi("VORNEL_ANSI_CODEPAGE", "UTF-8");
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf16Encoding(c.bytes), c.encoding) << c.what;
+    EXPECT_EQ(TextInAnsi(c.bytes), c.ansi) << c.what;
+  }
+}
+
+// A page in UTF-16 reaches the HTML converter as it was written, NULs and
+// all; any other text is cut at its first NUL as before.
+TEST_F(RetryingFiles, LoadKeepsATextInUtf16Whole) {
+  for (const std::string& bytes : {"\xFF\xFE" + kUtf16Le, "\xFE\xFF" + kUtf16Be, kUtf16Le}) {
+    WriteFile(dir / "page.htm", bytes);
+    EXPECT_EQ(LoadTextRetry(dir / "page.htm"), bytes);
+  }
+}
+
 TEST_F(RetryingFiles, LoadOfMissingFileGivesEmptyTextAfter21Attempts) {
   EXPECT_EQ(LoadTextRetry(dir / "missing.txt"), "");
   EXPECT_EQ(fake.clock.sleeps, std::vector<unsigned>(21, 200));
@@ -82,6 +120,27 @@ TEST_F(RetryingFiles, SaveWritesCrLfAfterEveryLineAndReplacesTheFileWhole) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "x\r\ny\r\n");
   ASSERT_TRUE(SaveTextRetry("", dir / "out.txt"));
   EXPECT_EQ(ReadFile(dir / "out.txt"), "");
+}
+
+// No text is written through a link: it could lead to any file of the
+// user's. A failed write keeps the old text and leaves nothing beside it.
+TEST_F(RetryingFiles, SaveNeverWritesThroughALinkAndKeepsTheOldTextWhenItFails) {
+  WriteFile(dir / "elsewhere.txt", "someone's file\r\n");
+  std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "a.txt");
+  EXPECT_FALSE(SaveTextRetry("text of the image", dir / "a.txt"));
+  EXPECT_EQ(ReadFile(dir / "elsewhere.txt"), "someone's file\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "a.txt"));
+
+  WriteFile(dir / "b.txt", "the old text\r\n");
+  {
+    test::ScopedFileSizeLimit limit(4096);
+    EXPECT_FALSE(SaveTextRetry(std::string(100000, 'x'), dir / "b.txt"));
+  }
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "the old text\r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "elsewhere.txt"}));
 }
 
 TEST_F(RetryingFiles, SaveIntoMissingFolderFailsAfter21Attempts) {

@@ -143,9 +143,9 @@ TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
   const Settings cases[] = {
       kEverythingSet,
       {"", "", "", false, true, false, true, 0, "", "", ""},
-      {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483647, "d", "u",
+      {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483, "d", "u",
        "vornel-protected:1:looks protected but is not"},
-      {"/hot/", "run %ImgF%", "", false, false, false, false, -2147483648, "", "user", "  blanks  "},
+      {"/hot/", "run %ImgF%", "", false, false, false, false, -2147483, "", "user", "  blanks  "},
       {"/hot", "run", "", false, false, false, false, 1, "", "user", "two\r\nlines=\n"},
   };
   for (const auto& settings : cases) {
@@ -203,11 +203,12 @@ TEST_F(SettingsStore, LoadReadsKeysAsWindowsIniStyleListsDo) {
       {"lines without = and unknown keys are passed over",
        "just a line\r\nEditDirImg\r\nUnknown.Key=1\r\n=no key\r\nEditDirImg.Text=/hot\r\n",
        [](const WindowState& s) { EXPECT_EQ(s.EditDirImg, "/hot"); }},
-      {"blanks around = belong to the key and the value",
-       "EditDirImg.Text =/a\r\nEditDomain.Text= dom \r\n",
+      {"blanks around the key and the = of a hand-edited file are dropped",
+       "  EditDirImg.Text = /a b\r\nEditDomain.Text=\t dom \r\nSpinEditMaxWait.Value = 9\r\n",
        [](const WindowState& s) {
-         EXPECT_EQ(s.EditDirImg, "");
-         EXPECT_EQ(s.EditDomain, " dom ");
+         EXPECT_EQ(s.EditDirImg, "/a b");
+         EXPECT_EQ(s.EditDomain, "dom ");
+         EXPECT_EQ(s.SpinEditMaxWait, 9);
        }},
   };
   for (const auto& c : cases) {
@@ -227,10 +228,12 @@ TEST_F(SettingsStore, NumbersAreSignedIntegersAndAnythingElseKeepsTheDefaultWith
   } cases[] = {
       {"", 120, false},         {"0", 0, false},          {"30", 30, false},
       {"-30", -30, false},      {"+15", 15, false},       {"007", 7, false},
-      {"2147483647", 2147483647, false},
-      {"-2147483648", -2147483648, false},
+      // Longer limits would wrap round to negative milliseconds.
+      {"2147483", 2147483, false},  {"-2147483", -2147483, false},
+      {"2147484", 120, true},       {"-2147484", 120, true},
+      {"2147483647", 120, true},    {"-2147483648", 120, true},
       {"2147483648", 120, true}, {"abc", 120, true},      {"12x", 120, true},
-      {"-", 120, true},         {" 5", 120, true},        {"5 ", 120, true},
+      {"-", 120, true},         {" 5", 5, false},         {"5 ", 120, true},
       {"0x10", 120, true},      {"1.5", 120, true},       {"--1", 120, true},
   };
   for (const auto& c : cases) {
@@ -308,10 +311,91 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
 
   Settings expected;
   expected.EditCmdFR = DefaultEngineCommand();
-  EXPECT_EQ(Take(frontEnd.State()), expected);  // the hot folder stays empty
+  expected.EditDirImg = program;  // as without a file: never an empty hot folder
+  EXPECT_EQ(Take(frontEnd.State()), expected);
   ASSERT_EQ(frontEnd.State().MLog.size(), 1u);
   EXPECT_NE(frontEnd.State().MLog[0].find(ops), std::string::npos) << frontEnd.State().MLog[0];
   EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);  // ready for a scan
+}
+
+// What an editor or a damaged disk leaves behind. Text in another encoding
+// is read as text; what cannot be read at all is said in the log, and the
+// next save keeps a copy of it before it writes the settings anew.
+TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
+  const std::string text = "EditDirImg.Text=/srv/горячая\r\nSpinEditMaxWait.Value=7\r\n";
+  auto utf16 = [&](bool bigEndian) {
+    const std::u16string wide = u"EditDirImg.Text=/srv/горячая\r\nSpinEditMaxWait.Value=7\r\n";
+    std::string bytes;
+    for (char16_t c : wide) {
+      const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  std::string junk;
+  for (int i = 0; i < 600; ++i) junk += static_cast<char>((i * 37 + 11) % 256);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool readable;
+  } cases[] = {
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text, true},
+      {"UTF-16LE with a byte-order mark", "\xFF\xFE" + utf16(false), true},
+      {"UTF-16BE with a byte-order mark", "\xFE\xFF" + utf16(true), true},
+      {"UTF-16LE without a mark", utf16(false), true},
+      {"blanks around =", "EditDirImg.Text = /srv/горячая\r\nSpinEditMaxWait.Value = 7\r\n", true},
+      {"binary junk", junk, false},
+      {"text without any setting", "hello\r\nworld\r\n", false},
+  };
+  ScopedEnv ansi("VORNEL_ANSI_CODEPAGE", "UTF-8");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(ops + ".bak");
+    WriteFile(ops, c.bytes);
+    auto frontEnd = Load();
+    const WindowState& state = frontEnd->State();
+    std::string error;
+    if (c.readable) {
+      EXPECT_EQ(state.EditDirImg, "/srv/горячая");
+      EXPECT_EQ(state.SpinEditMaxWait, 7);
+      EXPECT_TRUE(state.MLog.empty()) << Joined(state.MLog);
+      ASSERT_TRUE(Save(*frontEnd, error)) << error;
+      EXPECT_FALSE(test::Exists(ops + ".bak"));
+      EXPECT_EQ(SplitLines(ReadFile(ops))[0], "EditDirImg.Text=/srv/горячая");
+      continue;
+    }
+    // Nothing taken from it: the defaults, as without a file.
+    EXPECT_EQ(state.EditDirImg, program);
+    EXPECT_EQ(state.EditCmdFR, DefaultEngineCommand());
+    ASSERT_EQ(state.MLog.size(), 1u);
+    EXPECT_EQ(state.MLog[0].rfind("Ошибка , не удалось прочитать файл настроек " + ops, 0), 0u) << state.MLog[0];
+    EXPECT_NE(state.MLog[0].find(ops + ".bak"), std::string::npos) << state.MLog[0];
+    ASSERT_TRUE(Save(*frontEnd, error)) << error;
+    EXPECT_EQ(ReadFile(ops + ".bak"), c.bytes);
+    EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 11u);
+    // Once saved, the file is the program's own again: no second copy.
+    std::filesystem::remove(ops + ".bak");
+    ASSERT_TRUE(Save(*frontEnd, error)) << error;
+    EXPECT_FALSE(test::Exists(ops + ".bak"));
+  }
+}
+
+// A file that could not be read, and cannot be copied aside either, is not
+// saved over.
+TEST_F(SettingsStore, AnUnreadOpsThatCannotBeCopiedIsNotSavedOver) {
+  const std::string old = "EditDirImg.Text=/hot\r\n";
+  WriteFile(ops, old);
+  std::string error;
+  {
+    FileLock writer(ops, true);
+    ASSERT_TRUE(writer.Locked());
+    auto frontEnd = Load();
+    EXPECT_TRUE(frontEnd->State().SettingsFileUnread);
+    EXPECT_FALSE(Save(*frontEnd, error));
+  }
+  EXPECT_NE(error.find(ops), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(ops), old);
+  EXPECT_FALSE(test::Exists(ops + ".bak"));
 }
 
 TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
@@ -407,7 +491,7 @@ TEST_F(SettingsStore, AProtectedPasswordWithoutItsKeyIsTakenAsItIsAndLogged) {
     std::function<void(const std::string&)> spoil;
   } cases[] = {
       {"key removed", false, [](const std::string& k) { std::filesystem::remove(k); }},
-      {"key readable by others", false, [](const std::string& k) { chmod(k.c_str(), 0644); }},
+      {"key others could change", false, [](const std::string& k) { chmod(k.c_str(), 0664); }},
       {"another key", false,
        [](const std::string& k) {
          std::filesystem::remove(k);
@@ -432,12 +516,31 @@ TEST_F(SettingsStore, AProtectedPasswordWithoutItsKeyIsTakenAsItIsAndLogged) {
     ASSERT_EQ(frontEnd->State().MLog.size(), 1u);
     ExpectNoPassword(*frontEnd, "", stored);
     ExpectNoPassword(*frontEnd, "", kEverythingSet.EditPassword);
+
+    // The next save keeps the value exactly: where its key is back, it opens.
+    std::string error;
+    EXPECT_TRUE(Save(*frontEnd, error)) << error;
+    EXPECT_EQ(SplitLines(ReadFile(ops))[10], "EditPassword.Text=" + stored);
   }
+}
+
+// A key that others could only read (a copy made under the umask) is made
+// private again, and the password it protects still opens.
+TEST_F(SettingsStore, AKeyReadableByOthersIsMadePrivateAndStillOpensThePassword) {
+  SaveSettings(kEverythingSet);
+  chmod(keyFile.c_str(), 0644);
+  auto frontEnd = Load();
+  EXPECT_EQ(frontEnd->State().EditPassword, kEverythingSet.EditPassword);
+  EXPECT_TRUE(frontEnd->State().MLog.empty()) << Joined(frontEnd->State().MLog);
+  EXPECT_EQ(ModeOf(keyFile), 0600);
+  std::string error;
+  EXPECT_TRUE(Save(*frontEnd, error)) << error;
+  EXPECT_EQ(Load()->State().EditPassword, kEverythingSet.EditPassword);
 }
 
 TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
   SaveSettings(kEverythingSet);
-  chmod(keyFile.c_str(), 0644);
+  chmod(keyFile.c_str(), 0664);
   const std::string key = ReadFile(keyFile);
 
   StateFrontEnd frontEnd;

@@ -67,14 +67,30 @@ TEST_F(UserSecret, CreatedOnFirstUsePrivateAndKeptAfterwards) {
   EXPECT_EQ(secret, "first");
 }
 
-TEST_F(UserSecret, AFileOthersCouldReadOrChangeIsRefusedAndLeftAlone) {
+// A key that others could only read (a copy made under the umask) is made
+// private again rather than refused with the password it protects.
+TEST_F(UserSecret, AFileOthersCouldOnlyReadIsMadePrivateAndRead) {
+  for (const mode_t mode : {0644, 0640, 0604}) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::string secret, error;
+    ASSERT_TRUE(LoadOrCreateUserSecret("secret.key", "mine", secret, error)) << error;
+    chmod(file.c_str(), mode);
+    secret.clear();
+    EXPECT_TRUE(ReadUserSecret("secret.key", secret, error)) << mode << ": " << error;
+    EXPECT_EQ(secret, "mine");
+    EXPECT_EQ(ModeOf(file), 0600);
+  }
+}
+
+TEST_F(UserSecret, AFileOthersCouldChangeOrThatIsNotTheUsersIsRefusedAndLeftAlone) {
   const struct {
     const char* what;
     bool needsRoot;
     void (*spoil)(const std::string& file);
   } cases[] = {
-      {"readable by the group and others", false, [](const std::string& f) { chmod(f.c_str(), 0644); }},
       {"writable by others", false, [](const std::string& f) { chmod(f.c_str(), 0602); }},
+      {"writable by the group", false, [](const std::string& f) { chmod(f.c_str(), 0664); }},
       {"read-only for the owner", false, [](const std::string& f) { chmod(f.c_str(), 0400); }},
       {"a link to a private file", false,
        [](const std::string& f) {

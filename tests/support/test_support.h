@@ -90,6 +90,21 @@ class LockHeldByAnotherProcess {
   bool locked_ = false;
 };
 
+// Lowers the size limit for files this process writes until destroyed: a
+// write past it fails with EFBIG, as it would on a full disk, instead of
+// ending the process.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(std::uint64_t bytes);
+  ~ScopedFileSizeLimit();
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t oldLimit_ = 0;
+  void (*oldHandler_)(int) = nullptr;
+};
+
 // A clock that only moves when asked: Sleep advances it, beeps are counted.
 class FakeClock : public Clock {
  public:
