@@ -26,6 +26,7 @@ constexpr const char* kKeyMaxWait = "SpinEditMaxWait.Value";
 constexpr const char* kKeyDomain = "EditDomain.Text";
 constexpr const char* kKeyUserName = "EditUserName.Text";
 constexpr const char* kKeyPassword = "EditPassword.Text";
+constexpr const char* kKeyEnginePageFolders = "EnginePageFolders";
 
 // The value of the first line whose name (the part before its first "=")
 // equals key ignoring letter case; empty when no line has it.
@@ -118,6 +119,7 @@ void LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   state.EditDomain = ValueOf(lines, kKeyDomain);
   state.EditUserName = ValueOf(lines, kKeyUserName);
   state.EditPassword = RevealPassword(ValueOf(lines, kKeyPassword), frontEnd);
+  state.EnginePageFolders = ValueOf(lines, kKeyEnginePageFolders);
 
   // An empty value keeps the design default; a value that is not an integer
   // keeps it too and is named in the log.
@@ -170,7 +172,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
   std::string passwordError;
   const bool passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
 
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       std::string(kKeyDirImg) + "=" + OneLine(state.EditDirImg),
       std::string(kKeyCmdFR) + "=" + OneLine(state.EditCmdFR),
       std::string(kKeyPathSaveHtml) + "=" + OneLine(state.EditPathSaveHtml),
@@ -183,6 +185,11 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
       std::string(kKeyUserName) + "=" + OneLine(state.EditUserName),
       std::string(kKeyPassword) + "=" + password,
   };
+  // Set by hand for engines that write their pages elsewhere; kept, and
+  // left out while unset.
+  if (!state.EnginePageFolders.empty()) {
+    lines.push_back(std::string(kKeyEnginePageFolders) + "=" + OneLine(state.EnginePageFolders));
+  }
   const std::string path = programFolder + kSettingsFileName;
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, JoinLines(lines), writeError);
