@@ -11,9 +11,11 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "tests/pipeline/watch_process.h"
 #include "tests/support/test_support.h"
@@ -740,6 +742,56 @@ TEST_F(PipelineEndToEnd, OneRunPerProgramFolder) {
   const ProgramRun after = Watch({"--once"});
   EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
   EXPECT_NE(after.out.find("обработан файл "), std::string::npos) << after.out;
+}
+
+// An X display of our own (Xvfb), for the opener's route with a display and
+// no desktop environment.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int number = 90 + getpid() % 400; number < 990 && name_.empty(); number += 7) {
+      if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      std::string error;
+      if (!xvfb_.Start("exec Xvfb :" + std::to_string(number) + " -nolisten tcp -noreset", error)) return;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      for (int waited = 0; waited < 200 && !Exists(socket); ++waited) {
+        if (xvfb_.WaitFor(50) != WaitResult::TimedOut) break;
+      }
+      if (Exists(socket)) name_ = ":" + std::to_string(number);
+    }
+  }
+  ~VirtualDisplay() {
+    KillProcessSession(xvfb_.Pid());
+    xvfb_.WaitFor(5000);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  ChildProcess xvfb_;
+  std::string name_;
+};
+
+// With a display and no desktop environment the opener runs the desktop
+// entry itself, and reads only a plain program path: whatever the program
+// folder's name, the entry reaches the relay and the image gets its text.
+TEST_F(PipelineEndToEnd, HandOffWithADisplayAndNoDesktopWhateverTheFolderName) {
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  environment.push_back("DISPLAY=" + display.name());
+  for (const std::string folder : {"my Vornel", "it's \"quoted\"", "50% off", "Программа"}) {
+    SCOPED_TRACE(folder);
+    program = test::InstallPrograms(root / folder,
+                                    {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"});
+    Associate();
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    const std::string image = Image("a.jpg", "alpha");
+    settings.command = EngineCommand();
+    const ProgramRun run = Watch({"--once"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << run.out;
+    EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+  }
 }
 
 }  // namespace
