@@ -61,12 +61,6 @@ bool HasImageExtension(const std::string& name) {
   });
 }
 
-// True when path lies inside folder (both canonical) or below it.
-bool IsInside(const std::string& path, const std::string& folder) {
-  const std::string prefix = folder == "/" ? folder : folder + "/";
-  return path.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The relative references of a page's src and href attributes: names of
 // files beside it or below it, never a path that climbs out or an address.
 std::vector<std::string> RelativeReferences(const std::string& html) {
@@ -112,7 +106,7 @@ std::vector<std::string> CompanionPictures(const std::string& pagePath) {
   auto add = [&](const std::string& path) {
     if (!HasImageExtension(NamePart(path)) || !IsRegularFile(path)) return;
     const std::optional<std::string> real = CanonicalPath(path);
-    if (!real || !IsInside(*real, *pageFolder)) return;
+    if (!real || !IsInsideFolder(*real, *pageFolder)) return;
     if (std::find(pictures.begin(), pictures.end(), path) == pictures.end()) pictures.push_back(path);
   };
   // A page named ".htm" has no name for its pictures to share.

@@ -126,11 +126,6 @@ std::vector<std::string> EnginePageFolders(const WindowState& state) {
   return folders;
 }
 
-bool IsInsideFolder(const std::string& path, const std::string& folder) {
-  const std::string prefix = folder == "/" ? folder : folder + "/";
-  return path.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Resolves the handed page to its long form and checks that it can be this
 // image's result; on refusal says why (the words after the page's path).
 struct HandedPage {

@@ -14,6 +14,8 @@ std::optional<std::string> CanonicalPath(const std::string& path);
 // True when path (links followed) is a regular file: not a folder, FIFO,
 // socket or device, which a reader could block on or must never take.
 bool IsRegularFile(const std::string& path);
+// True when path lies below folder; both canonical.
+bool IsInsideFolder(const std::string& path, const std::string& folder);
 // True when path is absolute.
 bool IsAbsolutePath(const std::string& path);
 // The account's temporary folder as programs started by it see it: TMPDIR
