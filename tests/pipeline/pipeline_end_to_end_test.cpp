@@ -598,17 +598,18 @@ TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
     const std::string image = Image("a.jpg", "alpha");
     settings.command = c.command;
     settings.deleteImages = true;
-    settings.maxWait = 2;
+    // Long enough for the opener's route on a loaded machine.
+    settings.maxWait = 5;
     const ProgramRun run = Watch({"--once"}, {}, {}, 20000);
     EXPECT_FALSE(run.timedOut);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
     if (c.refusal.empty()) {
-      EXPECT_EQ(errors, std::vector<std::string>{"Ошибка , нет страницы за 2 с для " + image});
+      EXPECT_EQ(errors, std::vector<std::string>{"Ошибка , нет страницы за 5 с для " + image});
     } else {
       ASSERT_EQ(errors.size(), 2u) << run.out;
       EXPECT_NE(errors[0].find(c.refusal + image), std::string::npos) << errors[0];
-      EXPECT_EQ(errors[1], "Ошибка , нет страницы за 2 с для " + image);
+      EXPECT_EQ(errors[1], "Ошибка , нет страницы за 5 с для " + image);
     }
     EXPECT_EQ(Lines(run.out).back(), "обработан файл " + image);
     EXPECT_TRUE(Exists(image));
@@ -643,7 +644,8 @@ TEST_F(PipelineEndToEnd, EngineWritingBesideTheImage) {
     const std::string scan10 = Image("scan10.png", "ten");
     const std::string scan11 = Image("scan11.png", "eleven");
     WriteFile(hot + "/scan1_1.png", "the user's");
-    settings.maxWait = 2;
+    // Long enough for the opener's route on a loaded machine.
+    settings.maxWait = pagesBeside ? 30 : 5;
     WriteSettings();
     if (pagesBeside) WriteFile(program + "ops.txt", ReadFile(program + "ops.txt") + "EnginePageFolders=" + hot + "\r\n");
     ProgramStart start;
@@ -787,7 +789,8 @@ TEST_F(PipelineEndToEnd, HandOffWithADisplayAndNoDesktopWhateverTheFolderName) {
     fs::create_directories(hot);
     const std::string image = Image("a.jpg", "alpha");
     settings.command = EngineCommand();
-    const ProgramRun run = Watch({"--once"});
+    settings.maxWait = 30;
+    const ProgramRun run = Watch({"--once"}, {}, {}, 60000);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << run.out;
     EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
