@@ -188,6 +188,19 @@ std::string DesktopEntryPath(const std::string& fileType) {
   return XdgDataHome() + "/applications/" + fileType + ".desktop";
 }
 
+bool IsPlainWord(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = byte >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                       (c >= '0' && c <= '9') || std::string_view("/._+,=@-").find(c) != std::string_view::npos;
+    if (!plain) return false;
+  }
+  return true;
+}
+
+std::string PlainLinkPath(const std::string& fileType) { return XdgDataHome() + "/vornel/" + fileType; }
+
 std::string DesktopEntryText(const std::string& fileType, const std::string& execValue) {
   return "[Desktop Entry]\n"
          "Type=Application\n"

@@ -37,6 +37,15 @@ bool IsValidFileTypeName(const std::string& fileType);
 // "$XDG_DATA_HOME/applications/<fileType>.desktop".
 std::string DesktopEntryPath(const std::string& fileType);
 
+// True when an opener that splits the Exec line at blanks and looks its first
+// word up without reading quotes (xdg-open on a display without a desktop
+// environment) takes text as it is: letters, digits, "/._+,=@-" and non-ASCII
+// bytes only.
+bool IsPlainWord(const std::string& text);
+// The link with a plain name that the entry of fileType runs in place of a
+// program whose path is not plain: "$XDG_DATA_HOME/vornel/<fileType>".
+std::string PlainLinkPath(const std::string& fileType);
+
 // The whole entry FTYPE writes. It carries X-Vornel-FileType so that the
 // entries FTYPE made can be told from the system's own.
 std::string DesktopEntryText(const std::string& fileType, const std::string& execValue);

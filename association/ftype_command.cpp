@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "association/batch_lines.h"
@@ -8,6 +9,7 @@
 #include "association/xdg_folders.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
+#include "platform/paths.h"
 #include "platform/user_config.h"
 
 namespace vornel {
@@ -30,14 +32,37 @@ std::string FileTypeLine(const std::string& fileType, const std::vector<ExecArgu
   return line + "\n";
 }
 
-// The arguments of the desktop entry FTYPE made for fileType, if any.
+// A program whose path an opener without a desktop cannot read (blanks,
+// quotes, "%") is run through a link with a plain path; a link no longer
+// needed goes. Where even the link's path is not plain, the quoted path
+// stays, which a desktop's own opener reads.
+void RunThroughPlainLink(const std::string& fileType, std::vector<ExecArgument>& arguments) {
+  const std::string link = PlainLinkPath(fileType);
+  const auto hasControl = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  };
+  // A path that cannot stand on a line is refused by the entry as it is.
+  if (arguments.empty() || arguments[0].fieldCode != 0 || IsPlainWord(arguments[0].text) ||
+      hasControl(arguments[0].text)) {
+    RemoveLink(link);
+    return;
+  }
+  if (IsPlainWord(link) && ReplaceLink(arguments[0].text, link)) arguments[0].text = link;
+}
+
+// The arguments of the desktop entry FTYPE made for fileType, if any, with
+// the program it runs through a plain link shown as the program itself.
 std::optional<std::vector<ExecArgument>> OwnFileType(const std::string& fileType) {
   std::string text;
   std::string error;
   if (!ReadUserTextFile(DesktopEntryPath(fileType), text, error) || !IsFtypeDesktopEntry(text, fileType))
     return std::nullopt;
   const auto exec = DesktopEntryValue(text, "Exec");
-  return exec ? ParseExecValue(*exec) : std::nullopt;
+  auto arguments = exec ? ParseExecValue(*exec) : std::nullopt;
+  if (arguments && (*arguments)[0].fieldCode == 0 && (*arguments)[0].text == PlainLinkPath(fileType)) {
+    if (const auto target = LinkTarget(PlainLinkPath(fileType))) (*arguments)[0].text = *target;
+  }
+  return arguments;
 }
 
 CommandReply ListFileTypes() {
@@ -77,12 +102,15 @@ CommandReply DeleteFileType(const std::string& fileType) {
   if (!OwnFileType(fileType))
     return Failure("File type '" + fileType + "' not found or no open command associated with it.");
   if (!DeleteFileOnce(DesktopEntryPath(fileType))) return Failure("Cannot delete " + DesktopEntryPath(fileType));
+  RemoveLink(PlainLinkPath(fileType));
   return FollowInMailcap(fileType, {});
 }
 
 CommandReply WriteFileType(const std::string& fileType, const std::vector<std::string>& words) {
   const auto arguments = ExecArgumentsFromCommand(words);
-  const auto exec = ExecValue(arguments);
+  auto run = arguments;
+  RunThroughPlainLink(fileType, run);
+  const auto exec = ExecValue(run);
   if (!exec) return Failure("The open command of " + fileType + " cannot stand in a desktop entry.");
   std::string error;
   if (!WriteUserTextFile(DesktopEntryPath(fileType), DesktopEntryText(fileType, *exec), error))

@@ -13,9 +13,15 @@
 //   VORNEL_TEST_ENGINE_PICTURES  number of pictures written beside the page
 //   VORNEL_TEST_ENGINE_ARGLOG    file to which every argument received is
 //                                appended, one per line, then an empty line
+//   VORNEL_TEST_ENGINE_BESIDE    "1": the page is written beside the image,
+//                                named after it (scan1.png -> scan1.htm)
 // An image whose first line is "delay N" is handed over after N ms whatever
-// the mode, so that one run of a pass can be late and the next on time; one
-// whose first line is "empty page" gets a page of no bytes.
+// the mode, so that one run of a pass can be late and the next on time;
+// "detached delay N" does the same from a process that has left the engine's
+// session (as a desktop's opener would hand it over); "slow N" makes the
+// engine itself work N ms before it writes and hands over its page, keeping
+// its batch waiting; one whose first line is "empty page" gets a page of no
+// bytes.
 //
 // A test program: it uses fork and getppid directly, as the tests do.
 #include <unistd.h>
@@ -116,15 +122,24 @@ int main(int argc, char** argv) {
 
   std::string folder = Environment("TMPDIR", "/tmp");
   if (folder.back() != '/') folder += '/';
-  const std::string base = folder + "FR" + std::to_string(getpid());
+  std::string base = folder + "FR" + std::to_string(getpid());
+  if (Environment("VORNEL_TEST_ENGINE_BESIDE") == "1") base = imagePath.substr(0, imagePath.find_last_of('.'));
   const std::string page = base + ".htm";
 
   std::string html = "<html><head><meta charset=\"utf-8\"><title>Vornel test page</title></head><body>\n";
   html += "<p>Page of " + EscapeHtml(NamePart(imagePath)) + "</p>\n";
   const std::string firstLine = FirstTextLine(bytes);
-  if (firstLine.rfind("delay ", 0) == 0) {
+  bool detached = false;
+  if (firstLine.rfind("detached delay ", 0) == 0) {
+    mode = "delay";
+    detached = true;
+    delayMs = std::strtol(firstLine.c_str() + 15, nullptr, 10);
+  } else if (firstLine.rfind("delay ", 0) == 0) {
     mode = "delay";
     delayMs = std::strtol(firstLine.c_str() + 6, nullptr, 10);
+  } else if (firstLine.rfind("slow ", 0) == 0) {
+    // Works in the foreground, so its batch waits for it.
+    SleepMs(std::strtol(firstLine.c_str() + 5, nullptr, 10));
   }
   if (!firstLine.empty()) html += "<p>" + EscapeHtml(firstLine) + "</p>\n";
   const long pictures = EnvironmentNumber("VORNEL_TEST_ENGINE_PICTURES", 0);
@@ -149,6 +164,7 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child < 0) return Open(page) ? 0 : 1;
     if (child > 0) return 0;
+    if (detached) setsid();
     SleepMs(delayMs);
     return Open(page) ? 0 : 1;
   }

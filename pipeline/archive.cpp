@@ -1,11 +1,17 @@
 #include "pipeline/archive.h"
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <vector>
 
 #include "files/find_files.h"
 #include "files/text_files.h"
+#include "pipeline/own_files.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "platform/locked_file.h"
+#include "platform/paths.h"
 
 namespace vornel {
 namespace {
@@ -44,13 +50,85 @@ std::string ArchiveFolder(FrontEnd& frontEnd, const std::string& baseFolder,
   return baseFolder + kSeparator + imageName;
 }
 
-// The pictures that belong to a page: image files whose names start with the
-// page's base name, beside it.
-std::vector<std::string> CompanionPictures(FrontEnd& frontEnd, const std::string& pagePath) {
+bool HasImageExtension(const std::string& name) {
+  std::vector<std::string> extensions;
+  SplitList(kImageExtensions, extensions);
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
+    return !extension.empty() && lower.size() > extension.size() &&
+           lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0;
+  });
+}
+
+// The relative references of a page's src and href attributes: names of
+// files beside it or below it, never a path that climbs out or an address.
+std::vector<std::string> RelativeReferences(const std::string& html) {
+  std::vector<std::string> references;
+  std::string lower = html;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string attribute : {"src", "href"}) {
+    for (std::size_t at = lower.find(attribute); at != std::string::npos;
+         at = lower.find(attribute, at + 1)) {
+      if (at > 0 && (std::isalnum(static_cast<unsigned char>(lower[at - 1])) || lower[at - 1] == '-'))
+        continue;
+      std::size_t i = at + attribute.size();
+      while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+      if (i == html.size() || html[i] != '=') continue;
+      ++i;
+      while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+      if (i == html.size()) break;
+      std::string value;
+      if (html[i] == '"' || html[i] == '\'') {
+        const auto end = html.find(html[i], i + 1);
+        if (end == std::string::npos) continue;
+        value = html.substr(i + 1, end - i - 1);
+      } else {
+        const auto end = html.find_first_of(" \t\r\n>", i);
+        value = html.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      }
+      value = value.substr(0, value.find_first_of("?#"));
+      if (value.empty() || value[0] == '/' || value.find(':') != std::string::npos ||
+          value.find("..") != std::string::npos || value.find('&') != std::string::npos)
+        continue;
+      references.push_back(value);
+    }
+  }
+  return references;
+}
+
+// The pictures that belong to a page (see archive.h), each once.
+std::vector<std::string> CompanionPictures(const std::string& pagePath) {
   const std::string pageBase = WithoutExtension(pagePath);
-  std::vector<std::string> pictures = FindImageList(pageBase, kImageExtensions);
-  frontEnd.AddLog("  Path+MaskImg=" + pageBase);
+  std::vector<std::string> pictures;
+  const std::optional<std::string> pageFolder = CanonicalPath(FolderPart(pagePath));
+  if (!pageFolder) return pictures;
+  auto add = [&](const std::string& path) {
+    if (!HasImageExtension(NamePart(path)) || !IsRegularFile(path)) return;
+    const std::optional<std::string> real = CanonicalPath(path);
+    if (!real || !IsInsideFolder(*real, *pageFolder)) return;
+    if (std::find(pictures.begin(), pictures.end(), path) == pictures.end()) pictures.push_back(path);
+  };
+  // A page named ".htm" has no name for its pictures to share.
+  if (!NamePart(pageBase).empty()) {
+    for (const char* joint : {"_", "."}) {
+      for (const std::string& picture : FindImageList(pageBase + joint, kImageExtensions)) add(picture);
+    }
+  }
+  std::string html;
+  if (ReadWholeFile(pagePath, html)) {
+    for (const std::string& reference : RelativeReferences(html)) add(FolderPart(pagePath) + reference);
+  }
   return pictures;
+}
+
+// Clean-up leaves a file alone when it may be anything but the engine's:
+// one in the hot folder (an image the run has yet to handle, or the user's)
+// or one of the program's own files.
+bool MayDelete(const std::string& path, const std::optional<std::string>& hotFolder) {
+  if (IsOwnFile(path)) return false;
+  const std::optional<std::string> folder = CanonicalPath(FolderPart(path));
+  return folder && folder != hotFolder;
 }
 
 }  // namespace
@@ -78,7 +156,8 @@ bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std:
   bool allCopied = CopyFileOver(pagePath, pageTarget);
   frontEnd.AddLog(allCopied ? " Copy  " + pageTarget : " ОШИБКА не смог скопировать " + pageTarget);
 
-  for (const std::string& picture : CompanionPictures(frontEnd, pagePath)) {
+  frontEnd.AddLog("  Path+MaskImg=" + WithoutExtension(pagePath));
+  for (const std::string& picture : CompanionPictures(pagePath)) {
     if (CopyFileOver(picture, folder + kSeparator + NamePart(picture))) {
       frontEnd.AddLog("  Copy " + picture + " в " + folder);
     } else {
@@ -89,12 +168,20 @@ bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std:
   return allCopied;
 }
 
-bool CleanupTempResult(FrontEnd& frontEnd, const std::string& pagePath) {
-  // As in the archive: a file that stays locked does not stop the others.
-  bool allDeleted = DeleteFileRetry(pagePath);
-  frontEnd.AddLog(allDeleted ? " Удалил " + pagePath : " ОШИБКА не удалил " + pagePath);
+bool CleanupTempResult(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder) {
+  const std::optional<std::string> hot = CanonicalPath(hotFolder);
+  // The pictures are found while the page that names them is still there.
+  const std::vector<std::string> pictures = CompanionPictures(pagePath);
 
-  for (const std::string& picture : CompanionPictures(frontEnd, pagePath)) {
+  // As in the archive: a file that stays locked does not stop the others.
+  bool allDeleted = true;
+  if (MayDelete(pagePath, hot)) {
+    allDeleted = DeleteFileRetry(pagePath);
+    frontEnd.AddLog(allDeleted ? " Удалил " + pagePath : " ОШИБКА не удалил " + pagePath);
+  }
+  frontEnd.AddLog("  Path+MaskImg=" + WithoutExtension(pagePath));
+  for (const std::string& picture : pictures) {
+    if (!MayDelete(picture, hot)) continue;
     if (DeleteFileRetry(picture)) {
       frontEnd.AddLog("  Удалил " + picture);
     } else {

@@ -8,24 +8,27 @@
 #include <vector>
 
 #include "files/find_files.h"
+#include "files/raised_error.h"
 #include "files/text_files.h"
 #include "pipeline/archive.h"
 #include "pipeline/engine_command.h"
 #include "pipeline/html_to_text.h"
+#include "pipeline/own_files.h"
 #include "platform/clock.h"
 #include "platform/file_time.h"
 #include "platform/fs.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/run_lock.h"
 #include "platform/shell.h"
-#include "platform/working_folder.h"
 #include "process/run_hidden.h"
 
 namespace vornel {
 namespace {
 
-// The relay writes it into the program folder; we read it from the current
-// directory, where the two meet when the program runs from its own folder.
-constexpr const char* kFlagFile = "Flag.txt";
-constexpr const char* kBatchFile = "FRCMD.bat";
+// The relay writes the hand-off file into the program folder; we read it
+// from the current directory (kHandOffFileName as a relative name), where the
+// two meet when the program runs from its own folder.
 constexpr unsigned kWaitPollMs = 100;
 constexpr unsigned kLoopPauseMs = 100;
 
@@ -95,17 +98,72 @@ std::string Printable(const std::string& path) {
   return shown;
 }
 
-// Reads the handed page path and resolves it to its long form. Raises when
-// the page's folder cannot be resolved; "Flag.txt" then stays for the next
-// pass to remove.
-std::string ResolveHandedPage() {
-  const std::string handed = ReplaceAll(LoadTextRetry(kFlagFile), "\r\n", "");
-  return LongDirName(FolderPart(handed)) + FoundFileName(handed);
+// How long the hand-off is awaited after the engine's batch ended with a
+// failure: a late page may still come, but not the whole limit's worth.
+constexpr int kFailedEngineGraceSeconds = 5;
+
+// What became of one image's hand-off.
+enum class HandOff {
+  Converted,  // the page gave text, which is stored
+  NoText,     // the page gave no text
+  Reported,   // failed with its own error line (text not written)
+  NoPage,     // no page came before the wait ended
+  Stopped,    // a stop was requested during the wait
+};
+
+// The folders where the engine may write its pages, canonical: those set in
+// "ops.txt", else the temporary folder of the account it runs under.
+std::vector<std::string> EnginePageFolders(const WindowState& state) {
+  std::vector<std::string> listed;
+  SplitList(state.EnginePageFolders, listed);
+  if (std::none_of(listed.begin(), listed.end(), [](const std::string& f) { return !f.empty(); })) {
+    listed = {state.EditUserName.empty() ? AccountTemporaryFolder() : SystemTemporaryFolder()};
+  }
+  std::vector<std::string> folders;
+  for (const std::string& folder : listed) {
+    if (const auto real = folder.empty() ? std::nullopt : CanonicalPath(folder)) folders.push_back(*real);
+  }
+  return folders;
+}
+
+// Resolves the handed page to its long form and checks that it can be this
+// image's result; on refusal says why (the words after the page's path).
+struct HandedPage {
+  std::string path;
+  std::string refusal;  // empty: the page may be taken
+};
+
+HandedPage CheckHandedPage(const WindowState& state, const std::string& handed,
+                           const std::string& batchPath) {
+  // Only an absolute path names the same file here as where the relay ran.
+  if (!IsAbsolutePath(handed) || !DirectoryExists(FolderPart(handed))) return {handed, "не найдена"};
+  const std::string pagePath = LongDirName(FolderPart(handed)) + FoundFileName(handed);
+  if (!FileExists(pagePath)) return {handed, "не найдена"};
+  // A FIFO or device would block the reader, and is no page.
+  if (!IsRegularFile(pagePath)) return {pagePath, "не обычный файл"};
+  const std::optional<std::string> real = CanonicalPath(pagePath);
+  const std::vector<std::string> folders = EnginePageFolders(state);
+  if (!real || std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return IsInsideFolder(*real, folder);
+      })) {
+    return {pagePath, "не из папки программы распознавания"};
+  }
+  if (IsOwnFile(pagePath) || IsOwnFile(*real)) return {pagePath, "- файл самой программы"};
+  // Written before this image's batch file: the late hand-off of an earlier
+  // image, or a page of the user's opened during the wait.
+  if (FileModifiedBefore(*real, batchPath)) return {pagePath, "пришла от прежнего файла"};
+  return {pagePath, {}};
+}
+
+// True when the text holds more than blanks and line breaks.
+bool HasText(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
 }
 
 // Turns the page into text and stores it beside the image (and beside the
 // archived page), then removes the image if asked and the engine's files.
-void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath) {
+HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath,
+                        const std::string& hotFolder) {
   std::string archivedPagePath;
   if (frontEnd.State().CBoxSaveHtml) {
     ArchiveResult(frontEnd, frontEnd.State().EditPathSaveHtml, pagePath, imagePath,
@@ -121,62 +179,95 @@ void ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std
   if (!SaveTextRetry(text, stem + ".txt")) {
     // The page and its pictures stay in the engine's folder for a later look.
     frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
-    return;
+    return HandOff::Reported;
   }
   if (frontEnd.State().CBoxSaveHtml && !archivedPagePath.empty()) {
     SaveTextRetry(text, archivedPagePath + ".txt");
   }
-  // Without a page there is no text worth losing the image for: it stays,
-  // and the next run tries it again.
-  if (frontEnd.State().CheckBoxDelImg && !html.empty() && !DeleteFileRetry(imagePath)) {
+  // Without text there is nothing worth losing the image for: it stays, and
+  // the next run tries it again.
+  const bool gaveText = HasText(text);
+  if (frontEnd.State().CheckBoxDelImg && gaveText && !DeleteFileRetry(imagePath)) {
     frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
   }
-  if (!CleanupTempResult(frontEnd, pagePath)) {
+  if (!CleanupTempResult(frontEnd, pagePath, hotFolder)) {
     frontEnd.AddLog("Ошибка , не могу удалить временные файлы " + pagePath);
   }
+  return gaveText ? HandOff::Converted : HandOff::NoText;
 }
 
-// Waits for the image's page and converts it. A page written before this
-// image's batch file cannot be its result: it is the late hand-off of an
-// earlier image whose wait had already ended. Taking it would put that
-// image's text beside this one, so it is reported and left where it is, and
-// the wait starts again for this image's own page.
-void TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std::string& batchPath,
-                 int limitSeconds) {
+// Waits for the image's page and converts it. Only a page that can be this
+// image's result is taken (see CheckHandedPage); any other is reported, left
+// where it is, and the wait goes on for what is left of it.
+HandOff TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std::string& batchPath,
+                    const std::string& hotFolder, int limitSeconds) {
   const std::string message = "жду распознавание файла." + imagePath;
-  WaitForFile(frontEnd, kFlagFile, message, limitSeconds);
-  while (FileExists(kFlagFile)) {
-    const std::string pagePath = ResolveHandedPage();
-    const bool flagDeleted = DeleteFileRetry(kFlagFile);
-    if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-    if (!FileExists(pagePath)) return;
-    if (!FileModifiedBefore(pagePath, batchPath)) {
-      ConvertAndStore(frontEnd, imagePath, pagePath);
-      return;
+  const std::uint32_t start = TickCount();
+  const std::int64_t limitMs = static_cast<std::int64_t>(limitSeconds) * 1000;
+  for (;;) {
+    const std::int64_t leftMs = limitMs - static_cast<std::int64_t>(TickCount() - start);
+    if (leftMs > 0) {
+      WaitForFile(frontEnd, kHandOffFileName, message, static_cast<int>((leftMs + 999) / 1000));
     }
-    frontEnd.AddLog("Ошибка , страница " + pagePath + " пришла от прежнего файла, жду страницу для " +
-                    imagePath);
+    if (!FileExists(kHandOffFileName)) {
+      return frontEnd.State().StopRequested ? HandOff::Stopped : HandOff::NoPage;
+    }
+    const std::string handed = ReplaceAll(LoadTextRetry(kHandOffFileName), "\r\n", "");
+    const bool flagDeleted = DeleteFileRetry(kHandOffFileName);
+    if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
+    const HandedPage page = CheckHandedPage(frontEnd.State(), handed, batchPath);
+    if (page.refusal.empty()) return ConvertAndStore(frontEnd, imagePath, page.path, hotFolder);
+    frontEnd.AddLog("Ошибка , страница " + Printable(page.path) + " " + page.refusal +
+                    ", жду страницу для " + imagePath);
     // A hand-off file that stays would be read again and again.
-    if (!flagDeleted) return;
-    WaitForFile(frontEnd, kFlagFile, message, limitSeconds);
+    if (!flagDeleted) return HandOff::NoPage;
   }
 }
 
 // One recognition: engine run, hand-off, text. Whatever happens, the image
-// counts as handled for this run.
-void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeconds) {
-  const std::string batchPath = WorkingFolder() + kBatchFile;
+// counts as handled for this run, and an image that gave no text has one
+// error line that says why.
+void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::string& imagePath,
+                 int limitSeconds) {
+  const std::string batchPath = OwnFilePath(kEngineBatchFileName);
+  const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.State().EditCmdFR, imagePath);
 
-  if (!command) {
+  HiddenRunOutcome engine;
+  if (IsOwnFile(textPath)) {
+    // Its text would overwrite the settings, the hand-off or the association.
+    frontEnd.AddLog("Ошибка , текст файла " + Printable(imagePath) + " заменил бы файл программы " +
+                    textPath);
+  } else if (!command) {
     frontEnd.AddLog("Ошибка , недопустимое имя файла " + Printable(imagePath));
   } else if (!SaveTextOemRetry(*command, batchPath)) {
     frontEnd.AddLog("Ошибка , не могу создать " + batchPath);
-  } else if (!RunHidden(frontEnd, BatchCommandLine(batchPath), limitSeconds)) {
-    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
   } else {
-    TakeHandOff(frontEnd, imagePath, batchPath, limitSeconds);
+    // A hand-off waiting now was made before this image's engine started.
+    if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
+    if (!RunHidden(frontEnd, BatchCommandLine(batchPath), limitSeconds, engine)) {
+      frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
+    } else {
+      const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
+      const int waitSeconds =
+          engineFailed ? std::min(kFailedEngineGraceSeconds, limitSeconds) : limitSeconds;
+      const HandOff result = TakeHandOff(frontEnd, imagePath, batchPath, hotFolder, waitSeconds);
+      if (result == HandOff::NoPage) {
+        // Whatever the engine left running could only hand a page to a
+        // later image.
+        KillProcessSession(engine.sessionId);
+      }
+      if (result == HandOff::NoText) {
+        frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
+      } else if (result == HandOff::NoPage && engineFailed) {
+        frontEnd.AddLog("Ошибка , программа распознавания завершилась с кодом " +
+                        std::to_string(*engine.exitStatus) + ", нет страницы для " + imagePath);
+      } else if (result == HandOff::NoPage) {
+        frontEnd.AddLog("Ошибка , нет страницы за " + std::to_string(limitSeconds) + " с для " +
+                        imagePath);
+      }
+    }
   }
 
   const std::string handled = "обработан файл " + Printable(imagePath);
@@ -185,10 +276,32 @@ void HandleImage(FrontEnd& frontEnd, const std::string& imagePath, int limitSeco
   frontEnd.State().ProcessedImages.Add(imagePath);
 }
 
-// Enables the start buttons again when a run ends, also through an error.
+// The run's hold on the program folder: two copies running there would share
+// the hand-off and batch files and take each other's pages. A copy that
+// finds the folder taken raises the error before its run starts.
+void TakeProgramFolder(RunLock& lock) {
+  const std::string path = OwnFilePath(kRunLockFileName);
+  int holder = 0;
+  std::string error;
+  switch (lock.Take(path, holder, error)) {
+    case RunLock::Result::Taken:
+      return;
+    case RunLock::Result::HeldElsewhere:
+      throw RaisedError("Ошибка , в папке программы " + OwnFilesFolder() +
+                        " уже работает другая копия" +
+                        (holder > 0 ? " (процесс " + std::to_string(holder) + ")" : std::string()) +
+                        ", этот запуск не начат");
+    case RunLock::Result::Failed:
+      throw RaisedError("Ошибка , не могу создать " + path + ": " + error);
+  }
+}
+
+// Holds the program folder for the run and enables the start buttons again
+// when it ends, also through an error.
 class RunGuard {
  public:
   explicit RunGuard(FrontEnd& frontEnd) : frontEnd_(frontEnd) {
+    TakeProgramFolder(lock_);
     frontEnd_.RunStarted();
     frontEnd_.State().ProcessedImages.Clear();
     frontEnd_.State().StopRequested = false;
@@ -198,6 +311,7 @@ class RunGuard {
   RunGuard& operator=(const RunGuard&) = delete;
 
  private:
+  RunLock lock_;
   FrontEnd& frontEnd_;
 };
 
@@ -206,7 +320,7 @@ class RunGuard {
 void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
   // A hand-off left over from an earlier image or run would be taken for
   // this pass's first page.
-  if (FileExists(kFlagFile)) DeleteFileRetry(kFlagFile);
+  if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
 
   const int limitSeconds = frontEnd.State().SpinEditMaxWait;
   const std::vector<std::string> images = ImagesToHandle(
@@ -217,7 +331,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
     // Checked again at its turn: the image may have gone, or a twin under
     // other letter case may have been handled in this pass.
     if (!frontEnd.State().ProcessedImages.Contains(imagePath) && FileExists(imagePath)) {
-      HandleImage(frontEnd, imagePath, limitSeconds);
+      HandleImage(frontEnd, folder, imagePath, limitSeconds);
     }
     if (frontEnd.State().StopRequested) return;
     frontEnd.DispatchEvents();

@@ -6,6 +6,7 @@
 // running when its ChildProcess goes away is reaped in the background once it
 // ends, so no zombie stays behind.
 
+#include <optional>
 #include <string>
 
 #include "platform/logon.h"
@@ -35,7 +36,13 @@ class ChildProcess {
   bool StartAs(const LoginAccount& account, const std::string& commandLine, std::string& error);
 
   // Process id of the shell that runs the command line; 0 before a start.
+  // It is also the id of the child's session and process group, which every
+  // process it starts belongs to unless that process leaves on purpose.
   int Pid() const { return pid_; }
+
+  // The exit status of a child that ended by itself; empty while it runs,
+  // after a signal ended it, or when it was reaped elsewhere.
+  std::optional<int> ExitStatus() const { return exitStatus_; }
 
   // Waits up to milliseconds for the child to end and reaps it when it did.
   // A child that has already ended (and been reaped) gives Ended at once.
@@ -48,6 +55,7 @@ class ChildProcess {
   int pid_ = 0;
   int pidFd_ = -1;      // a descriptor that becomes readable when the child ends
   bool reaped_ = false;
+  std::optional<int> exitStatus_;
 };
 
 // Kills the process with this id at once (SIGKILL). POSIX cannot hand another
@@ -55,5 +63,13 @@ class ChildProcess {
 // stays with the ChildProcess that started it. False when it could not be
 // signalled (no such process, no right to).
 bool KillProcessById(int pid);
+
+// Kills every process of the session sessionId (SIGKILL): the child that
+// ChildProcess started and everything it started, also what its process group
+// no longer holds, until none is left. A command that has been killed this way
+// can hand over nothing later. Our own session is never touched. Returns the
+// number of processes signalled. On Windows the child is started in a job
+// object and the job is terminated.
+int KillProcessSession(int sessionId);
 
 }  // namespace vornel

@@ -2,6 +2,7 @@
 
 #include "platform/descriptor_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -13,6 +14,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -212,16 +215,52 @@ void ReapInBackground(pid_t pid) {
 
 enum class ReapState { Reaped, Running, Error };
 
-ReapState ReapIfEnded(pid_t pid) {
+ReapState ReapIfEnded(pid_t pid, std::optional<int>* exitStatus = nullptr) {
   for (;;) {
     int status = 0;
     const pid_t result = waitpid(pid, &status, WNOHANG);
-    if (result == pid) return ReapState::Reaped;
+    if (result == pid) {
+      if (exitStatus && WIFEXITED(status)) *exitStatus = WEXITSTATUS(status);
+      return ReapState::Reaped;
+    }
     if (result == 0) return ReapState::Running;
     if (errno == EINTR) continue;
     // Someone else reaped it already: it has ended.
     return errno == ECHILD ? ReapState::Reaped : ReapState::Error;
   }
+}
+
+// The living processes of a session, from /proc/<pid>/stat: the fields after
+// the name (which is in parentheses and may hold anything) are state, parent,
+// process group and session. Zombies are left out: they can do nothing more.
+std::vector<int> SessionMembers(int sessionId) {
+  std::vector<int> members;
+  DIR* proc = opendir("/proc");
+  if (!proc) return members;
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[1024];
+    const ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0) continue;
+    text[n] = '\0';
+    const char* afterName = std::strrchr(text, ')');
+    if (!afterName) continue;
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    if (std::sscanf(afterName + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4) continue;
+    if (session == sessionId && state != 'Z' && state != 'X') members.push_back(static_cast<int>(pid));
+  }
+  closedir(proc);
+  return members;
 }
 
 }  // namespace
@@ -330,7 +369,7 @@ WaitResult ChildProcess::WaitFor(unsigned milliseconds) {
   const std::int64_t deadline = MonotonicMs() + milliseconds;
   for (;;) {
     if (!reaped_) {
-      const ReapState state = ReapIfEnded(pid_);
+      const ReapState state = ReapIfEnded(pid_, &exitStatus_);
       if (state == ReapState::Error) return WaitResult::Failed;
       reaped_ = state == ReapState::Reaped;
     }
@@ -364,6 +403,26 @@ bool KillProcessById(int pid) {
     return false;
   }
   return kill(pid, SIGKILL) == 0;
+}
+
+int KillProcessSession(int sessionId) {
+  // 0, 1 and negative ids name no session of a child we started.
+  if (sessionId <= 1 || sessionId == static_cast<int>(getsid(0))) return 0;
+  int signalled = 0;
+  // The members are looked up again after each round: a process may have
+  // started another one just before it was killed.
+  for (int round = 0; round < 20; ++round) {
+    kill(-sessionId, SIGKILL);
+    int found = 0;
+    for (const int pid : SessionMembers(sessionId)) {
+      if (kill(pid, SIGKILL) == 0) ++found;
+    }
+    signalled += found;
+    if (found == 0) break;
+    timespec pause{0, 10 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  return signalled;
 }
 
 }  // namespace vornel

@@ -27,6 +27,13 @@ bool Passed(std::uint32_t elapsed, std::int32_t limit) {
 }  // namespace
 
 bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeconds) {
+  HiddenRunOutcome outcome;
+  return RunHidden(frontEnd, commandLine, limitSeconds, outcome);
+}
+
+bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeconds,
+               HiddenRunOutcome& outcome) {
+  outcome = {};
   ChildProcess process;
   {
     const WindowState& state = frontEnd.State();
@@ -41,6 +48,7 @@ bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeco
     }
   }
 
+  outcome.sessionId = process.Pid();
   const std::uint32_t start = TickCount();
   // Seconds times 1000 as a 32-bit signed number, wrapping as that type does.
   const auto limit = static_cast<std::int32_t>(
@@ -54,12 +62,15 @@ bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeco
 
   bool result = true;
   if (Passed(elapsed(), limit) && process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
-    // By its id, as a process opened anew; whether that works is not checked.
-    KillProcessById(process.Pid());
+    // The whole session, not only the shell: an engine the batch started
+    // would otherwise go on and hand its page to a later image. Whether that
+    // works is not checked.
+    KillProcessSession(process.Pid());
     frontEnd.AddLog("Terminate Process " + commandLine);
     result = false;
     process.WaitFor(kKilledReapMs);
   }
+  outcome.exitStatus = process.ExitStatus();
   return result;
 }
 

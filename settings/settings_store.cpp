@@ -28,10 +28,11 @@ constexpr const char* kKeyMaxWait = "SpinEditMaxWait.Value";
 constexpr const char* kKeyDomain = "EditDomain.Text";
 constexpr const char* kKeyUserName = "EditUserName.Text";
 constexpr const char* kKeyPassword = "EditPassword.Text";
+constexpr const char* kKeyEnginePageFolders = "EnginePageFolders";
 
 constexpr const char* kKeys[] = {kKeyDirImg,      kKeyCmdFR,        kKeyPathSaveHtml, kKeyDelImg,
                                  kKeySaveHtml,    kKeyDivDir,       kKeyTestDirPage,  kKeyMaxWait,
-                                 kKeyDomain,      kKeyUserName,     kKeyPassword};
+                                 kKeyDomain,      kKeyUserName,     kKeyPassword,     kKeyEnginePageFolders};
 
 // The longest wait whose milliseconds still fit the 32 bits they are counted
 // in: a longer one would wrap round to a negative limit.
@@ -175,6 +176,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   state.EditDomain = ValueOf(lines, kKeyDomain);
   state.EditUserName = ValueOf(lines, kKeyUserName);
   state.EditPassword = RevealPassword(ValueOf(lines, kKeyPassword), frontEnd);
+  state.EnginePageFolders = ValueOf(lines, kKeyEnginePageFolders);
 
   // An empty value keeps the design default; a value that is not an integer
   // within the limit keeps it too and is named in the log.
@@ -259,7 +261,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
     passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
   }
 
-  const std::vector<std::string> lines = {
+  std::vector<std::string> lines = {
       std::string(kKeyDirImg) + "=" + OneLine(state.EditDirImg),
       std::string(kKeyCmdFR) + "=" + OneLine(state.EditCmdFR),
       std::string(kKeyPathSaveHtml) + "=" + OneLine(state.EditPathSaveHtml),
@@ -272,6 +274,11 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
       std::string(kKeyUserName) + "=" + OneLine(state.EditUserName),
       std::string(kKeyPassword) + "=" + password,
   };
+  // Set by hand for engines that write their pages elsewhere; kept, and
+  // left out while unset.
+  if (!state.EnginePageFolders.empty()) {
+    lines.push_back(std::string(kKeyEnginePageFolders) + "=" + OneLine(state.EnginePageFolders));
+  }
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, JoinLines(lines), writeError);
   if (written) state.SettingsFileUnread = false;

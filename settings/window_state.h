@@ -46,6 +46,9 @@ struct WindowState {
   bool CkBoxDivDir = false;
   bool CBoxTestDirPage = false;
   int SpinEditMaxWait = kDefaultMaxWait;  // MaxWaitSeconds
+  // Folders where the engine writes its pages, separated by ";"; empty: the
+  // temporary folder of the account it runs under. Kept in "ops.txt" only.
+  std::string EnginePageFolders;
 
   // Working state.
   bool StopRequested = false;

@@ -1,6 +1,7 @@
 // The relay as a black box: the real executable, copied into a folder of its
 // own, started from another current directory without a display.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,9 +45,11 @@ TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderReplacingAnOlderFlag) {
   EXPECT_FALSE(Exists(root / "elsewhere/Flag.txt"));
 }
 
-TEST_F(Relay, NothingIsWrittenForMissingFilesOrFolders) {
+TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersFifosOrDevices) {
+  // A FIFO would block the copy that reads the page; a device is no page.
+  ASSERT_EQ(mkfifo((root / "pipe.htm").c_str(), 0600), 0);
   const std::vector<std::string> cases = {root / "missing.htm", root.path(), root / "elsewhere/",
-                                          (root / "page").c_str()};
+                                          (root / "page").c_str(), root / "pipe.htm", "/dev/null"};
   for (const auto& argument : cases) {
     EXPECT_EQ(Run({argument}), 0) << argument;
     EXPECT_FALSE(Exists(flag())) << argument;
@@ -76,10 +79,16 @@ TEST_F(Relay, AnEmptyArgumentOpensTheWindow) {
   EXPECT_FALSE(Exists(flag()));
 }
 
-TEST_F(Relay, RelativePathIsWrittenAsReceived) {
-  test::WriteFile(root / "elsewhere/rel.htm", "x");
-  EXPECT_EQ(Run({"rel.htm"}), 0);
-  EXPECT_EQ(ReadFile(flag()), "rel.htm\r\n");
+// The running copy has another current directory: a relative path would name
+// nothing there (or another file), so it is handed over resolved against the
+// relay's own.
+TEST_F(Relay, RelativePathIsWrittenResolvedAgainstTheRelaysFolder) {
+  test::WriteFile(root / "elsewhere/rel page.htm", "x");
+  std::filesystem::create_directory(root / "elsewhere/sub");
+  for (const std::string relative : {"rel page.htm", "./rel page.htm", "sub/../rel page.htm"}) {
+    EXPECT_EQ(Run({relative}), 0);
+    EXPECT_EQ(ReadFile(flag()), root / "elsewhere/" + relative + "\r\n");
+  }
 }
 
 // Another process holds "Flag.txt" (a watcher reading it): the relay retries

@@ -36,16 +36,22 @@ TEST_F(FileTypeCommands, FtypeWritesTheFileTypeAndReadsItBack) {
   std::string out;
   EXPECT_EQ(Run("FTYPE", {"HtmForVornel=/opt/my tools/Vornel", "%1"}, &out), 0);
   EXPECT_EQ(out, "HtmForVornel='/opt/my tools/Vornel' %1\n");
-  EXPECT_EQ(DesktopEntryValue(ReadFile(entry("HtmForVornel")), "Exec"), "\"/opt/my tools/Vornel\" %f");
+  // The entry runs the program through a link with a plain path.
+  const std::string link = env.home + "/.local/share/vornel/HtmForVornel";
+  EXPECT_EQ(DesktopEntryValue(ReadFile(entry("HtmForVornel")), "Exec"), link + " %f");
+  EXPECT_EQ(std::filesystem::read_symlink(link), "/opt/my tools/Vornel");
   EXPECT_EQ(Run("FTYPE", {"HtmForVornel"}, &out), 0);
   EXPECT_EQ(out, "HtmForVornel='/opt/my tools/Vornel' %1\n");
   EXPECT_EQ(Run("FTYPE", {"Second=", "/bin/viewer", "--x", "%1"}), 0);
   EXPECT_EQ(Run("FTYPE", {}, &out), 0);
   EXPECT_NE(out.find("HtmForVornel='/opt/my tools/Vornel' %1\n"), std::string::npos);
   EXPECT_NE(out.find("Second=/bin/viewer --x %1\n"), std::string::npos);
-  // "TYPE=" alone deletes the type.
+  // "TYPE=" alone deletes the type, and the link with it.
   EXPECT_EQ(Run("FTYPE", {"Second="}), 0);
   EXPECT_FALSE(Exists(entry("Second")));
+  EXPECT_EQ(Run("FTYPE", {"HtmForVornel=/opt/plain/Vornel", "%1"}), 0);
+  EXPECT_EQ(DesktopEntryValue(ReadFile(entry("HtmForVornel")), "Exec"), "/opt/plain/Vornel %f");
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
 }
 
 TEST_F(FileTypeCommands, FtypeRefusesUnknownTypesForeignEntriesAndNamesOutsideItsFolder) {

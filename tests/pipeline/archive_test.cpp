@@ -27,15 +27,21 @@ class ArchiveTest : public ::testing::Test {
     std::filesystem::create_directories(hotDir);
   }
 
-  // A page with one picture per extension (so their order is the list's),
-  // plus files that are not its pictures.
+  // A page with pictures that share its name followed by "_" or "." and one
+  // that it names, plus files that are not its pictures: another page's
+  // (FR120 starts with FR12 but is not FR12 followed by "_" or "."), one
+  // that is not a picture, and pictures it names outside its folder.
   void MakeResult() {
-    WriteFile(page, "<html><body>page</body></html>");
+    WriteFile(page, "<html><body>page<img src=\"scan-picture.tif\"><IMG SRC='../hot/a.jpg'>"
+                    "<img src=\"/etc/hostname.png\"></body></html>");
     WriteFile(engineDir + "/FR12_1.jpg", "jpg");
     WriteFile(engineDir + "/FR12_2.png", "png");
-    WriteFile(engineDir + "/FR120.bmp", "bmp");  // caught by the prefix, as intended
+    WriteFile(engineDir + "/FR12.3.bmp", "bmp");
+    WriteFile(engineDir + "/scan-picture.tif", "tif");
+    WriteFile(engineDir + "/FR120.bmp", "another page's");
     WriteFile(engineDir + "/FR13.jpg", "other page");
     WriteFile(engineDir + "/FR12.txt", "not a picture");
+    WriteFile(hotDir + "/a.jpg", "a scan");
   }
 
   std::vector<std::string>& Log() { return frontEnd.State().MLog; }
@@ -61,11 +67,13 @@ TEST_F(ArchiveTest, CopiesPageAndPicturesWithExactLogLines) {
                        "  Path+MaskImg=" + engineDir + "/FR12",
                        "  Copy " + engineDir + "/FR12_1.jpg в " + folder,
                        "  Copy " + engineDir + "/FR12_2.png в " + folder,
-                       "  Copy " + engineDir + "/FR120.bmp в " + folder,
+                       "  Copy " + engineDir + "/FR12.3.bmp в " + folder,
+                       "  Copy " + engineDir + "/scan-picture.tif в " + folder,
                    }));
-  EXPECT_EQ(ReadFile(archived), "<html><body>page</body></html>");
+  EXPECT_EQ(ReadFile(archived), ReadFile(page));
   EXPECT_EQ(ReadFile(folder + "/FR12_2.png"), "png");
-  EXPECT_EQ(ReadFile(folder + "/FR120.bmp"), "bmp");
+  EXPECT_FALSE(Exists(folder + "/FR120.bmp"));
+  EXPECT_FALSE(Exists(folder + "/a.jpg"));
   EXPECT_FALSE(Exists(folder + "/FR13.jpg"));
   EXPECT_FALSE(Exists(folder + "/FR12.txt"));
   // Archiving copies: the engine's files stay for the clean-up.
@@ -120,7 +128,7 @@ TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
   frontEnd.State().CBoxTestDirPage = false;
   EXPECT_TRUE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
   EXPECT_EQ(archived, folder + "/FR12.htm");
-  EXPECT_EQ(ReadFile(folder + "/FR12.htm"), "<html><body>page</body></html>");
+  EXPECT_EQ(ReadFile(folder + "/FR12.htm"), ReadFile(page));
   EXPECT_TRUE(Exists(folder + "/FR12_1.jpg"));
 }
 
@@ -151,9 +159,11 @@ TEST_F(ArchiveTest, EveryCopyIsAttemptedAfterAFailure) {
                        "  Path+MaskImg=" + engineDir + "/FR12",
                        "  ОШИБКА не скопировал " + engineDir + "/FR12_1.jpg в " + folder,
                        "  Copy " + engineDir + "/FR12_2.png в " + folder,
-                       "  Copy " + engineDir + "/FR120.bmp в " + folder,
+                       "  Copy " + engineDir + "/FR12.3.bmp в " + folder,
                    }));
-  EXPECT_EQ(ReadFile(folder + "/FR120.bmp"), "bmp");
+  // Without the page, the pictures it names are not known.
+  EXPECT_EQ(ReadFile(folder + "/FR12.3.bmp"), "bmp");
+  EXPECT_FALSE(Exists(folder + "/FR120.bmp"));
 }
 
 TEST_F(ArchiveTest, PageWithoutPicturesLogsOnlyTheMask) {
@@ -164,22 +174,24 @@ TEST_F(ArchiveTest, PageWithoutPicturesLogsOnlyTheMask) {
                                              "  Path+MaskImg=" + engineDir + "/FR12"}));
 
   Log().clear();
-  EXPECT_TRUE(CleanupTempResult(frontEnd, page));
+  EXPECT_TRUE(CleanupTempResult(frontEnd, page, hotDir));
   EXPECT_EQ(Log(), (std::vector<std::string>{" Удалил " + page, "  Path+MaskImg=" + engineDir + "/FR12"}));
 }
 
 TEST_F(ArchiveTest, CleanupDeletesPageAndPicturesOnly) {
   MakeResult();
-  EXPECT_TRUE(CleanupTempResult(frontEnd, page));
+  EXPECT_TRUE(CleanupTempResult(frontEnd, page, hotDir));
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        " Удалил " + page,
                        "  Path+MaskImg=" + engineDir + "/FR12",
                        "  Удалил " + engineDir + "/FR12_1.jpg",
                        "  Удалил " + engineDir + "/FR12_2.png",
-                       "  Удалил " + engineDir + "/FR120.bmp",
+                       "  Удалил " + engineDir + "/FR12.3.bmp",
+                       "  Удалил " + engineDir + "/scan-picture.tif",
                    }));
   EXPECT_FALSE(Exists(page));
-  EXPECT_FALSE(Exists(engineDir + "/FR120.bmp"));
+  EXPECT_TRUE(Exists(engineDir + "/FR120.bmp"));
+  EXPECT_TRUE(Exists(hotDir + "/a.jpg"));
   EXPECT_TRUE(Exists(engineDir + "/FR13.jpg"));
   EXPECT_TRUE(Exists(engineDir + "/FR12.txt"));
   EXPECT_EQ(clock.clock.beeps, 0);
@@ -193,10 +205,12 @@ TEST_F(ArchiveTest, LockedFileCostsItsRetriesAndTheOthersAreStillDeleted) {
   };
   const std::string jpg = engineDir + "/FR12_1.jpg";
   const std::string png = engineDir + "/FR12_2.png";
-  const std::string bmp = engineDir + "/FR120.bmp";
+  const std::string bmp = engineDir + "/FR12.3.bmp";
+  const std::string tif = engineDir + "/scan-picture.tif";
+  // A locked page cannot be read for the pictures it names.
   const std::vector<Case> cases = {
-      {jpg, {"  ОШИБКА не удалил " + jpg, "  Удалил " + png, "  Удалил " + bmp}, " Удалил " + page},
-      {png, {"  Удалил " + jpg, "  ОШИБКА не удалил " + png, "  Удалил " + bmp}, " Удалил " + page},
+      {jpg, {"  ОШИБКА не удалил " + jpg, "  Удалил " + png, "  Удалил " + bmp, "  Удалил " + tif}, " Удалил " + page},
+      {png, {"  Удалил " + jpg, "  ОШИБКА не удалил " + png, "  Удалил " + bmp, "  Удалил " + tif}, " Удалил " + page},
       {page, {"  Удалил " + jpg, "  Удалил " + png, "  Удалил " + bmp}, " ОШИБКА не удалил " + page},
   };
   for (const Case& c : cases) {
@@ -208,7 +222,7 @@ TEST_F(ArchiveTest, LockedFileCostsItsRetriesAndTheOthersAreStillDeleted) {
     {
       FileLock lock(c.locked, true);
       ASSERT_TRUE(lock.Locked());
-      EXPECT_FALSE(CleanupTempResult(frontEnd, page));
+      EXPECT_FALSE(CleanupTempResult(frontEnd, page, hotDir));
     }
     std::vector<std::string> expected = {c.pageLine, "  Path+MaskImg=" + engineDir + "/FR12"};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
@@ -218,6 +232,43 @@ TEST_F(ArchiveTest, LockedFileCostsItsRetriesAndTheOthersAreStillDeleted) {
     EXPECT_EQ(clock.clock.sleeps, std::vector<unsigned>(kFileAttempts, kFileRetryPauseMs));
     EXPECT_TRUE(Exists(c.locked));
     std::filesystem::remove(c.locked);
+  }
+}
+
+TEST_F(ArchiveTest, CleanupDeletesOnlyTheEnginesOwnFiles) {
+  struct Case {
+    std::string name;
+    std::string page;                    // written with html
+    std::string html;
+    std::vector<std::string> others;     // files beside it that must stay
+    std::vector<std::string> deleted;    // files that go
+  };
+  const std::string hotPage = hotDir + "/scan1.htm";
+  const std::string noName = engineDir + "/.htm";
+  const std::vector<Case> cases = {
+      // An engine that writes its page beside the image: the hot folder
+      // holds images the run has yet to handle, so nothing there goes.
+      {"page beside the images", hotPage, "<img src=\"scan10.png\">",
+       {hotPage, hotDir + "/scan10.png", hotDir + "/scan11.png", hotDir + "/scan1_1.png"}, {}},
+      // A page named ".htm" shares its empty name with every picture.
+      {"page without a name", noName, "text",
+       {engineDir + "/a.png", engineDir + "/report_photo.jpg", engineDir + "/_1.png"}, {noName}},
+      // A user's page names pictures anywhere; only those beside it go.
+      {"pictures named elsewhere", engineDir + "/report.htm",
+       "<img src=\"../hot/x.jpg\"><img src=\"sub/../../hot/y.jpg\"><img src=\"file:///tmp/z.jpg\">"
+       "<img src=\"report%20photo.png\">",
+       {hotDir + "/x.jpg", hotDir + "/y.jpg", engineDir + "/report 2019.bmp", engineDir + "/report2.png"},
+       {engineDir + "/report.htm", engineDir + "/report_1.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(c.page, c.html);
+    for (const auto& path : c.others) WriteFile(path, "keep");
+    for (const auto& path : c.deleted) WriteFile(path, "engine's");
+    CleanupTempResult(frontEnd, c.page, hotDir);
+    for (const auto& path : c.others) EXPECT_TRUE(Exists(path)) << path;
+    for (const auto& path : c.deleted) EXPECT_FALSE(Exists(path)) << path;
+    for (const auto& path : c.others) std::filesystem::remove(path);
   }
 }
 

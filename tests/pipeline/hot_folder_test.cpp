@@ -3,6 +3,7 @@
 // run starts and ends. Engine runs are covered end to end in
 // pipeline_end_to_end_test.cpp, where each test has its own program folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "files/raised_error.h"
 #include "pipeline/hot_folder.h"
+#include "pipeline/own_files.h"
+#include "platform/run_lock.h"
 #include "settings/front_end.h"
 #include "tests/support/test_support.h"
 
@@ -224,6 +227,38 @@ TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
     EXPECT_THROW(run(frontEnd), RaisedError);
     EXPECT_FALSE(frontEnd.State().Running);
     EXPECT_EQ(frontEnd.runsFinished, 1);
+  }
+}
+
+// A run holds the program folder; while another holds it, no run starts and
+// the error names the holder. A lock given up (as by a holder that ended)
+// blocks nothing.
+TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
+  WriteFile(hot + "/a.jpg", "image");
+  for (auto run : {RunOnce, RunLoop}) {
+    {
+      RunLock other;
+      int holder = 0;
+      std::string error;
+      ASSERT_EQ(other.Take(OwnFilePath(kRunLockFileName), holder, error), RunLock::Result::Taken) << error;
+      try {
+        run(frontEnd);
+        ADD_FAILURE() << "the run started";
+      } catch (const RaisedError& refused) {
+        EXPECT_NE(std::string(refused.what()).find(" уже работает другая копия (процесс " +
+                                                    std::to_string(getpid()) + ")"),
+                  std::string::npos)
+            << refused.what();
+      }
+      EXPECT_EQ(frontEnd.runsStarted, 0);
+      EXPECT_TRUE(Log().empty());
+    }
+    frontEnd.State().StopRequested = false;
+    RunOnce(frontEnd);
+    EXPECT_EQ(frontEnd.runsStarted, 1);
+    frontEnd.runsStarted = 0;
+    frontEnd.runsFinished = 0;
+    Log().clear();
   }
 }
 

@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "platform/shell.h"
 #include "tests/pipeline/watch_process.h"
 #include "tests/support/test_support.h"
@@ -218,26 +224,39 @@ TEST_F(PipelineEndToEnd, ImagesInTextOut) {
   }
 }
 
-TEST_F(PipelineEndToEnd, EngineWithoutHandOffEndsAtTheLimit) {
+TEST_F(PipelineEndToEnd, EngineWithoutHandOffIsReportedAfterItsWait) {
+  // An engine that ends well is awaited the whole limit; one that failed is
+  // given a short grace for a late page, not the limit.
   struct Case {
     std::string mode;
+    int maxWait;
+    std::string error;  // before the image path
+    long atLeastMs;
+    long belowMs;
   };
-  for (const Case& c : {Case{"never"}, Case{"crash"}}) {
+  const std::vector<Case> cases = {
+      {"never", 2, "Ошибка , нет страницы за 2 с для ", 2000, 30000},
+      {"crash", 60, "Ошибка , программа распознавания завершилась с кодом 134, нет страницы для ", 0, 20000},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::string image = Image("a.jpg", "alpha");
-    settings.maxWait = 2;
-    const ProgramRun run = Watch({"--once", "--verbose"}, {"VORNEL_TEST_ENGINE_MODE=" + c.mode});
+    settings.maxWait = c.maxWait;
+    const ProgramRun run =
+        Watch({"--once", "--verbose"}, {"VORNEL_TEST_ENGINE_MODE=" + c.mode}, {}, 60000);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"обработан файл " + image}));
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{c.error + image, "обработан файл " + image}));
     // The status line counts the seconds of the wait.
     const std::string message = " жду распознавание файла." + image;
     const auto status = Lines(run.err);
     EXPECT_NE(std::find(status.begin(), status.end(), "0" + message), status.end()) << run.err;
-    EXPECT_NE(std::find(status.begin(), status.end(), "1" + message), status.end()) << run.err;
-    EXPECT_EQ(std::find(status.begin(), status.end(), "2" + message), status.end()) << run.err;
+    EXPECT_EQ(std::find(status.begin(), status.end(), std::to_string(c.maxWait) + message), status.end())
+        << run.err;
     EXPECT_EQ(status.back(), "обработан файл " + image);
     EXPECT_FALSE(Exists(hot + "/a.txt"));
-    EXPECT_GE(run.elapsedMs, 2000);
+    EXPECT_TRUE(Exists(image));
+    EXPECT_GE(run.elapsedMs, c.atLeastMs);
+    EXPECT_LT(run.elapsedMs, c.belowMs);
   }
 }
 
@@ -407,7 +426,14 @@ TEST_F(PipelineEndToEnd, ImageIsKeptWhenItsPageGaveNothing) {
   EXPECT_EQ(ReadFile(hot + "/a.txt"), "");
   EXPECT_FALSE(Exists(b));
   EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
-  EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+  // One line says why a gave no text, before it is counted as handled.
+  const auto log = Lines(run.out);
+  EXPECT_EQ(LinesStartingWith(log, "Ошибка"),
+            (std::vector<std::string>{"Ошибка , страница не дала текста для " + a}))
+      << run.out;
+  const auto error = std::find(log.begin(), log.end(), "Ошибка , страница не дала текста для " + a);
+  ASSERT_NE(error, log.end());
+  EXPECT_EQ(*std::next(error), "обработан файл " + a);
   EXPECT_TRUE(FilesIn(engineTemp).empty());
 }
 
@@ -423,9 +449,10 @@ TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
 }
 
 TEST_F(PipelineEndToEnd, LateHandOffIsNotTakenForTheNextImage) {
-  // a's page comes half a second after its wait has ended, while b's engine
-  // is still holding its own page back.
-  const std::string a = Image("a.jpg", "delay 3500");
+  // a's page comes half a second after its wait has ended, from a process
+  // outside the engine's session (as a desktop's opener hands it over),
+  // while b's engine is still holding its own page back.
+  const std::string a = Image("a.jpg", "detached delay 3500");
   const std::string b = Image("b.jpg", "delay 1500");
   settings.maxWait = 3;
   const ProgramRun run = Watch({"--once"});
@@ -444,19 +471,41 @@ TEST_F(PipelineEndToEnd, LateHandOffIsNotTakenForTheNextImage) {
   EXPECT_NE(errors[0].find(" пришла от прежнего файла, жду страницу для " + b), std::string::npos);
 }
 
-TEST_F(PipelineEndToEnd, UnresolvableHandOffEndsTheRunWithAnError) {
-  Image("a.jpg", "alpha");
-  // An "engine" that hands over a page in a folder that does not exist.
-  settings.command = "echo /vornel-missing-folder/FR1.htm > Flag.txt";
-  for (const auto& arguments : {std::vector<std::string>{"--once"}, std::vector<std::string>{}}) {
-    SCOPED_TRACE(arguments.empty() ? "loop" : "once");
-    const ProgramRun run = Watch(arguments, {}, {}, 15000);
-    EXPECT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.err.find("vornel-watch: System Error.  Code: 2."), std::string::npos) << run.err;
-    // The image was not finished, and the hand-off stays for the next pass.
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(Exists(program + "Flag.txt"));
+// An engine that outlives its image, in its batch's session: killed at the
+// limit, or when its image's wait ends, so its page never reaches the next
+// image (which used to take it for its own and lose its scan).
+TEST_F(PipelineEndToEnd, EngineLeftRunningIsKilledWithItsSession) {
+  struct Case {
+    std::string name;
+    std::string firstLine;  // of a.jpg: a's page would come at 4 s
+    std::string error;      // a's error line
+  };
+  const std::string batch = program + "FRCMD.bat";
+  const std::vector<Case> cases = {
+      {"working past the limit", "slow 4000", "Ошибка , не могу запустить " + batch},
+      {"handing over after the wait", "delay 4000", "Ошибка , нет страницы за 3 с для " + hot + "/a.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    const std::string a = Image("a.jpg", c.firstLine);
+    const std::string b = Image("b.jpg", "delay 1500");
+    settings.maxWait = 3;
+    settings.deleteImages = true;
+    const ProgramRun run = Watch({"--once"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Exists(a));
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    EXPECT_FALSE(Exists(b));
+    const std::string text = ReadFile(hot + "/b.txt");
+    EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Page of a.jpg"), std::string::npos) << text;
+    const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    EXPECT_EQ(errors, std::vector<std::string>{c.error}) << run.out;
+    // Nothing is left to hand over later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(Exists(program + "Flag.txt"));
   }
 }
 
@@ -502,6 +551,251 @@ TEST_F(PipelineEndToEnd, CommandLineOfTheRunner) {
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_NE(run.out.find(c.inOut), std::string::npos) << run.out;
     EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
+  }
+}
+
+// Pages that reach the hand-off but cannot be this image's result: a user's
+// own page opened through the association during the wait, a page from a
+// folder the engine does not write to, one written before the engine
+// started, a FIFO. Each is logged, never converted, nothing is deleted, and
+// the run goes on to the end of the wait.
+TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
+  const std::string user = root / "user";
+  fs::create_directories(user);
+  const std::string relay = *QuoteArgument(program + "Vornel");
+  const std::string engineFifo = engineTemp + "/FR-fifo.htm";
+  struct Case {
+    std::string name;
+    std::string command;  // the "engine"
+    std::string refusal;  // in the error line; empty: no line (nothing handed)
+  };
+  const std::vector<Case> cases = {
+      {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"),
+       " не из папки программы распознавания, жду страницу для "},
+      {"page named just .htm", "xdg-open " + *QuoteArgument(user + "/.htm"),
+       " не из папки программы распознавания, жду страницу для "},
+      {"page in a folder that does not exist", "echo /vornel-missing-folder/FR1.htm > Flag.txt",
+       " не найдена, жду страницу для "},
+      {"relative path written by hand", "echo FR1.htm > Flag.txt", " не найдена, жду страницу для "},
+      {"page older than the engine", "cd " + *QuoteArgument(engineTemp) + " && " + relay + " old.htm",
+       " пришла от прежнего файла, жду страницу для "},
+      {"FIFO written by hand", "echo " + *QuoteArgument(engineFifo) + " > Flag.txt",
+       " не обычный файл, жду страницу для "},
+      {"FIFO given to the relay", relay + " " + *QuoteArgument(engineFifo), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(user);
+    fs::create_directories(user);
+    const std::vector<std::string> userFiles = {user + "/report.htm", user + "/report.png",
+                                                user + "/report_photo.jpg", user + "/report 2019.bmp",
+                                                user + "/.htm", user + "/scan.png"};
+    for (const auto& path : userFiles) WriteFile(path, "<p>the user's</p>");
+    WriteFile(engineTemp + "/old.htm", "<p>an old page</p>");
+    fs::last_write_time(engineTemp + "/old.htm", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::remove(engineFifo);
+    ASSERT_EQ(mkfifo(engineFifo.c_str(), 0600), 0);
+    const std::string image = Image("a.jpg", "alpha");
+    settings.command = c.command;
+    settings.deleteImages = true;
+    // Long enough for the opener's route on a loaded machine.
+    settings.maxWait = 5;
+    const ProgramRun run = Watch({"--once"}, {}, {}, 20000);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    if (c.refusal.empty()) {
+      EXPECT_EQ(errors, std::vector<std::string>{"Ошибка , нет страницы за 5 с для " + image});
+    } else {
+      ASSERT_EQ(errors.size(), 2u) << run.out;
+      EXPECT_NE(errors[0].find(c.refusal + image), std::string::npos) << errors[0];
+      EXPECT_EQ(errors[1], "Ошибка , нет страницы за 5 с для " + image);
+    }
+    EXPECT_EQ(Lines(run.out).back(), "обработан файл " + image);
+    EXPECT_TRUE(Exists(image));
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    for (const auto& path : userFiles) EXPECT_TRUE(Exists(path)) << path;
+    EXPECT_TRUE(Exists(engineTemp + "/old.htm"));
+    fs::remove(engineFifo);
+  }
+}
+
+// The relay hands over the absolute path of a page given relative to the
+// engine's own folder, so the runner in its own folder finds it.
+TEST_F(PipelineEndToEnd, PageHandedWithARelativePathIsTaken) {
+  const std::string image = Image("a.jpg", "alpha");
+  settings.command = "cd " + *QuoteArgument(engineTemp) + " && printf '<p>relative</p>' > FR1.htm && " +
+                     *QuoteArgument(program + "Vornel") + " FR1.htm";
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(ReadFile(hot + "/a.txt"), "relative\r\n");
+  EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+}
+
+// An engine that writes its page beside the image, named after it: by
+// default not its page folder, so refused; set in "ops.txt", taken, and the
+// clean-up leaves every other scan in the hot folder alone.
+TEST_F(PipelineEndToEnd, EngineWritingBesideTheImage) {
+  for (const bool pagesBeside : {false, true}) {
+    SCOPED_TRACE(pagesBeside ? "set as the engine's folder" : "default");
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    const std::string scan1 = Image("scan1.png", "one");
+    const std::string scan10 = Image("scan10.png", "ten");
+    const std::string scan11 = Image("scan11.png", "eleven");
+    WriteFile(hot + "/scan1_1.png", "the user's");
+    // Long enough for the opener's route on a loaded machine.
+    settings.maxWait = pagesBeside ? 30 : 5;
+    WriteSettings();
+    if (pagesBeside) WriteFile(program + "ops.txt", ReadFile(program + "ops.txt") + "EnginePageFolders=" + hot + "\r\n");
+    ProgramStart start;
+    start.argv = {program + "vornel-watch", "--once"};
+    start.env = environment;
+    start.env.push_back("VORNEL_TEST_ENGINE_BESIDE=1");
+    start.cwd = root.path();
+    const ProgramRun run = test::RunBounded(start);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const auto& [image, word] : {std::pair{scan1, "one"}, {scan10, "ten"}, {scan11, "eleven"}}) {
+      EXPECT_TRUE(Exists(image)) << image;
+      const std::string text = hot + "/" + fs::path(image).stem().string() + ".txt";
+      if (pagesBeside) {
+        EXPECT_NE(ReadFile(text).find(word), std::string::npos) << text;
+      } else {
+        EXPECT_FALSE(Exists(text)) << text;
+      }
+    }
+    EXPECT_TRUE(Exists(hot + "/scan1_1.png"));
+    // scan1_1.png is a scan of the folder as well.
+    EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , страница ").size(), pagesBeside ? 0u : 4u)
+        << run.out;
+  }
+}
+
+// The hot folder is the program folder (the default without "ops.txt"): an
+// image whose text would overwrite one of the program's own files is refused
+// and kept; the others are recognised, and the next run still works.
+TEST_F(PipelineEndToEnd, ProgramsOwnFilesAreNeverAScansText) {
+  settings.hotFolder = program.substr(0, program.size() - 1);
+  settings.deleteImages = true;
+  WriteSettings();
+  const std::string ops = ReadFile(program + "ops.txt");
+  WriteFile(program + "OldAssosHtm.txt", ".htm=htmlfile\r\n");
+  const std::vector<std::string> own = {"ops.png", "OldAssosHtm.png", "Flag.png", "NameForm.jpg",
+                                        "OPS.bmp", "defass.png"};
+  for (const auto& name : own) WriteFile(program + name, "scan of " + name + "\n");
+  WriteFile(program + "scan.png", "a real scan\n");
+  for (int runs = 0; runs < 2; ++runs) {
+    SCOPED_TRACE(runs);
+    ProgramStart start;
+    start.argv = {program + "vornel-watch", "--once"};
+    start.env = environment;
+    start.cwd = root.path();
+    const ProgramRun run = test::RunBounded(start);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    for (const auto& name : own) {
+      EXPECT_TRUE(Exists(program + name)) << name;
+      EXPECT_NE(run.out.find("Ошибка , текст файла " + program + name + " заменил бы файл программы "),
+                std::string::npos)
+          << name << "\n" << run.out;
+    }
+    EXPECT_EQ(ReadFile(program + "ops.txt"), ops);
+    EXPECT_EQ(ReadFile(program + "OldAssosHtm.txt"), ".htm=htmlfile\r\n");
+    EXPECT_FALSE(Exists(program + "NameForm.txt"));
+    EXPECT_FALSE(Exists(program + "defass.txt"));
+  }
+  EXPECT_NE(ReadFile(program + "scan.txt").find("a real scan"), std::string::npos);
+  EXPECT_FALSE(Exists(program + "scan.png"));
+}
+
+// One run per program folder: a second runner is refused with the process
+// that holds the folder; a holder that was killed leaves nothing in the way.
+TEST_F(PipelineEndToEnd, OneRunPerProgramFolder) {
+  for (int i = 0; i < 4; ++i) Image("s" + std::to_string(i) + ".jpg", "delay 500");
+  settings.deleteImages = true;
+  ProgramRun second;
+  bool secondRan = false;
+  const ProgramRun first = Watch({}, {}, [&](const std::string& out) {
+    if (out.empty()) return false;
+    if (!secondRan) {
+      secondRan = true;
+      ProgramStart start;
+      start.argv = {program + "vornel-watch", "--once"};
+      start.env = environment;
+      start.cwd = root.path();
+      second = test::RunBounded(start);
+    }
+    return true;
+  });
+  ASSERT_TRUE(secondRan);
+  EXPECT_EQ(second.exitCode, 1) << second.out << second.err;
+  EXPECT_EQ(second.out, "");
+  EXPECT_NE(second.err.find("уже работает другая копия (процесс "), std::string::npos) << second.err;
+  // Every text the first runner wrote is its own image's.
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = hot + "/s" + std::to_string(i) + ".txt";
+    if (Exists(text)) {
+      EXPECT_NE(ReadFile(text).find("Page of s" + std::to_string(i) + ".jpg"), std::string::npos);
+    }
+  }
+
+  // A holder killed outright (its bound passes: SIGKILL).
+  Image("k.jpg", "hang");
+  const ProgramRun killed =
+      Watch({}, {"VORNEL_TEST_ENGINE_MODE=hang", "VORNEL_TEST_ENGINE_DELAY_MS=3000"}, {}, 1500);
+  EXPECT_TRUE(killed.timedOut);
+  const ProgramRun after = Watch({"--once"});
+  EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+  EXPECT_NE(after.out.find("обработан файл "), std::string::npos) << after.out;
+}
+
+// An X display of our own (Xvfb), for the opener's route with a display and
+// no desktop environment.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int number = 90 + getpid() % 400; number < 990 && name_.empty(); number += 7) {
+      if (Exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+      std::string error;
+      if (!xvfb_.Start("exec Xvfb :" + std::to_string(number) + " -nolisten tcp -noreset", error)) return;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      for (int waited = 0; waited < 200 && !Exists(socket); ++waited) {
+        if (xvfb_.WaitFor(50) != WaitResult::TimedOut) break;
+      }
+      if (Exists(socket)) name_ = ":" + std::to_string(number);
+    }
+  }
+  ~VirtualDisplay() {
+    KillProcessSession(xvfb_.Pid());
+    xvfb_.WaitFor(5000);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  ChildProcess xvfb_;
+  std::string name_;
+};
+
+// With a display and no desktop environment the opener runs the desktop
+// entry itself, and reads only a plain program path: whatever the program
+// folder's name, the entry reaches the relay and the image gets its text.
+TEST_F(PipelineEndToEnd, HandOffWithADisplayAndNoDesktopWhateverTheFolderName) {
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  environment.push_back("DISPLAY=" + display.name());
+  for (const std::string folder : {"my Vornel", "it's \"quoted\"", "50% off", "Программа"}) {
+    SCOPED_TRACE(folder);
+    program = test::InstallPrograms(root / folder,
+                                    {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"});
+    Associate();
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    const std::string image = Image("a.jpg", "alpha");
+    settings.command = EngineCommand();
+    settings.maxWait = 30;
+    const ProgramRun run = Watch({"--once"}, {}, {}, 60000);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << run.out;
+    EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
   }
 }
 

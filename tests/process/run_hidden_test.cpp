@@ -9,7 +9,12 @@
 
 #include <chrono>
 #include <climits>
+#include <optional>
+#include <sstream>
+#include <thread>
 #include <vector>
+
+#include "platform/process.h"
 
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
@@ -30,6 +35,53 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
     EXPECT_TRUE(frontEnd.State().MLog.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
   }
+}
+
+// The result does not look at the exit status; the outcome reports it.
+TEST(RunHiddenTest, OutcomeGivesTheExitStatusOfACommandThatEndedByItself) {
+  struct Case {
+    const char* command;
+    std::optional<int> status;
+  };
+  const Case cases[] = {{"true", 0}, {"exit 3", 3}, {"no-such-command-for-vornel", 127}, {"kill -9 $$", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    StateFrontEnd frontEnd;
+    HiddenRunOutcome outcome;
+    EXPECT_TRUE(RunHidden(frontEnd, c.command, 120, outcome));
+    EXPECT_EQ(outcome.exitStatus, c.status);
+    EXPECT_GT(outcome.sessionId, 1);
+  }
+}
+
+// At the limit the whole command goes: the shell, what it started, and what
+// it started in a process group of its own.
+TEST(RunHiddenTest, KillAtTheLimitTakesEverythingTheCommandStarted) {
+  TempDir dir;
+  const std::string pids = dir / "pids";
+  // "set -m" puts the second sleeper in a process group of its own.
+  const std::string command = "sleep 60 & echo $! >> '" + pids + "'; set -m; sleep 61 & echo $! >> '" +
+                              pids + "'; wait";
+  StateFrontEnd frontEnd;
+  HiddenRunOutcome outcome;
+  EXPECT_FALSE(RunHidden(frontEnd, command, 1, outcome));
+  EXPECT_FALSE(outcome.exitStatus);
+  std::istringstream written(ReadFile(pids));
+  std::vector<int> started;
+  for (int pid = 0; written >> pid;) started.push_back(pid);
+  ASSERT_EQ(started.size(), 2u);
+  for (const int pid : started) {
+    // Killed processes vanish once their parent (or init) has reaped them.
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      gone = kill(pid, 0) != 0;
+      if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "process " << pid << " still runs";
+    if (!gone) kill(pid, SIGKILL);
+  }
+  // Nothing is left of its session.
+  EXPECT_EQ(KillProcessSession(outcome.sessionId), 0);
 }
 
 TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {

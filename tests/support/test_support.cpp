@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include "pipeline/own_files.h"
 #include "platform/locked_file.h"
 
 #include <sys/resource.h>
@@ -22,6 +23,19 @@ TempDir::TempDir() {
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+
+namespace {
+
+// Each test process keeps the program's own files (batch, hand-off written by
+// a relay in-process, run lock) in a folder of its own, so that test
+// processes that run side by side from one build folder never share them.
+struct OwnFilesOfThisProcess {
+  OwnFilesOfThisProcess() { RedirectOwnFiles(folder.path() + "/"); }
+  TempDir folder;
+};
+const OwnFilesOfThisProcess ownFiles;
+
+}  // namespace
 
 TempDir::~TempDir() {
   std::error_code ignored;

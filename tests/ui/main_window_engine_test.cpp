@@ -14,7 +14,11 @@
 #include <QSpinBox>
 #include <QTextBrowser>
 
+#include <unistd.h>
+
+#include "pipeline/own_files.h"
 #include "platform/fs.h"
+#include "platform/run_lock.h"
 #include "tests/ui/window_test_support.h"
 
 namespace vornel::test {
@@ -34,8 +38,8 @@ TEST(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
   RunChild("WindowStaysResponsiveWhileTheEngineWorks");
 }
 
-TEST(WindowEngineRun, ErrorRaisedInARunEndsItInAnErrorBox) {
-  RunChild("ErrorRaisedInARunEndsItInAnErrorBox");
+TEST(WindowEngineRun, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
+  RunChild("AnotherCopyInTheProgramFolderIsNamedInAnErrorBox");
 }
 
 // In the copy: the program folder and the current directory are the copy's
@@ -111,17 +115,26 @@ TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
 
 // The engine hands over a page in a folder that does not exist: resolving
 // it raises an error, which ends the loop and shows in an error box.
-TEST_F(EngineRunChild, ErrorRaisedInARunEndsItInAnErrorBox) {
-  OpenWithEngine("printf '%s' '/no/such/folder/FR1.htm' > '" + folder_ + "Flag.txt'\n");
+// Another copy runs in this program folder: the run does not start, an
+// error box names the process, and the start buttons stay usable.
+TEST_F(EngineRunChild, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
+  OpenWithEngine("touch '" + folder_ + "engine-ran'\n");
+  RunLock other;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(other.Take(OwnFilePath(kRunLockFileName), holder, error), RunLock::Result::Taken) << error;
   MessageBoxAnswerer answerer;
   {
     RunWatchdog watchdog(*window_, 20000);
     Find<QPushButton>("ButtonStart")->click();
-    EXPECT_FALSE(watchdog.fired()) << "the error did not end the loop";
+    EXPECT_FALSE(watchdog.fired()) << "the refused run did not end";
   }
   ASSERT_EQ(answerer.texts.size(), 1);
-  EXPECT_TRUE(answerer.texts[0].startsWith("System Error.  Code: ")) << answerer.texts[0].toStdString();
+  EXPECT_TRUE(answerer.texts[0].contains(QString::fromStdString(
+      " уже работает другая копия (процесс " + std::to_string(getpid()) + ")")))
+      << answerer.texts[0].toStdString();
   EXPECT_EQ(answerer.icons, QStringList{QStringLiteral("critical")});
+  EXPECT_FALSE(Exists(folder_ + "engine-ran"));
   EXPECT_FALSE(window_->State().Running);
   EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());

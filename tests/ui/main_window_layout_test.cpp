@@ -353,7 +353,9 @@ TEST_F(WindowLayout, MemosAreSetUpForTheirUse) {
   EXPECT_EQ(text, QColor(0, 255, 255));
   EXPECT_GE(Contrast(text, background), 4.5) << background.name().toStdString();
   const QColor highlight = QPalette().color(QPalette::Active, QPalette::Highlight);
-  if (highlight.hsvHue() >= 0) EXPECT_NEAR(background.hsvHue(), highlight.hsvHue(), 3);
+  if (highlight.hsvHue() >= 0) {
+    EXPECT_NEAR(background.hsvHue(), highlight.hsvHue(), 3);
+  }
   EXPECT_EQ(help->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
   auto* last = form_.Find<QPlainTextEdit>("MemoLastTxt");
