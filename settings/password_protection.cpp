@@ -1,79 +1,91 @@
 #include "settings/password_protection.h"
 
-#include <sodium.h>
+#include "platform/data_protection.h"
 
-#include <vector>
+#include <cstdint>
 
 namespace vornel {
 namespace {
 
-// libsodium must be initialised once before any other call.
-bool SodiumReady() {
-  static const bool ready = sodium_init() >= 0;
-  return ready;
+constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Standard base64 with padding.
+std::string Base64Encode(const std::string& bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t count = bytes.size() - i < 3 ? bytes.size() - i : 3;
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      group <<= 8;
+      if (k < count) group |= static_cast<unsigned char>(bytes[i + k]);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      text += k <= count ? kBase64Alphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return text;
 }
 
-constexpr int kBase64Variant = sodium_base64_VARIANT_ORIGINAL;
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
 
-const unsigned char* Bytes(const std::string& text) {
-  return reinterpret_cast<const unsigned char*>(text.data());
+// Strict: whole groups of four, padding only at the end, no other
+// characters, and the bits that padding leaves over are zero.
+std::optional<std::string> Base64Decode(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    std::size_t padding = 0;
+    if (last && text[i + 3] == '=') padding = text[i + 2] == '=' ? 2 : 1;
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      int value = 0;
+      if (k < 4 - padding) {
+        value = Base64Value(text[i + k]);
+        if (value < 0) return std::nullopt;
+      }
+      group = group << 6 | static_cast<std::uint32_t>(value);
+    }
+    if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0)) {
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; k < 3 - padding; ++k) bytes += static_cast<char>((group >> (16 - 8 * k)) & 0xFF);
+  }
+  return bytes;
 }
 
 }  // namespace
 
-std::size_t PasswordKeySize() { return crypto_secretbox_KEYBYTES; }
+std::size_t PasswordKeySize() { return SealKeySize(); }
 
-std::optional<std::string> NewPasswordKey() {
-  if (!SodiumReady()) return std::nullopt;
-  std::string key(crypto_secretbox_KEYBYTES, '\0');
-  randombytes_buf(key.data(), key.size());
-  return key;
-}
+std::optional<std::string> NewPasswordKey() { return NewSealKey(); }
 
 bool IsProtectedForm(const std::string& value) {
   return value.starts_with(kProtectedPasswordMarker);
 }
 
 std::optional<std::string> ProtectPassword(const std::string& password, const std::string& key) {
-  if (!SodiumReady() || key.size() != crypto_secretbox_KEYBYTES) return std::nullopt;
-  std::vector<unsigned char> sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
-                                    password.size());
-  unsigned char* nonce = sealed.data();
-  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, Bytes(password), password.size(),
-                        nonce, Bytes(key));
-
-  std::string text(sodium_base64_ENCODED_LEN(sealed.size(), kBase64Variant), '\0');
-  sodium_bin2base64(text.data(), text.size(), sealed.data(), sealed.size(), kBase64Variant);
-  text.resize(text.size() - 1);  // the terminating NUL
-  return kProtectedPasswordMarker + text;
+  const auto sealed = SealBytes(password, key);
+  if (!sealed) return std::nullopt;
+  return kProtectedPasswordMarker + Base64Encode(*sealed);
 }
 
 std::optional<std::string> UnprotectPassword(const std::string& value, const std::string& key) {
-  if (!SodiumReady() || !IsProtectedForm(value) || key.size() != crypto_secretbox_KEYBYTES) {
-    return std::nullopt;
-  }
-  const std::string text = value.substr(std::char_traits<char>::length(kProtectedPasswordMarker));
-
-  std::vector<unsigned char> sealed(text.size());
-  std::size_t sealedSize = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(sealed.data(), sealed.size(), text.data(), text.size(), nullptr,
-                        &sealedSize, &end, kBase64Variant) != 0 ||
-      end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  if (sealedSize < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
-
-  const unsigned char* nonce = sealed.data();
-  const unsigned char* box = nonce + crypto_secretbox_NONCEBYTES;
-  const std::size_t boxSize = sealedSize - crypto_secretbox_NONCEBYTES;
-  std::string password(boxSize - crypto_secretbox_MACBYTES, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(password.data()), box, boxSize,
-                                 nonce, Bytes(key)) != 0) {
-    return std::nullopt;
-  }
-  return password;
+  if (!IsProtectedForm(value)) return std::nullopt;
+  const auto sealed =
+      Base64Decode(value.substr(std::char_traits<char>::length(kProtectedPasswordMarker)));
+  if (!sealed) return std::nullopt;
+  return OpenSealedBytes(*sealed, key);
 }
 
 }  // namespace vornel

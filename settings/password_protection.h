@@ -1,9 +1,9 @@
 #pragma once
-// The stored form of a password: authenticated encryption with a secret key,
-// written as text. The form is the marker "vornel-protected:1:" followed by
-// the standard base64 (with padding) of a random 24-byte nonce and the
-// libsodium secretbox (XSalsa20-Poly1305) of the password. The "1" names this
-// layout, so that another one can be told apart later.
+// The stored form of a password: the password sealed under a secret key
+// (platform/data_protection.h), written as text. The form is the marker
+// "vornel-protected:1:" followed by the standard base64 (with padding) of the
+// sealed bytes. The "1" names this layout, so that another one can be told
+// apart later.
 
 #include <optional>
 #include <string>
