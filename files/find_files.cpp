@@ -9,7 +9,7 @@
 namespace vornel {
 namespace {
 
-std::size_t LastSeparator(const std::string& path) { return path.rfind(kPathSeparator); }
+std::size_t LastSeparator(const std::string& path) { return path.find_last_of(kPathDelimiters); }
 
 // The extension of a name: from its last dot to the end, dot included.
 std::string ExtensionOf(const std::string& name) {
@@ -63,7 +63,11 @@ std::vector<std::string> CandidateNames(const std::string& prefix) {
   if (!ListDirectory(folder.empty() ? std::string(".") : folder, entries)) return names;
   for (auto& entry : entries) {
     if (entry.isHidden || entry.isSystem || entry.isDirectory) continue;
-    if (!StartsWithIgnoringCase(entry.name, namePrefix)) continue;
+    // The system's wildcard search also matches the start of a short 8.3
+    // alias (for "page1", the file "page 10.jpg" known as "PAGE10~1.JPG").
+    if (!StartsWithIgnoringCase(entry.name, namePrefix) &&
+        !(!entry.shortName.empty() && StartsWithIgnoringCase(entry.shortName, namePrefix)))
+      continue;
     names.push_back(std::move(entry.name));
   }
   return names;
@@ -145,10 +149,8 @@ std::string LongDirName(const std::string& folder) {
 }
 
 std::string FoundFileName(const std::string& path) {
-  // There are no wildcards and no short names here: the entry that matches
-  // is the path itself, whatever kind of entry it is.
-  const std::string name = NamePart(path);
-  if (name.empty() || !(FileExists(path) || DirectoryExists(path))) return {};
+  std::string name;
+  if (!FirstMatchingEntryName(path, name)) return {};
   return name.substr(0, 259);
 }
 

@@ -7,12 +7,21 @@
 
 namespace vornel {
 
-// The separator that joins path parts ("/" here, "\" on Windows).
+// The separator that joins path parts: "\" on Windows, "/" elsewhere.
+// A folder part of a path ends at the last of kPathDelimiters: on Windows
+// the separator or a drive colon ("C:scan.jpg").
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr const char* kPathDelimiters = "\\:";
+#else
 inline constexpr char kPathSeparator = '/';
+inline constexpr const char* kPathDelimiters = "/";
+#endif
 
 // Folder of the running executable, with a trailing separator.
 std::string ProgramFolder();
-// File name of the interactive executable as installed ("Vornel").
+// File name of the interactive executable as installed ("Vornel", on
+// Windows "Vornel.exe").
 std::string ProgramExecutableName();
 std::string CurrentDirectory();
 
@@ -30,9 +39,12 @@ bool CopyFileOver(const std::string& source, const std::string& target);
 
 struct DirEntry {
   std::string name;          // as the listing gives it
+  // The 8.3 alias that Windows gives a long name; empty when the name has
+  // none (always on Linux).
+  std::string shortName;
   bool isDirectory = false;
-  bool isHidden = false;     // the name starts with "."
-  bool isSystem = false;     // neither a regular file nor a folder
+  bool isHidden = false;     // hidden attribute; on Linux: the name starts with "."
+  bool isSystem = false;     // system attribute; on Linux: neither a regular file nor a folder
 };
 
 // Entries of a folder ("." and ".." included, as a Windows search returns
@@ -44,8 +56,14 @@ struct SystemErrorInfo {
   std::string text;  // the system's text for the code
 };
 
-// Long form of a folder path. No short names exist here: the folder must
-// exist and is returned as given. On failure returns false and fills error.
+// Long form of a folder path (GetLongPathNameA on Windows). On Linux no short
+// names exist: the folder must exist and is returned as given. On failure
+// returns false and fills error.
 bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInfo& error);
+
+// The long name (without folder) of the first directory entry that matches
+// path, of any kind: a folder, a hidden or system file, and on Windows an
+// 8.3 alias or a wildcard pattern too. False when nothing matches.
+bool FirstMatchingEntryName(const std::string& path, std::string& name);
 
 }  // namespace vornel

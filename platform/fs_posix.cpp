@@ -110,4 +110,15 @@ bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInf
   return true;
 }
 
+bool FirstMatchingEntryName(const std::string& path, std::string& name) {
+  // No wildcards and no short names here: the entry that matches is the path
+  // itself, whatever kind of entry it is.
+  const std::size_t slash = path.rfind(kPathSeparator);
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat info {};
+  if (last.empty() || stat(path.c_str(), &info) != 0) return false;
+  name = last;
+  return true;
+}
+
 }  // namespace vornel

@@ -27,10 +27,14 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool Locked() const { return fd_ >= 0; }
+  bool Locked() const;
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the open file with its share mode
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace vornel

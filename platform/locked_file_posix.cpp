@@ -88,6 +88,8 @@ FileLock::FileLock(const std::string& path, bool exclusive) {
   if (fd.get() >= 0 && TryLock(fd.get(), exclusive ? F_WRLCK : F_RDLCK)) fd_ = fd.release();
 }
 
+bool FileLock::Locked() const { return fd_ >= 0; }
+
 FileLock::~FileLock() {
   if (fd_ >= 0) close(fd_);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// How command lines are formed for the command interpreter (here /bin/sh).
+// How command lines are formed for the command interpreter (/bin/sh here,
+// cmd.exe on Windows).
 
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@ namespace vornel {
 // another control character).
 std::optional<std::string> QuoteArgument(const std::string& text);
 
-// The command line that runs a batch file; /bin/sh -c runs it. Here the
-// batch lines are run by /bin/sh with their CR LF line ends understood.
+// The command line that runs a batch file; /bin/sh -c runs it, and the
+// batch lines are run by /bin/sh with their CR LF line ends understood. On
+// Windows it is the quoted batch file itself, which cmd.exe runs.
 std::string BatchCommandLine(const std::string& batchPath);
 
 }  // namespace vornel

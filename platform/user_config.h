@@ -17,7 +17,9 @@ std::string AccountHomeFolder();
 bool ExportAccountHome();
 
 // "$XDG_CONFIG_HOME/vornel/" or, when that is unset, empty or not absolute,
-// "$HOME/.config/vornel/" (the account's home when HOME is unset). Trailing
+// "$HOME/.config/vornel/" (the account's home when HOME is unset). On
+// Windows "%APPDATA%\vornel\", inside the user's own profile, whose access
+// rules keep other users out (the mode checks below are Linux's). Trailing
 // separator included. Nothing is created.
 std::string UserConfigFolder();
 

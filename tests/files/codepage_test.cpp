@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "tests/support/test_support.h"
 
 namespace vornel {
 namespace {
@@ -11,12 +11,12 @@ namespace {
 class CodePages : public ::testing::Test {
  protected:
   void Use(const char* ansi, const char* oem) {
-    setenv("VORNEL_ANSI_CODEPAGE", ansi, 1);
-    setenv("VORNEL_OEM_CODEPAGE", oem, 1);
+    test::SetEnv("VORNEL_ANSI_CODEPAGE", ansi);
+    test::SetEnv("VORNEL_OEM_CODEPAGE", oem);
   }
   void TearDown() override {
-    unsetenv("VORNEL_ANSI_CODEPAGE");
-    unsetenv("VORNEL_OEM_CODEPAGE");
+    test::SetEnv("VORNEL_ANSI_CODEPAGE", std::nullopt);
+    test::SetEnv("VORNEL_OEM_CODEPAGE", std::nullopt);
   }
 };
 

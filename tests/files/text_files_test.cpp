@@ -1,10 +1,8 @@
 #include "files/text_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/locked_file.h"
@@ -67,8 +65,8 @@ class RetryingFiles : public ::testing::Test {
 TEST_F(RetryingFiles, LoadReturnsTheLinesWithCrLf) {
   WriteFile(dir / "lf.txt", "first\nsecond");
   EXPECT_EQ(LoadTextRetry(dir / "lf.txt"), "first\r\nsecond\r\n");
-  WriteFile(dir / "nul.txt", std::string("kept\r\nx\0lost\r\n", 15));
-  EXPECT_EQ(LoadTextRetry(dir / "nul.txt"), "kept\r\nx\r\n");
+  WriteFile(dir / "zero.txt", std::string("kept\r\nx\0lost\r\n", 15));
+  EXPECT_EQ(LoadTextRetry(dir / "zero.txt"), "kept\r\nx\r\n");
   EXPECT_TRUE(fake.clock.sleeps.empty());
 }
 
@@ -149,8 +147,8 @@ TEST_F(RetryingFiles, SaveIntoMissingFolderFailsAfter21Attempts) {
 }
 
 TEST_F(RetryingFiles, SaveOemConvertsFromAnsiToOem) {
-  setenv("VORNEL_ANSI_CODEPAGE", "CP1251", 1);
-  setenv("VORNEL_OEM_CODEPAGE", "CP866", 1);
+  test::ScopedEnv ansiCodePage("VORNEL_ANSI_CODEPAGE", "CP1251");
+  test::ScopedEnv oemCodePage("VORNEL_OEM_CODEPAGE", "CP866");
   // "Привет" in CP1251, then in CP866.
   const std::string ansi = "\xCF\xF0\xE8\xE2\xE5\xF2";
   const std::string oem = "\x8F\xE0\xA8\xA2\xA5\xE2";
@@ -158,8 +156,6 @@ TEST_F(RetryingFiles, SaveOemConvertsFromAnsiToOem) {
   EXPECT_EQ(ToOem(""), "");
   ASSERT_TRUE(SaveTextOemRetry(ansi + "\nC:\\x", dir / "b.bat"));
   EXPECT_EQ(ReadFile(dir / "b.bat"), oem + "\r\nC:\\x\r\n");
-  unsetenv("VORNEL_ANSI_CODEPAGE");
-  unsetenv("VORNEL_OEM_CODEPAGE");
 }
 
 TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {
@@ -171,7 +167,10 @@ TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {
 
 TEST_F(RetryingFiles, DeleteOfReadOnlyFileBeeps21TimesAndFails) {
   WriteFile(dir / "ro.txt", "x");
-  chmod((dir / "ro.txt").c_str(), 0444);
+  std::filesystem::permissions(dir / "ro.txt", std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::group_write |
+                                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
   EXPECT_FALSE(DeleteFileRetry(dir / "ro.txt"));
   EXPECT_EQ(fake.clock.sleeps, std::vector<unsigned>(21, 200));
   EXPECT_EQ(fake.clock.beeps, 21);

@@ -1,28 +1,19 @@
 #pragma once
 // Sets the ANSI code page of this test process for the lifetime of the object.
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "tests/support/test_support.h"
 
 namespace vornel::test {
 
 class ScopedAnsiCodePage {
  public:
-  explicit ScopedAnsiCodePage(const std::string& codePage) {
-    if (const char* old = std::getenv(kVariable)) previous_ = old;
-    setenv(kVariable, codePage.c_str(), 1);
-  }
-  ~ScopedAnsiCodePage() {
-    if (previous_) setenv(kVariable, previous_->c_str(), 1);
-    else unsetenv(kVariable);
-  }
-  ScopedAnsiCodePage(const ScopedAnsiCodePage&) = delete;
-  ScopedAnsiCodePage& operator=(const ScopedAnsiCodePage&) = delete;
+  explicit ScopedAnsiCodePage(const std::string& codePage)
+      : variable_("VORNEL_ANSI_CODEPAGE", codePage) {}
 
  private:
-  static constexpr const char* kVariable = "VORNEL_ANSI_CODEPAGE";
-  std::optional<std::string> previous_;
+  ScopedEnv variable_;
 };
 
 }  // namespace vornel::test

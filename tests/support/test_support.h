@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace vornel::test {
 
@@ -20,7 +21,7 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const { return path_ + kPathSeparator + name; }
 
  private:
   std::string path_;
@@ -46,6 +47,10 @@ bool Exists(const std::string& path);
 // removes a variable. cwd empty keeps the current directory.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                const std::string& cwd = {}, std::string* output = nullptr);
+
+// Sets (or, with nullopt, removes) an environment variable of this process;
+// children started afterwards see the change.
+void SetEnv(const std::string& name, const std::optional<std::string>& value);
 
 // Sets (or, with nullopt, removes) an environment variable until destroyed.
 class ScopedEnv {
@@ -86,7 +91,11 @@ class LockHeldByAnotherProcess {
   bool Locked() const { return locked_; }
 
  private:
+#ifdef _WIN32
+  void* process_ = nullptr;  // the holder's process handle
+#else
   int pid_ = -1;
+#endif
   bool locked_ = false;
 };
 

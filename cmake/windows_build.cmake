@@ -1,0 +1,54 @@
+# The Windows build: the parts of the core that run on Windows, statically
+# linked, and their tests, run under Wine. Every source is listed by name, so
+# that a new Linux-only file elsewhere in the tree cannot break this build.
+
+# gumbo, from its vendored C sources (Debian ships it for Linux only).
+set(VORNEL_GUMBO_SOURCES
+  attribute.c char_ref.c error.c parser.c string_buffer.c string_piece.c
+  tag.c tokenizer.c utf8.c util.c vector.c)
+list(TRANSFORM VORNEL_GUMBO_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/third_party/gumbo/src/)
+add_library(gumbo STATIC ${VORNEL_GUMBO_SOURCES})
+target_include_directories(gumbo SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/third_party/gumbo/src)
+# Built with the compiler's default warnings, as its own build does: our
+# stricter warning flags are for our code.
+set_target_properties(gumbo PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF COMPILE_OPTIONS "")
+
+# The core, as far as it runs on Windows today.
+add_library(vornel_core STATIC
+  platform/atomic_write_win32.cpp
+  platform/clock_win32.cpp
+  platform/codepage_win32.cpp
+  platform/data_protection_win32.cpp
+  platform/file_time_win32.cpp
+  platform/fs_win32.cpp
+  platform/library_win32.cpp
+  platform/locked_file_win32.cpp
+  platform/shell_win32.cpp
+  platform/user_config_win32.cpp
+  files/command_line.cpp
+  files/find_files.cpp
+  files/text_files.cpp
+  pipeline/html_charset.cpp
+  pipeline/html_css.cpp
+  pipeline/html_document.cpp
+  pipeline/html_rendered_text.cpp
+  pipeline/html_style.cpp
+  pipeline/html_to_text.cpp
+  settings/password_protection.cpp
+  settings/settings_store.cpp
+  settings/window_state.cpp)
+target_include_directories(vornel_core PUBLIC ${CMAKE_SOURCE_DIR})
+# Windows 7 and later; windows.h without its rarely used parts.
+target_compile_definitions(vornel_core PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_libraries(vornel_core PUBLIC gumbo crypt32 bcrypt user32)
+
+# The tests run under Wine as a Russian Windows (ANSI code page 1251, OEM
+# code page 866), in a Wine prefix of this build tree that setup.sh creates.
+set(VORNEL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  env WINEPREFIX=${VORNEL_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+      LANG=ru_RU.CP1251 LC_ALL=ru_RU.CP1251
+  ${VORNEL_WINE})
+
+enable_testing()
+include(tests/windows_tests.cmake)

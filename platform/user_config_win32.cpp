@@ -1,0 +1,110 @@
+#include "platform/user_config.h"
+
+#include "platform/fs.h"
+#include "platform/handle_win32.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace vornel {
+namespace {
+
+enum class ReadResult { kRead, kMissing, kRefused };
+
+bool IsAbsolute(const std::string& path) {
+  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+         path.rfind("\\\\", 0) == 0;
+}
+
+ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
+  // A link could point anywhere, so it is not taken as the secret.
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
+    error = "cannot open \"" + path + "\": " + SystemErrorText(code);
+    return ReadResult::kRefused;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) {
+    error = "cannot examine \"" + path + "\": " + SystemErrorText(GetLastError());
+    return ReadResult::kRefused;
+  }
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    error = "\"" + path + "\" is not a regular file";
+    return ReadResult::kRefused;
+  }
+  if (!ReadAll(file.get(), secret)) {
+    error = "cannot read \"" + path + "\": " + SystemErrorText(GetLastError());
+    return ReadResult::kRefused;
+  }
+  return ReadResult::kRead;
+}
+
+}  // namespace
+
+std::string UserConfigFolder() {
+  std::string base;
+  if (const char* appData = std::getenv("APPDATA"); appData && IsAbsolute(appData)) {
+    base = appData;
+  } else if (const char* profile = std::getenv("USERPROFILE"); profile && IsAbsolute(profile)) {
+    base = std::string(profile) + "\\AppData\\Roaming";
+  }
+  while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
+  return base + "\\vornel\\";
+}
+
+bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {
+  const std::string path = UserConfigFolder() + name;
+  switch (ReadSecretFile(path, secret, error)) {
+    case ReadResult::kRead:
+      return true;
+    case ReadResult::kMissing:
+      error = "\"" + path + "\" does not exist";
+      return false;
+    case ReadResult::kRefused:
+      return false;
+  }
+  return false;
+}
+
+bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
+                            std::string& secret, std::string& error) {
+  const std::string folder = UserConfigFolder();
+  const std::string path = folder + name;
+  const ReadResult first = ReadSecretFile(path, secret, error);
+  if (first == ReadResult::kRead) return true;
+  if (first == ReadResult::kRefused) return false;
+
+  if (!CreateDirectories(folder)) {
+    error = "cannot create folder \"" + folder + "\": " + SystemErrorText(GetLastError());
+    return false;
+  }
+  // Written under a private name and moved to the final name without
+  // replacing: the file never shows up half-written, and when two processes
+  // race the move of the second one fails and it reads what the first wrote.
+  const std::string temporary = path + ".new-" + std::to_string(GetCurrentProcessId());
+  {
+    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid() || !WriteAll(file.get(), fresh) || !FlushFileBuffers(file.get()) ||
+        !file.Close()) {
+      error = "cannot write \"" + temporary + "\": " + SystemErrorText(GetLastError());
+      DeleteFileA(temporary.c_str());
+      return false;
+    }
+  }
+  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD code = GetLastError();
+    DeleteFileA(temporary.c_str());
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+      error = "cannot create \"" + path + "\": " + SystemErrorText(code);
+      return false;
+    }
+  }
+  return ReadSecretFile(path, secret, error) == ReadResult::kRead;
+}
+
+}  // namespace vornel

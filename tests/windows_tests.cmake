@@ -1,0 +1,51 @@
+# The Windows test binaries, run under Wine through the cross-compiling
+# emulator. Sources are listed by name: a test file joins once everything it
+# tests builds for Windows. Files ending in _win32_test.cpp hold the cases
+# that only Windows has; the Linux build leaves them out.
+
+set(VORNEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+  "GoogleTest's sources, as Debian's googletest package installs them")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VORNEL_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# The programs see the Linux root as Wine's drive Z:.
+add_library(vornel_test_support STATIC
+  tests/support/test_support.cpp
+  tests/support/test_support_win32.cpp)
+target_link_libraries(vornel_test_support PUBLIC vornel_core gtest)
+target_compile_definitions(vornel_test_support PUBLIC
+  VORNEL_BIN_DIR="Z:${VORNEL_BIN_DIR}"
+  VORNEL_SOURCE_DIR="Z:${CMAKE_SOURCE_DIR}")
+
+# "The other process" that holds a file open in the share-mode tests.
+add_executable(vornel-test-lock-holder tests/support/lock_holder_win32.cpp)
+target_link_libraries(vornel-test-lock-holder PRIVATE vornel_core)
+
+function(vornel_windows_test name)
+  add_executable(test_${name} ${ARGN})
+  target_link_libraries(test_${name} PRIVATE vornel_test_support gtest_main)
+  add_dependencies(test_${name} vornel-test-lock-holder)
+  # Listed when the tests run, so that building needs no Wine.
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120)
+endfunction()
+
+vornel_windows_test(files
+  tests/files/codepage_test.cpp
+  tests/files/command_line_test.cpp
+  tests/files/files_win32_test.cpp
+  tests/files/find_files_test.cpp
+  tests/files/text_files_test.cpp)
+
+vornel_windows_test(html
+  tests/html/corpus_test.cpp
+  tests/html/html_to_text_test.cpp)
+
+vornel_windows_test(settings
+  tests/settings/password_protection_test.cpp
+  tests/settings/settings_win32_test.cpp
+  tests/settings/window_state_test.cpp)
