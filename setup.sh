@@ -10,7 +10,8 @@ packages=(build-essential cmake ninja-build pkg-config
           xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
           qt6-translations-l10n
           desktop-file-utils groff-base systemd
-          exfatprogs exfat-fuse)
+          exfatprogs exfat-fuse
+          g++-mingw-w64-x86-64-posix wine wine64 googletest locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -29,3 +30,26 @@ fi
 
 cmake -S "$here" -B "$here/build" -G Ninja
 cmake --build "$here/build"
+
+# The Windows build, cross-compiled, whose tests run under Wine as a Russian
+# Windows: Wine takes its code pages (ANSI 1251, OEM 866) from the locale.
+if ! locale -a | grep -qix 'ru_RU.cp1251'; then
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i ru_RU -f CP1251 ru_RU.CP1251
+  else
+    echo "Missing locale ru_RU.CP1251 (run as root to create it)" >&2
+    exit 1
+  fi
+fi
+cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$here/build-win"
+# A Wine prefix of this build tree, made once (about 15 s); without Mono
+# and Gecko, which no test needs.
+prefix="$here/build-win/wine-prefix"
+if [ ! -f "$prefix/system.reg" ]; then
+  echo "Creating the Wine prefix $prefix"
+  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    LANG=ru_RU.CP1251 LC_ALL=ru_RU.CP1251 wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+fi

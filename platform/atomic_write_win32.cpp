@@ -38,12 +38,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error) {
   const DWORD existing = GetFileAttributesA(path.c_str());
   const bool replacing = existing != INVALID_FILE_ATTRIBUTES;
-  if (replacing && (existing & FILE_ATTRIBUTE_DIRECTORY)) {
+  // A folder or a read-only file is not replaced (the system's move refuses
+  // a read-only target; not every implementation does, so it is asked here).
+  if (replacing && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     error = {ERROR_ACCESS_DENIED, SystemErrorText(ERROR_ACCESS_DENIED)};
     return false;
   }
-  // The new file carries the replaced file's hidden and system attributes;
-  // a read-only file is not replaced (the move refuses it).
+  // The new file carries the replaced file's hidden and system attributes.
   const DWORD attributes =
       replacing && (existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
           ? existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)

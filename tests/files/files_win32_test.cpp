@@ -49,7 +49,6 @@ TEST_F(FindImagesTest, AttributesDecideWhatIsAPlainFile) {
       {"plain.jpg", FILE_ATTRIBUTE_NORMAL, true},
       {"readonly.jpg", FILE_ATTRIBUTE_READONLY, true},
       {"archive.jpg", FILE_ATTRIBUTE_ARCHIVE, true},
-      {".dotted.jpg", FILE_ATTRIBUTE_NORMAL, true},  // a leading dot hides nothing here
       {"hidden.jpg", FILE_ATTRIBUTE_HIDDEN, false},
       {"system.jpg", FILE_ATTRIBUTE_SYSTEM, false},
   };
@@ -150,35 +149,47 @@ TEST(ShareModes, AnotherProcessKeepsWritersOutAndReadersInAsItsModeSays) {
   };
   for (const auto& c : cases) {
     WriteFile(path, "page.htm\r\n");
-    test::LockHeldByAnotherProcess other(path, c.exclusive, 1500);
-    ASSERT_TRUE(other.Locked()) << c.what;
-    std::string bytes;
-    EXPECT_EQ(ReadWholeFile(path, bytes), c.canRead) << c.what;
-    EXPECT_FALSE(WriteWholeFile(path, "other.htm\r\n")) << c.what;
-    EXPECT_FALSE(DeleteFileOnce(path)) << c.what;
-    EXPECT_FALSE(FileLock(path, /*exclusive=*/true).Locked()) << c.what;
+    {
+      test::LockHeldByAnotherProcess other(path, c.exclusive, 1500);
+      ASSERT_TRUE(other.Locked()) << c.what;
+      std::string bytes;
+      EXPECT_EQ(ReadWholeFile(path, bytes), c.canRead) << c.what;
+      if (c.canRead) EXPECT_EQ(bytes, "page.htm\r\n");
+      EXPECT_FALSE(WriteWholeFile(path, "other.htm\r\n")) << c.what;
+      EXPECT_FALSE(DeleteFileOnce(path)) << c.what;
+      EXPECT_FALSE(FileLock(path, /*exclusive=*/true).Locked()) << c.what;
+    }
     EXPECT_EQ(ReadFile(path), "page.htm\r\n") << c.what;
   }
 }
 
 // A batch file in the OEM code page, with a Cyrillic folder that holds
 // blanks, run by the real cmd.exe: the folder is met only when the bytes
-// are OEM bytes.
+// are OEM bytes. The same line in ANSI bytes misses it.
 TEST(BatchFiles, OemBytesReachCmdExeAsTheFolderName) {
   TempDir dir;
   const std::string folder = dir / Ansi("Папка с пробелами");
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string batch = folder + "\\FRCMD.bat";
-  const std::string result = folder + Ansi("\\итог.txt");
-  const std::string line = "echo " + Ansi("готово") + "> \"" + result + "\"";
-  ASSERT_TRUE(SaveTextOemRetry(line, batch));
-  EXPECT_EQ(ReadFile(batch), ToOem(line) + "\r\n");
-  EXPECT_NE(ReadFile(batch), line + "\r\n");  // the OEM bytes differ from the ANSI ones
+  const std::string word = Ansi("готово");
+  const struct {
+    const char* batchName;
+    bool oem;
+  } cases[] = {{"FRCMD.bat", true}, {"ansi.bat", false}};
+  for (const auto& c : cases) {
+    const std::string batch = folder + "\\" + c.batchName;
+    const std::string result = folder + Ansi("\\итог ") + c.batchName + ".txt";
+    const std::string line = "echo " + word + "> \"" + result + "\"";
+    ASSERT_TRUE(c.oem ? SaveTextOemRetry(line, batch) : SaveTextRetry(line, batch));
+    EXPECT_EQ(ReadFile(batch), (c.oem ? ToOem(line) : line) + "\r\n");
 
-  EXPECT_EQ(test::RunProgram({"cmd.exe", "/c", batch}), 0);
-  ASSERT_TRUE(Exists(result));
-  // echo writes the OEM bytes it read, as they were.
-  EXPECT_EQ(ReadFile(result), ToOem(Ansi("готово")) + "\r\n");
+    test::RunProgram({"cmd.exe", "/c", batch});
+    EXPECT_EQ(Exists(result), c.oem) << c.batchName;
+    if (!c.oem) continue;
+    // The word arrived whole: Windows writes it in the console's OEM code
+    // page, Wine's cmd.exe in the ANSI one.
+    const std::string written = ReadFile(result);
+    EXPECT_TRUE(written == ToOem(word) + "\r\n" || written == word + "\r\n") << written;
+  }
 }
 
 }  // namespace

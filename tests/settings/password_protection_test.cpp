@@ -48,8 +48,11 @@ TEST(PasswordProtection, RejectsWhatItDidNotProtectWithThisKey) {
   const std::string key = Key();
   const std::string stored = ProtectPassword("Secret-1", key).value();
   const std::string marker = kProtectedPasswordMarker;
+  // A character near the end: inside what every sealing checks (on
+  // Windows the blob's header is not covered everywhere).
   std::string flipped = stored;
-  flipped[marker.size() + 40] = flipped[marker.size() + 40] == 'A' ? 'B' : 'A';
+  const std::size_t at = stored.size() - 10;
+  flipped[at] = flipped[at] == 'A' ? 'B' : 'A';
 
   const struct {
     const char* what;
