@@ -73,6 +73,18 @@ bool DirectoryExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool FolderWritable(const std::string& folder) {
+  if (folder.empty() || !DirectoryExists(folder)) return false;
+  // Access rules decide, not the folder's read-only attribute: a file is
+  // made and removed again at once.
+  std::string probe = folder;
+  if (!EndsWithDelimiter(probe)) probe += '\\';
+  probe += ".vornel-probe-" + std::to_string(GetCurrentProcessId());
+  Handle file(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return file.Valid();
+}
+
 bool CreateDirectories(const std::string& path) {
   if (DirectoryExists(path)) return true;
   // Every parent in turn, from the root down; the ones that exist (and the

@@ -135,6 +135,19 @@ TEST(FoundFileName, LongNameOfAShortPathOrAPattern) {
   EXPECT_EQ(FoundFileName(dir / "none.htm"), "");
 }
 
+TEST(FolderWritable, AFileCanBeMadeThereAndNothingIsLeft) {
+  TempDir dir;
+  WriteFile(dir / "file.txt", "x");
+  EXPECT_TRUE(FolderWritable(dir.path()));
+  EXPECT_TRUE(FolderWritable(dir.path() + "\\"));
+  EXPECT_FALSE(FolderWritable(dir / "missing"));
+  EXPECT_FALSE(FolderWritable(dir / "file.txt"));
+  EXPECT_FALSE(FolderWritable(""));
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListDirectory(dir.path(), entries));
+  EXPECT_EQ(entries.size(), 3u);  // ".", ".." and file.txt
+}
+
 // Another process holds the file with a reader's or a writer's share mode.
 TEST(ShareModes, AnotherProcessKeepsWritersOutAndReadersInAsItsModeSays) {
   TempDir dir;
