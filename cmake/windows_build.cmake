@@ -31,11 +31,11 @@ add_library(vornel_core STATIC
   pipeline/html_charset.cpp
   pipeline/html_css.cpp
   pipeline/html_document.cpp
+  pipeline/html_nesting.cpp
   pipeline/html_rendered_text.cpp
   pipeline/html_style.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
-  settings/settings_store.cpp
   settings/window_state.cpp)
 target_include_directories(vornel_core PUBLIC ${CMAKE_SOURCE_DIR})
 # Windows 7 and later; windows.h without its rarely used parts.

@@ -35,9 +35,16 @@ class TemporaryFile {
 }  // namespace
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
-                           SystemErrorInfo& error) {
+                           SystemErrorInfo& error, LinkAtPath links) {
   const DWORD existing = GetFileAttributesA(path.c_str());
   const bool replacing = existing != INVALID_FILE_ATTRIBUTES;
+  // A link (reparse point) is never written through. Following one to
+  // replace its target is not done here yet: it is refused as well.
+  static_cast<void>(links);
+  if (replacing && (existing & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    error = {ERROR_CANT_ACCESS_FILE, SystemErrorText(ERROR_CANT_ACCESS_FILE)};
+    return false;
+  }
   // A folder or a read-only file is not replaced (the system's move refuses
   // a read-only target; not every implementation does, so it is asked here).
   if (replacing && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {

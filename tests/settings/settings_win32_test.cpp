@@ -11,7 +11,6 @@
 #include "platform/fs.h"
 #include "platform/user_config.h"
 #include "settings/password_protection.h"
-#include "settings/settings_store.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -108,44 +107,6 @@ TEST(UserConfig, SecretLivesUnderAppDataAndIsCreatedOnce) {
   ASSERT_TRUE(LoadOrCreateUserSecret("key", "second", secret, error)) << error;
   EXPECT_EQ(secret, "first");
   EXPECT_EQ(NamesIn(dir / "vornel"), std::vector<std::string>{"key"});
-}
-
-// The whole way through "ops.txt": saved in the protected form, read back;
-// a value that this user cannot open is reported in the log, not trusted
-// and not fatal.
-TEST(SettingsStore, PasswordGoesThroughOpsTxtProtectedForThisUser) {
-  TempDir dir;
-  test::ScopedEnv appData("APPDATA", dir / "appdata");
-  const std::string programFolder = dir.path() + "\\";
-  StateFrontEnd saving;
-  saving.State().EditUserName = "scanner";
-  saving.State().EditPassword = "Secret-1 x";
-  std::string error;
-  ASSERT_TRUE(SettingsSaveTo(saving, programFolder, error)) << error;
-  const std::string ops = ReadFile(programFolder + kSettingsFileName);
-  const std::string key = "EditPassword.Text=";
-  const std::size_t at = ops.find(key + kProtectedPasswordMarker);
-  ASSERT_NE(at, std::string::npos) << ops;
-  EXPECT_EQ(ops.find("Secret-1"), std::string::npos);
-
-  StateFrontEnd loading;
-  SettingsLoadFrom(loading, programFolder);
-  EXPECT_EQ(loading.State().EditPassword, "Secret-1 x");
-  EXPECT_TRUE(loading.State().MLog.empty());
-
-  // One character of the stored value changed, as if it came from another
-  // system or was edited.
-  std::string changed = ops;
-  const std::size_t lineEnd = changed.find("\r\n", at);
-  const std::size_t pick = lineEnd - 10;
-  changed[pick] = changed[pick] == 'A' ? 'B' : 'A';
-  test::WriteFile(programFolder + kSettingsFileName, changed);
-  StateFrontEnd reading;
-  SettingsLoadFrom(reading, programFolder);
-  EXPECT_NE(reading.State().EditPassword, "Secret-1 x");
-  ASSERT_EQ(reading.State().MLog.size(), 1u);
-  EXPECT_NE(reading.State().MLog[0].find("ops.txt"), std::string::npos) << reading.State().MLog[0];
-  EXPECT_EQ(reading.State().EditUserName, "scanner");
 }
 
 }  // namespace
