@@ -19,8 +19,11 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
 // One full path per line, each followed by CR LF, grouped by extension in
 // list order; empty when nothing matched.
 std::string FindImages(const std::string& prefix, const std::string& extensions);
-// Same as FindImages, as a list.
+// Same as FindImages, as a list. Each name is looked at once, whatever the
+// number of extensions.
 std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions);
+// Whether a file name has one of kImageExtensions (compared upper-cased).
+bool IsImageName(const std::string& name);
 // Long form of a folder path; raises RaisedError "System Error.  Code: N."
 // with the system's text when the folder cannot be resolved.
 std::string LongDirName(const std::string& folder);
