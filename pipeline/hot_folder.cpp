@@ -208,16 +208,18 @@ std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::vector
   std::vector<std::string> notWhole;
   for (std::size_t at = 0; at < images.size(); ++at) {
     const std::string& imagePath = images[at];
-    // Checked again at its turn: the image may have gone, been handled
-    // already, or been written to while the image before it was handled.
-    if (frontEnd.State().ProcessedImages.Contains(imagePath) || !FileExists(imagePath)) continue;
-    watch.TakeNews();
+    // Checked again at its turn: the image may have been handled already,
+    // been written to while the image before it was handled, or gone.
+    if (frontEnd.State().ProcessedImages.Contains(imagePath)) continue;
     if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) {
       notWhole.push_back(imagePath);
       continue;
     }
+    if (!FileExists(imagePath)) continue;
     HandleImage(frontEnd, imagePath, limitSeconds);
     watch.Forget(imagePath);
+    // What happened in the folder meanwhile counts for the next image.
+    watch.TakeNews();
     if (frontEnd.State().StopRequested) {
       notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(at) + 1, images.end());
       return notWhole;
@@ -242,7 +244,8 @@ void LoopPass(FrontEnd& frontEnd, const std::string& folder, HotFolderWatch& wat
     watch.Listed(ListImagesToHandle(frontEnd, folder), TickCount());
   }
   if (watch.Waiting().empty()) return;
-  watch.KeepWaiting(HandleWholeImages(frontEnd, watch.Waiting(), watch));
+  const std::vector<std::string> images = watch.Waiting();
+  watch.KeepWaiting(HandleWholeImages(frontEnd, images, watch));
 }
 
 // Enables the start buttons again when a run ends, also through an error.
@@ -275,8 +278,9 @@ void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
     watch.TakeNews();
     bool allWhole = true;
     for (const std::string& imagePath : images) {
-      if (!FileExists(imagePath) || frontEnd.State().ProcessedImages.Contains(imagePath)) continue;
-      if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) allWhole = false;
+      if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount()) && FileExists(imagePath)) {
+        allWhole = false;
+      }
     }
     if (allWhole) break;
     if (frontEnd.State().StopRequested) return;

@@ -104,7 +104,9 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
   if (state.kind == Kind::kWriting && closeComes) return false;
 
   // No writer known: whole once its size and time have stayed the same for
-  // the settle time.
+  // the settle time. Looked at when it begins and when it ends: any write
+  // in between moves the time on.
+  if (state.stamped && now - state.stampedAt < settleMs) return false;
   FileStamp stamp;
   if (!StampOfFile(imagePath, stamp)) return false;
   if (!state.stamped || !(stamp == state.stamp)) {
