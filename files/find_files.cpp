@@ -131,15 +131,20 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
   AppendByExtension(FolderPart(prefix), CandidateNames(prefix), extension, list);
 }
 
-std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions) {
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
+                                       const std::function<bool(const std::string&)>& keep) {
   const std::vector<std::string> items = ExtensionItems(extensions);
   // One listing serves every extension, and each name is matched once: its
   // extension picks its group, and the groups follow the list's order.
   const std::string folder = FolderPart(prefix);
   std::vector<std::vector<std::string>> groups(items.size());
+  std::string path = folder;
   for (const auto& name : CandidateNames(prefix)) {
     const std::size_t group = ExtensionIndex(name, items);
-    if (group != std::string::npos) groups[group].push_back(folder + name);
+    if (group == std::string::npos) continue;
+    path.resize(folder.size());
+    path += name;
+    if (!keep || keep(path)) groups[group].push_back(path);
   }
   std::vector<std::string> found;
   for (auto& group : groups) {

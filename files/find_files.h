@@ -1,6 +1,7 @@
 #pragma once
 // Image discovery and path resolution.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
 std::string FindImages(const std::string& prefix, const std::string& extensions);
 // Same as FindImages, as a list. Each name is looked at once, whatever the
 // number of extensions.
-std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions);
+// keep, when given, is asked about each path first; a path it refuses is
+// left out without being copied.
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
+                                       const std::function<bool(const std::string&)>& keep = {});
 // Whether a file name has one of kImageExtensions (compared upper-cased).
 bool IsImageName(const std::string& name);
 // Long form of a folder path; raises RaisedError "System Error.  Code: N."

@@ -196,8 +196,12 @@ unsigned SettleMs(FrontEnd& frontEnd) {
 // The images of the folder not handled yet in this run, in the order of
 // the listing.
 std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder) {
-  return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions),
-                        frontEnd.State().ProcessedImages);
+  const ProcessedImageList& processed = frontEnd.State().ProcessedImages;
+  // In a folder of thousands of handled images, a handled one costs a
+  // look-up and no copy.
+  return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions,
+                                      [&](const std::string& path) { return !processed.Contains(path); }),
+                        processed);
 }
 
 // Hands the images that are whole to the engine, in order; returns those
