@@ -406,7 +406,7 @@ TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
     EXPECT_NE(state.MLog[0].find(ops + ".bak"), std::string::npos) << state.MLog[0];
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
     EXPECT_EQ(ReadFile(ops + ".bak"), c.bytes);
-    EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 11u);
+    EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 12u);
     // Once saved, the file is the program's own again: no second copy.
     std::filesystem::remove(ops + ".bak");
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
