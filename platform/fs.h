@@ -10,6 +10,11 @@ namespace vornel {
 // The separator that joins path parts ("/" here, "\" on Windows).
 inline constexpr char kPathSeparator = '/';
 
+// Whether two names that differ only in letter case name one file. Here
+// "a.jpg" and "A.JPG" are two files (each its own image with its own text);
+// on Windows they are one.
+bool FileNamesIgnoreCase();
+
 // Folder of the running executable, with a trailing separator.
 std::string ProgramFolder();
 // File name of the interactive executable as installed ("Vornel").
