@@ -1,6 +1,7 @@
 #include "files/find_files.h"
 
 #include <cctype>
+#include <iterator>
 
 #include "files/raised_error.h"
 #include "platform/codepage.h"
@@ -80,6 +81,23 @@ void AppendByExtension(const std::string& folder, const std::vector<std::string>
   }
 }
 
+// The items of an extension list, without the blanks and controls around them.
+std::vector<std::string> ExtensionItems(const std::string& extensions) {
+  std::vector<std::string> items;
+  SplitList(extensions, items);
+  for (auto& item : items) item = TrimControls(item);
+  return items;
+}
+
+// The position of the name's extension in the list; npos when it has none of them.
+std::size_t ExtensionIndex(const std::string& name, const std::vector<std::string>& items) {
+  const std::string extension = ExtensionOf(name);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (EqualIgnoringCase(extension, items[i])) return i;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 std::string FolderPart(const std::string& path) {
@@ -117,15 +135,31 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
   AppendByExtension(FolderPart(prefix), CandidateNames(prefix), extension, list);
 }
 
-std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions) {
-  std::vector<std::string> items;
-  SplitList(extensions, items);
-  // One listing serves every extension of the list.
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
+                                       const std::function<bool(const std::string&)>& keep) {
+  const std::vector<std::string> items = ExtensionItems(extensions);
+  // One listing serves every extension, and each name is matched once: its
+  // extension picks its group, and the groups follow the list's order.
   const std::string folder = FolderPart(prefix);
-  const std::vector<std::string> names = CandidateNames(prefix);
+  std::vector<std::vector<std::string>> groups(items.size());
+  std::string path = folder;
+  for (const auto& name : CandidateNames(prefix)) {
+    const std::size_t group = ExtensionIndex(name, items);
+    if (group == std::string::npos) continue;
+    path.resize(folder.size());
+    path += name;
+    if (!keep || keep(path)) groups[group].push_back(path);
+  }
   std::vector<std::string> found;
-  for (const auto& item : items) AppendByExtension(folder, names, TrimControls(item), found);
+  for (auto& group : groups) {
+    found.insert(found.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
+  }
   return found;
+}
+
+bool IsImageName(const std::string& name) {
+  static const std::vector<std::string> items = ExtensionItems(kImageExtensions);
+  return ExtensionIndex(name, items) != std::string::npos;
 }
 
 std::string FindImages(const std::string& prefix, const std::string& extensions) {

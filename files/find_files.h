@@ -1,6 +1,7 @@
 #pragma once
 // Image discovery and path resolution.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,14 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
 // One full path per line, each followed by CR LF, grouped by extension in
 // list order; empty when nothing matched.
 std::string FindImages(const std::string& prefix, const std::string& extensions);
-// Same as FindImages, as a list.
-std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions);
+// Same as FindImages, as a list. Each name is looked at once, whatever the
+// number of extensions.
+// keep, when given, is asked about each path first; a path it refuses is
+// left out without being copied.
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
+                                       const std::function<bool(const std::string&)>& keep = {});
+// Whether a file name has one of kImageExtensions (compared upper-cased).
+bool IsImageName(const std::string& name);
 // Long form of a folder path; raises RaisedError "System Error.  Code: N."
 // with the system's text when the folder cannot be resolved.
 std::string LongDirName(const std::string& folder);

@@ -12,10 +12,12 @@
 #include "files/text_files.h"
 #include "pipeline/archive.h"
 #include "pipeline/engine_command.h"
+#include "pipeline/hot_folder_watch.h"
 #include "pipeline/html_to_text.h"
 #include "pipeline/own_files.h"
 #include "platform/clock.h"
 #include "platform/file_time.h"
+#include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -276,6 +278,72 @@ void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::st
   frontEnd.State().ProcessedImages.Add(imagePath);
 }
 
+// How long an image found without a known writer must keep its size and
+// time before it is taken.
+unsigned SettleMs(FrontEnd& frontEnd) {
+  return static_cast<unsigned>(std::max(0, frontEnd.State().ImageSettleSeconds)) * 1000u;
+}
+
+// The images of the folder not handled yet in this run, in the order of
+// the listing.
+std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder) {
+  const ProcessedImageList& processed = frontEnd.State().ProcessedImages;
+  // In a folder of thousands of handled images, a handled one costs a
+  // look-up and no copy.
+  return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions,
+                                      [&](const std::string& path) { return !processed.Contains(path); }),
+                        processed);
+}
+
+// Hands the images that are whole to the engine, in order; returns those
+// that are still being written (or settling), for a later pass.
+std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string& folder,
+                                           const std::vector<std::string>& images, HotFolderWatch& watch) {
+  const int limitSeconds = frontEnd.State().SpinEditMaxWait;
+  std::vector<std::string> notWhole;
+  for (std::size_t at = 0; at < images.size(); ++at) {
+    const std::string& imagePath = images[at];
+    // Checked again at its turn: the image may have been handled already,
+    // been written to while the image before it was handled, or gone.
+    if (frontEnd.State().ProcessedImages.Contains(imagePath)) continue;
+    if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) {
+      notWhole.push_back(imagePath);
+      continue;
+    }
+    if (!FileExists(imagePath)) continue;
+    HandleImage(frontEnd, folder, imagePath, limitSeconds);
+    watch.Forget(imagePath);
+    // What happened in the folder meanwhile counts for the next image.
+    watch.TakeNews();
+    if (frontEnd.State().StopRequested) {
+      notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(at) + 1, images.end());
+      return notWhole;
+    }
+    frontEnd.DispatchEvents();
+  }
+  return notWhole;
+}
+
+// A hand-off left over from an earlier image or run would be taken for this
+// pass's first page.
+void RemoveStaleHandOff() {
+  if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
+}
+
+// One pass of the loop. The folder is listed only when the watch saw an
+// image change (or lost track, or the rescan time has come); otherwise the
+// pass looks only at the images of earlier listings that were not whole yet.
+void LoopPass(FrontEnd& frontEnd, const std::string& folder, HotFolderWatch& watch) {
+  RemoveStaleHandOff();
+  if (watch.Refresh(frontEnd, folder, TickCount())) {
+    watch.Listed(ListImagesToHandle(frontEnd, folder), TickCount());
+  }
+  if (watch.Waiting().empty()) return;
+  const std::vector<std::string> images = watch.Waiting();
+  watch.KeepWaiting(HandleWholeImages(frontEnd, folder, images, watch));
+}
+
+
 // The run's hold on the program folder: two copies running there would share
 // the hand-off and batch files and take each other's pages. A copy that
 // finds the folder taken raises the error before its run starts.
@@ -318,36 +386,48 @@ class RunGuard {
 }  // namespace
 
 void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
-  // A hand-off left over from an earlier image or run would be taken for
-  // this pass's first page.
-  if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
+  RemoveStaleHandOff();
+  HotFolderWatch watch;
+  watch.Refresh(frontEnd, folder, TickCount());
+  const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder);
 
-  const int limitSeconds = frontEnd.State().SpinEditMaxWait;
-  const std::vector<std::string> images = ImagesToHandle(
-      FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions),
-      frontEnd.State().ProcessedImages);
-
-  for (const std::string& imagePath : images) {
-    // Checked again at its turn: the image may have gone, or a twin under
-    // other letter case may have been handled in this pass.
-    if (!frontEnd.State().ProcessedImages.Contains(imagePath) && FileExists(imagePath)) {
-      HandleImage(frontEnd, folder, imagePath, limitSeconds);
+  // One pass takes the images listed now, each once it is whole: the pass
+  // waits until no listed image is still being written (or settling).
+  for (;;) {
+    watch.TakeNews();
+    bool allWhole = true;
+    for (const std::string& imagePath : images) {
+      if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount()) && FileExists(imagePath)) {
+        allWhole = false;
+      }
     }
+    if (allWhole) break;
     if (frontEnd.State().StopRequested) return;
     frontEnd.DispatchEvents();
+    watch.Pause(kWaitPollMs);
   }
+  HandleWholeImages(frontEnd, folder, images, watch);
 }
 
 void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
                  int limitSeconds) {
   const std::uint32_t start = TickCount();
+  // Wakes as soon as something changes beside the file, not only at the
+  // next tick; the ticks still come for the status line and the window.
+  const std::string folder = FolderPart(path);
+  FolderWatch watch(folder.empty() ? std::string(".") : folder);
   while (!FileExists(path)) {
     if (LimitReached(TickCount() - start, limitSeconds)) return;
     if (frontEnd.State().StopRequested) return;
     const std::uint32_t seconds = (TickCount() - start) / 1000;
     frontEnd.SetStatus(std::to_string(seconds) + " " + message);
     frontEnd.DispatchEvents();
-    SleepMs(kWaitPollMs);
+    if (watch.Active()) {
+      SleepMsOrWake(kWaitPollMs, watch);
+      watch.TakeNews();
+    } else {
+      SleepMs(kWaitPollMs);
+    }
   }
 }
 
@@ -358,11 +438,13 @@ void RunOnce(FrontEnd& frontEnd) {
 
 void RunLoop(FrontEnd& frontEnd) {
   RunGuard run(frontEnd);
+  HotFolderWatch watch;
   while (!frontEnd.State().StopRequested) {
     // The folder is read anew for every pass: an edit takes effect at once.
-    ScanHotFolder(frontEnd, frontEnd.State().EditDirImg);
+    LoopPass(frontEnd, frontEnd.State().EditDirImg, watch);
     frontEnd.DispatchEvents();
-    SleepMs(kLoopPauseMs);
+    // Wakes early when an image in the folder changes.
+    watch.Pause(kLoopPauseMs);
   }
 }
 

@@ -6,12 +6,26 @@
 
 namespace vornel {
 
+// Something a sleep can end early for, such as a folder watch with news.
+class WakeSource {
+ public:
+  virtual ~WakeSource() = default;
+  // Blocks up to milliseconds (0: only looks); true when there is news.
+  virtual bool Wait(unsigned milliseconds) = 0;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   // Milliseconds since an arbitrary start; wraps like a 32-bit tick counter.
   virtual std::uint32_t TickCount() = 0;
   virtual void Sleep(unsigned milliseconds) = 0;
+  // Sleeps, but ends early when the source has news; true when it has.
+  // A clock that only moves when asked lets the whole time pass, then looks.
+  virtual bool SleepOrWake(unsigned milliseconds, WakeSource& source) {
+    Sleep(milliseconds);
+    return source.Wait(0);
+  }
   // The default message beep.
   virtual void Beep() = 0;
 };
@@ -28,6 +42,9 @@ void SetBeepFunction(BeepFunction beep);
 
 inline std::uint32_t TickCount() { return CurrentClock().TickCount(); }
 inline void SleepMs(unsigned milliseconds) { CurrentClock().Sleep(milliseconds); }
+inline bool SleepMsOrWake(unsigned milliseconds, WakeSource& source) {
+  return CurrentClock().SleepOrWake(milliseconds, source);
+}
 inline void Beep() { CurrentClock().Beep(); }
 
 }  // namespace vornel

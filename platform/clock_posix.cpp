@@ -34,6 +34,10 @@ class RealClock final : public Clock {
     }
   }
 
+  bool SleepOrWake(unsigned milliseconds, WakeSource& source) override {
+    return source.Wait(milliseconds);
+  }
+
   void Beep() override { beepFunction(); }
 };
 

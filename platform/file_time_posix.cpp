@@ -12,4 +12,12 @@ bool FileModifiedBefore(const std::string& path, const std::string& reference) {
   return file.st_mtim.tv_nsec < other.st_mtim.tv_nsec;
 }
 
+bool StampOfFile(const std::string& path, FileStamp& stamp) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0 || S_ISDIR(file.st_mode)) return false;
+  stamp = {static_cast<std::int64_t>(file.st_size), static_cast<std::int64_t>(file.st_mtim.tv_sec),
+           static_cast<std::int64_t>(file.st_mtim.tv_nsec)};
+  return true;
+}
+
 }  // namespace vornel

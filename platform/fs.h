@@ -18,6 +18,11 @@ inline constexpr char kPathSeparator = '/';
 inline constexpr const char* kPathDelimiters = "/";
 #endif
 
+// Whether two names that differ only in letter case name one file. Here
+// "a.jpg" and "A.JPG" are two files (each its own image with its own text);
+// on Windows they are one.
+bool FileNamesIgnoreCase();
+
 // Folder of the running executable, with a trailing separator.
 std::string ProgramFolder();
 // File name of the interactive executable as installed ("Vornel", on

@@ -22,6 +22,8 @@ std::string ErrorText(int code) { return std::strerror(code); }
 
 }  // namespace
 
+bool FileNamesIgnoreCase() { return false; }
+
 std::string ProgramFolder() {
   static const std::string folder = [] {
     std::error_code error;

@@ -29,10 +29,14 @@ constexpr const char* kKeyDomain = "EditDomain.Text";
 constexpr const char* kKeyUserName = "EditUserName.Text";
 constexpr const char* kKeyPassword = "EditPassword.Text";
 constexpr const char* kKeyEnginePageFolders = "EnginePageFolders";
+// Not a control of the window: how long an image without a known writer
+// must stay unchanged before it is taken.
+constexpr const char* kKeyImageSettle = "ImageSettleSeconds";
 
 constexpr const char* kKeys[] = {kKeyDirImg,      kKeyCmdFR,        kKeyPathSaveHtml, kKeyDelImg,
                                  kKeySaveHtml,    kKeyDivDir,       kKeyTestDirPage,  kKeyMaxWait,
-                                 kKeyDomain,      kKeyUserName,     kKeyPassword,     kKeyEnginePageFolders};
+                                 kKeyDomain,      kKeyUserName,     kKeyPassword,     kKeyImageSettle,
+                                 kKeyEnginePageFolders};
 
 // The longest wait whose milliseconds still fit the 32 bits they are counted
 // in: a longer one would wrap round to a negative limit.
@@ -193,6 +197,15 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
     if (const auto value = number(key)) member = (*value & 0xFF) != 0;
   };
   if (const auto value = number(kKeyMaxWait, kLongestWaitSeconds)) state.SpinEditMaxWait = *value;
+  if (const auto value = number(kKeyImageSettle, kLongestWaitSeconds)) {
+    // A time to wait is never negative.
+    if (*value >= 0) {
+      state.ImageSettleSeconds = *value;
+    } else {
+      frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + kKeyImageSettle + "=" +
+                      ValueOf(lines, kKeyImageSettle));
+    }
+  }
   checkBox(kKeyDelImg, state.CheckBoxDelImg);
   checkBox(kKeySaveHtml, state.CBoxSaveHtml);
   checkBox(kKeyDivDir, state.CkBoxDivDir);
@@ -273,6 +286,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
       std::string(kKeyDomain) + "=" + OneLine(state.EditDomain),
       std::string(kKeyUserName) + "=" + OneLine(state.EditUserName),
       std::string(kKeyPassword) + "=" + password,
+      std::string(kKeyImageSettle) + "=" + std::to_string(state.ImageSettleSeconds),
   };
   // Set by hand for engines that write their pages elsewhere; kept, and
   // left out while unset.

@@ -1,5 +1,7 @@
 #include "settings/window_state.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
@@ -14,16 +16,25 @@ std::string DefaultEngineCommand() {
   return QuoteArgument(engine).value_or(engine) + " %ImgF%";
 }
 
-bool ProcessedImageList::Contains(const std::string& path) const {
-  return byKey_.count(AnsiUpperCase(path)) != 0;
+namespace {
+
+// Where letter case does not count, the upper-cased path; else the path
+// itself, so that a look-up costs a hash and no conversion.
+std::string KeyOf(const std::string& path) {
+  return FileNamesIgnoreCase() ? AnsiUpperCase(path) : path;
 }
 
-void ProcessedImageList::Add(const std::string& path) { byKey_.emplace(AnsiUpperCase(path), path); }
+}  // namespace
+
+bool ProcessedImageList::Contains(const std::string& path) const {
+  return FileNamesIgnoreCase() ? keys_.count(AnsiUpperCase(path)) != 0 : keys_.count(path) != 0;
+}
+
+void ProcessedImageList::Add(const std::string& path) { keys_.insert(KeyOf(path)); }
 
 std::vector<std::string> ProcessedImageList::Items() const {
-  std::vector<std::string> items;
-  items.reserve(byKey_.size());
-  for (const auto& entry : byKey_) items.push_back(entry.second);
+  std::vector<std::string> items(keys_.begin(), keys_.end());
+  std::sort(items.begin(), items.end());
   return items;
 }
 

@@ -4,26 +4,28 @@
 // read it through the front end at the moment they need a value, so edits made
 // during a run take effect at the next read. Members carry the controls' names.
 
-#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vornel {
 
-// Image paths handled in the current run: sorted, looked up ignoring letter
-// case, a path already present is not added again.
+// Image paths handled in the current run, looked up by hash. Two paths
+// are the same image when they name the same file: where the file system
+// tells letter case apart, "a.jpg" and "A.JPG" are two images; where it does
+// not, they are one. A path already present is not added again.
 class ProcessedImageList {
  public:
   bool Contains(const std::string& path) const;
   void Add(const std::string& path);
-  void Clear() { byKey_.clear(); }
-  std::size_t Count() const { return byKey_.size(); }
-  // The paths as added, in sorted order.
+  void Clear() { keys_.clear(); }
+  std::size_t Count() const { return keys_.size(); }
+  // The paths as compared (upper-cased where letter case does not count),
+  // in sorted order.
   std::vector<std::string> Items() const;
 
  private:
-  // Upper-cased path -> path as added.
-  std::map<std::string, std::string> byKey_;
+  std::unordered_set<std::string> keys_;
 };
 
 // The engine command line the program starts with.
@@ -32,6 +34,9 @@ std::string DefaultEngineCommand();
 inline constexpr const char* kDesignCaption =
     "Пакетное распознавание (Hot Folder for  ABBYY® FineReader 8.0 Professional Edition :)";
 inline constexpr int kDefaultMaxWait = 120;
+// How long an image that no writer is known for must keep its size and time
+// before it is taken; 0 takes it at once.
+inline constexpr int kDefaultImageSettleSeconds = 1;
 
 struct WindowState {
   // Settings.
@@ -49,6 +54,7 @@ struct WindowState {
   // Folders where the engine writes its pages, separated by ";"; empty: the
   // temporary folder of the account it runs under. Kept in "ops.txt" only.
   std::string EnginePageFolders;
+  int ImageSettleSeconds = kDefaultImageSettleSeconds;
 
   // Working state.
   bool StopRequested = false;

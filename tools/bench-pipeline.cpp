@@ -4,12 +4,21 @@
 // engine opening its page through xdg-open and the relay handing it over.
 //
 // Prints:
-//  1. the time from an image's arrival in the hot folder to its text file,
-//     with the instant test engine (median and spread over --images images);
-//  2. the idle cost of the loop with --idle-images images in the folder that
-//     have all been handled, as CPU percent of one core over --idle-seconds.
+//  1. the time from an image's arrival in the hot folder (renamed in whole)
+//     to its text file, with the instant test engine (median and spread over
+//     --images images);
+//  2. the time from the close of an image written in the hot folder to the
+//     start of the engine on it, over the same number of images;
+//  3. the idle cost of the loop with N images in the folder that have all been
+//     handled, as CPU percent of one core over --idle-seconds, for each N of
+//     --idle-images, beside the cost of a bare loop that only lists the same
+//     folder every 100 ms (the reference a polling loop cannot beat).
 //
-// Usage: bench-pipeline [--images N] [--idle-images N] [--idle-seconds S]
+// The idle images carry a control character in their names, so that each is
+// handled (logged and remembered) without an engine run: the handled list and
+// the folder are what the idle cost depends on.
+//
+// Usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,16 +92,51 @@ class Watcher {
     char buffer[65536];
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n <= 0) return false;
-    for (ssize_t i = 0; i < n; ++i)
-      if (buffer[i] == '\n') ++lines_;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') {
+        line_ += buffer[i];
+        continue;
+      }
+      if (line_.rfind(kHandledLine, 0) == 0) ++handled_;
+      line_.clear();
+    }
     return true;
   }
-  long Lines() const { return lines_; }
+  // Log lines that say an image was handled.
+  long Handled() const { return handled_; }
+
+ private:
+  static constexpr const char* kHandledLine = "обработан файл ";
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string line_;
+  long handled_ = 0;
+};
+
+// A bare polling loop: lists the folder every 100 ms and does nothing else.
+class ListingLoop {
+ public:
+  explicit ListingLoop(const std::string& folder) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (;;) {
+        std::vector<vornel::DirEntry> entries;
+        vornel::ListDirectory(folder, entries);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+  }
+  ~ListingLoop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ListingLoop(const ListingLoop&) = delete;
+  ListingLoop& operator=(const ListingLoop&) = delete;
+  int Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
-  int fd_ = -1;
-  long lines_ = 0;
 };
 
 // User and system CPU time of a process, in clock ticks.
@@ -173,35 +217,74 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
+void PrintSpread(const std::vector<double>& times) {
+  std::printf("  median %.1f ms   p10 %.1f ms   p90 %.1f ms   min %.1f ms   max %.1f ms\n",
+              Percentile(times, 0.5), Percentile(times, 0.1), Percentile(times, 0.9),
+              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
+}
+
+long FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? -1 : static_cast<long>(size);
+}
+
+// Waits (draining the watcher's output) until done() or 30 s have passed.
+template <typename Done>
+bool WaitUntil(Watcher& watcher, Done done) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) > 30000) return false;
+    watcher.Drain(0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
 void MeasureOverhead(const Folders& folders, int images) {
+  const std::string argLog = folders.root + "/engine-args.txt";
+  setenv("VORNEL_TEST_ENGINE_ARGLOG", argLog.c_str(), 1);
   WriteSettings(folders, folders.hot, Quote(folders.program + "vornel-test-engine") + " %ImgF%", 20);
   Watcher watcher(folders.program + "vornel-watch", folders.root);
-  std::vector<double> times;
-  for (int i = 0; i < images; ++i) {
+  std::vector<double> toText;
+  std::vector<double> toEngine;
+  for (int i = 0; i < 2 * images; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "img%04d", i);
     const std::string image = folders.hot + "/" + name + ".png";
     const std::string text = folders.hot + "/" + name + ".txt";
-    // Written under a hidden name and renamed, so that it arrives whole.
-    WriteBytes(folders.hot + "/.arriving", std::string("image ") + name + "\n");
-    const auto arrived = Clock::now();
-    fs::rename(folders.hot + "/.arriving", image);
-    while (!fs::exists(text) && MsSince(arrived) < 30000) {
-      watcher.Drain(0);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (i % 2 == 0) {
+      // Written under a hidden name and renamed, so that it arrives whole.
+      WriteBytes(folders.hot + "/.arriving", std::string("image ") + name + "\n");
+      const auto arrived = Clock::now();
+      fs::rename(folders.hot + "/.arriving", image);
+      if (!WaitUntil(watcher, [&] { return fs::exists(text); })) {
+        std::fprintf(stderr, "bench-pipeline: no text for %s within 30 s\n", name);
+        return;
+      }
+      toText.push_back(MsSince(arrived));
+    } else {
+      // Written in place; the engine's start shows in its argument log.
+      const long logSize = std::max(0L, FileSize(argLog));
+      const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const std::string bytes = std::string("image ") + name + "\n";
+      if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return;
+      close(fd);
+      const auto closed = Clock::now();
+      if (!WaitUntil(watcher, [&] { return FileSize(argLog) > logSize; })) {
+        std::fprintf(stderr, "bench-pipeline: the engine did not start on %s within 30 s\n", name);
+        return;
+      }
+      toEngine.push_back(MsSince(closed));
+      if (!WaitUntil(watcher, [&] { return fs::exists(text); })) return;
     }
-    if (!fs::exists(text)) {
-      std::fprintf(stderr, "bench-pipeline: no text for %s within 30 s\n", name);
-      return;
-    }
-    times.push_back(MsSince(arrived));
   }
-  std::printf("Arrival to text file, instant test engine, %d images:\n", images);
-  std::printf("  median %.1f ms   p10 %.1f ms   p90 %.1f ms   min %.1f ms   max %.1f ms\n",
-              Percentile(times, 0.5), Percentile(times, 0.1), Percentile(times, 0.9),
-              *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
-  std::printf("  (includes the loop's 100 ms pause between passes, 50 ms on average,\n"
-              "   and the engine's page opened through xdg-open and the relay)\n");
+  unsetenv("VORNEL_TEST_ENGINE_ARGLOG");
+  std::printf("Arrival (renamed in whole) to text file, instant test engine, %d images:\n", images);
+  PrintSpread(toText);
+  std::printf("  (includes the engine's page opened through xdg-open and the relay)\n");
+  std::printf("Close of an image written in the folder to the engine's start, %d images:\n", images);
+  PrintSpread(toEngine);
   std::fflush(stdout);
 }
 
@@ -232,44 +315,60 @@ void MeasureEngineAlone(const Folders& folders, int runs) {
   std::fflush(stdout);
 }
 
+double CpuPercent(int pid, int seconds, Watcher* watcher) {
+  const long ticksBefore = CpuTicks(pid);
+  const auto start = Clock::now();
+  while (MsSince(start) < seconds * 1000.0) {
+    if (watcher) {
+      watcher->Drain(200);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  const long ticksAfter = CpuTicks(pid);
+  const double cpuSeconds =
+      static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return 100.0 * cpuSeconds / (MsSince(start) / 1000.0);
+}
+
 void MeasureIdle(const Folders& folders, int images, int seconds) {
-  const std::string hot = folders.root + "/idle-hot";
+  const std::string hot = folders.root + "/idle-hot-" + std::to_string(images);
   fs::create_directories(hot);
   for (int i = 0; i < images; ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "/scan%05d.jpg", i);
+    std::snprintf(name, sizeof name, "/scan%06d\x01.jpg", i);
     WriteBytes(hot + name, "x");
   }
-  // No engine and no wait: every image is handled (and remembered) at once.
   WriteSettings(folders, hot, ":", 0);
   Watcher watcher(folders.program + "vornel-watch", folders.root);
   const auto start = Clock::now();
-  while (watcher.Lines() < images && MsSince(start) < 600000) {
+  while (watcher.Handled() < images && MsSince(start) < 600000) {
     if (!watcher.Drain(200)) break;
   }
-  if (watcher.Lines() < images) {
-    std::fprintf(stderr, "bench-pipeline: only %ld of %d images handled\n", watcher.Lines(), images);
+  if (watcher.Handled() < images) {
+    std::fprintf(stderr, "bench-pipeline: only %ld of %d images handled\n", watcher.Handled(), images);
     return;
   }
-  std::printf("Handled %d images without an engine in %.1f s\n", images, MsSince(start) / 1000.0);
+  const double handledSeconds = MsSince(start) / 1000.0;
+  const double watcherCpu = CpuPercent(watcher.Pid(), seconds, &watcher);
+  double listingCpu = 0;
+  {
+    ListingLoop listing(hot);
+    listingCpu = CpuPercent(listing.Pid(), seconds, nullptr);
+  }
+  std::printf("Idle with %d handled images in the folder (handled in %.1f s), %d s each, CPU of one core:\n",
+              images, handledSeconds, seconds);
+  std::printf("  vornel-watch %.2f %%   bare listing every 100 ms %.2f %%\n", watcherCpu, listingCpu);
   std::fflush(stdout);
-
-  const long ticksBefore = CpuTicks(watcher.Pid());
-  const auto idleStart = Clock::now();
-  while (MsSince(idleStart) < seconds * 1000.0) watcher.Drain(200);
-  const long ticksAfter = CpuTicks(watcher.Pid());
-  const double cpuSeconds = static_cast<double>(ticksAfter - ticksBefore) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  const double wallSeconds = MsSince(idleStart) / 1000.0;
-  std::printf("Idle loop with %d handled images in the folder, over %.1f s:\n", images, wallSeconds);
-  std::printf("  CPU %.1f %% of one core (%.2f s of CPU time)\n", 100.0 * cpuSeconds / wallSeconds,
-              cpuSeconds);
+  std::error_code ignored;
+  fs::remove_all(hot, ignored);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int images = 100;
-  int idleImages = 10000;
+  std::vector<int> idleImages = {10000, 100000};
   int idleSeconds = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
@@ -277,11 +376,18 @@ int main(int argc, char** argv) {
     if (option == "--images") {
       images = value;
     } else if (option == "--idle-images") {
-      idleImages = value;
+      idleImages.clear();
+      for (const char* item = argv[i + 1]; *item;) {
+        char* end = nullptr;
+        idleImages.push_back(static_cast<int>(std::strtol(item, &end, 10)));
+        item = *end == ',' ? end + 1 : end;
+        if (end == item && *item) break;
+      }
     } else if (option == "--idle-seconds") {
       idleSeconds = value;
     } else {
-      std::fprintf(stderr, "usage: bench-pipeline [--images N] [--idle-images N] [--idle-seconds S]\n");
+      std::fprintf(stderr,
+                   "usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]\n");
       return 2;
     }
   }
@@ -291,7 +397,8 @@ int main(int argc, char** argv) {
     MeasureOverhead(*folders, images);
     MeasureEngineAlone(*folders, 20);
   }
-  if (idleImages > 0) MeasureIdle(*folders, idleImages, idleSeconds);
+  for (const int count : idleImages)
+    if (count > 0) MeasureIdle(*folders, count, idleSeconds);
   std::error_code ignored;
   fs::remove_all(folders->root, ignored);
   return 0;

@@ -2,16 +2,21 @@
 // waits, skipping rules, names that cannot go on a command line, and how a
 // run starts and ends. Engine runs are covered end to end in
 // pipeline_end_to_end_test.cpp, where each test has its own program folder.
-#include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/raised_error.h"
 #include "pipeline/hot_folder.h"
 #include "pipeline/own_files.h"
+#include "platform/descriptor_posix.h"
+#include "platform/fs.h"
 #include "platform/run_lock.h"
 #include "settings/front_end.h"
 #include "tests/support/test_support.h"
@@ -52,6 +57,8 @@ class HotFolderTest : public ::testing::Test {
     frontEnd.State().EditCmdFR = "touch '" + temp / "engine-ran" + "' %ImgF%";
     frontEnd.State().EditDirImg = hot;
     frontEnd.State().SpinEditMaxWait = 2;
+    // Images are taken as soon as they are listed, unless a test says otherwise.
+    frontEnd.State().ImageSettleSeconds = 0;
   }
   std::vector<std::string>& Log() { return frontEnd.State().MLog; }
 
@@ -143,17 +150,25 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
   EXPECT_FALSE(Exists(temp / "engine-ran"));
 }
 
-TEST_F(HotFolderTest, HandledUnderOtherCaseOrVanishedImagesAreSkippedSilently) {
+TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollowTheFileSystem) {
   WriteFile(hot + "/a\x01.jpg", "image");
   WriteFile(hot + "/b.jpg", "image");
-  WriteFile(hot + "/C.tif", "image");
-  frontEnd.State().ProcessedImages.Add(hot + "/c.TIF");
+  WriteFile(hot + "/C\x01.tif", "image");
+  WriteFile(hot + "/d\x01.png", "image");
+  frontEnd.State().ProcessedImages.Add(hot + "/c\x01.TIF");
+  frontEnd.State().ProcessedImages.Add(hot + "/d\x01.png");
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
   ScanHotFolder(frontEnd, hot);
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
-                                             "обработан файл " + hot + "/a\\x01.jpg"}));
+  std::vector<std::string> expected = {"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
+                                       "обработан файл " + hot + "/a\\x01.jpg"};
+  // Where names differ in letter case, C.tif is not the handled c.TIF.
+  if (!FileNamesIgnoreCase()) {
+    expected.push_back("Ошибка , недопустимое имя файла " + hot + "/C\\x01.tif");
+    expected.push_back("обработан файл " + hot + "/C\\x01.tif");
+  }
+  EXPECT_EQ(Log(), expected);
   EXPECT_FALSE(frontEnd.State().ProcessedImages.Contains(hot + "/b.jpg"));
   EXPECT_FALSE(Exists(temp / "engine-ran"));
 }
@@ -196,7 +211,7 @@ TEST_F(HotFolderTest, RunLoopPollsUntilStopEvenWithoutAFolder) {
     std::size_t logLines;
   };
   const std::vector<Case> cases = {
-      {"missing folder", temp / "missing", 0},
+      {"missing folder", temp / "missing", 1},
       {"one bad name", hot, 2},
   };
   WriteFile(hot + "/a\x01.jpg", "image");
@@ -260,6 +275,87 @@ TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
     frontEnd.runsFinished = 0;
     Log().clear();
   }
+}
+
+TEST_F(HotFolderTest, ImagesFoundWithoutAKnownWriterAreTakenAfterTheSettleTime) {
+  struct Case {
+    int settleSeconds;
+    bool loop;
+  };
+  for (const Case c : {Case{0, false}, Case{2, false}, Case{0, true}, Case{2, true}}) {
+    SCOPED_TRACE(std::to_string(c.settleSeconds) + (c.loop ? " s, loop" : " s, once"));
+    Log().clear();
+    std::filesystem::remove_all(hot);
+    std::filesystem::create_directories(hot);
+    WriteFile(hot + "/a\x01.jpg", "image");
+    WriteFile(hot + "/b\x01.png", "image");
+    frontEnd.State().ImageSettleSeconds = c.settleSeconds;
+    const auto start = clock.clock.now;
+    std::uint32_t handledAt = 0;
+    frontEnd.onDispatch = [&] {
+      if (handledAt == 0 && Log().size() == 4) handledAt = clock.clock.now;
+      if (c.loop && clock.clock.now - start > 5000) RequestStop(frontEnd);
+    };
+    (c.loop ? RunLoop : RunOnce)(frontEnd);
+    ASSERT_EQ(Log().size(), 4u);
+    // Both in one pass, in order.
+    EXPECT_EQ(Log()[1], "обработан файл " + hot + "/a\\x01.jpg");
+    EXPECT_EQ(Log()[3], "обработан файл " + hot + "/b\\x01.png");
+    if (c.settleSeconds == 0) {
+      EXPECT_LE(handledAt - start, c.loop ? 100u : 0u);
+    } else {
+      EXPECT_GE(handledAt - start, 2000u);
+      EXPECT_LE(handledAt - start, 2200u);
+    }
+  }
+}
+
+TEST_F(HotFolderTest, AnImageStillOpenForWritingWaitsForItsWritersClose) {
+  // No settle time: what the system says about the writer decides alone.
+  // The writer starts once the loop runs, as a scanner would.
+  const std::string image = hot + "/slow\x01.jpg";
+  std::optional<Descriptor> writer;
+  int dispatches = 0;
+  std::size_t logWhenClosed = 99;
+  frontEnd.onDispatch = [&] {
+    ++dispatches;
+    if (dispatches == 1) {
+      writer.emplace(open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    } else if (dispatches < 30) {
+      ASSERT_EQ(write(writer->get(), "data", 4), 4);
+    } else if (dispatches == 30) {
+      logWhenClosed = Log().size();
+      writer.reset();
+    } else if (dispatches == 40) {
+      RequestStop(frontEnd);
+    }
+  };
+  RunLoop(frontEnd);
+  EXPECT_EQ(logWhenClosed, 0u);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/slow\\x01.jpg",
+                                             "обработан файл " + hot + "/slow\\x01.jpg"}));
+}
+
+TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
+  const std::string folder = temp / "later";
+  frontEnd.State().EditDirImg = folder;
+  const std::string missing = "Ошибка , нет папки " + folder;
+  const std::string appeared = "появилась папка " + folder;
+
+  RunOnce(frontEnd);
+  EXPECT_EQ(Log(), std::vector<std::string>{missing});
+
+  Log().clear();
+  int dispatches = 0;
+  frontEnd.onDispatch = [&] {
+    ++dispatches;
+    if (dispatches == 10) std::filesystem::create_directories(folder);
+    if (dispatches == 20) std::filesystem::remove_all(folder);
+    if (dispatches == 30) std::filesystem::create_directories(folder);
+    if (dispatches == 40) RequestStop(frontEnd);
+  };
+  RunLoop(frontEnd);
+  EXPECT_EQ(Log(), (std::vector<std::string>{missing, appeared, missing, appeared}));
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
-#include <vector>
 
 #include "platform/process.h"
 #include "platform/shell.h"
@@ -42,6 +44,7 @@ struct Settings {
   bool divideArchive = false;
   bool skipArchivedPages = false;
   int maxWait = 3;
+  int settleSeconds = 1;
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -112,7 +115,8 @@ class PipelineEndToEnd : public ::testing::Test {
                              "CBoxTestDirPage.Checked=" + flag(settings.skipArchivedPages),
                              "SpinEditMaxWait.Value=" + std::to_string(settings.maxWait),
                              std::string("EditDomain.Text="), std::string("EditUserName.Text="),
-                             std::string("EditPassword.Text=")}) {
+                             std::string("EditPassword.Text="),
+                             "ImageSettleSeconds=" + std::to_string(settings.settleSeconds)}) {
       ops += line + "\r\n";
     }
     WriteFile(program + "ops.txt", ops);
@@ -289,20 +293,25 @@ TEST_F(PipelineEndToEnd, StopDuringAnEngineRunEndsAfterThatImage) {
   EXPECT_LT(run.elapsedMs, 10000);
 }
 
-TEST_F(PipelineEndToEnd, VanishedAndCaseTwinImagesAreSkipped) {
-  const std::string upper = Image("A.jpg", "upper");
-  Image("a.jpg", "lower");  // the same image to a program that ignores case
+TEST_F(PipelineEndToEnd, VanishedImagesAreSkippedAndCaseTwinsAreTwoImages) {
+  // Two files on this file system, so two images with two texts.
+  const std::string upper = Image("A.JPG", "upper");
+  const std::string lower = Image("a.jpg", "lower");
   Image("b.jpg", "beta");
   const std::string c = Image("c.jpg", "gamma");
-  // The engine's run for A.jpg removes b.jpg before its turn.
+  // The engine's run for A.JPG removes b.jpg before its turn.
   settings.command = EngineCommand() + "; rm -f " + *QuoteArgument(hot + "/b.jpg");
   const ProgramRun run = Watch({"--once"});
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "),
-            (std::vector<std::string>{"обработан файл " + upper, "обработан файл " + c}));
-  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{upper}, {c}}));
-  EXPECT_NE(ReadFile(hot + "/A.txt").find("upper"), std::string::npos);
-  EXPECT_FALSE(Exists(hot + "/a.txt"));
+            (std::vector<std::string>{"обработан файл " + upper, "обработан файл " + lower,
+                                      "обработан файл " + c}));
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{upper}, {lower}, {c}}));
+  const std::string upperText = ReadFile(hot + "/A.txt");
+  const std::string lowerText = ReadFile(hot + "/a.txt");
+  EXPECT_NE(upperText.find("upper"), std::string::npos) << upperText;
+  EXPECT_EQ(upperText.find("lower"), std::string::npos) << upperText;
+  EXPECT_NE(lowerText.find("lower"), std::string::npos) << lowerText;
   EXPECT_FALSE(Exists(hot + "/b.txt"));
 }
 
@@ -509,19 +518,24 @@ TEST_F(PipelineEndToEnd, EngineLeftRunningIsKilledWithItsSession) {
   }
 }
 
-TEST_F(PipelineEndToEnd, LoopPollsAMissingFolderUntilStopped) {
+TEST_F(PipelineEndToEnd, LoopPollsAMissingFolderUntilStoppedAndSaysSo) {
   settings.hotFolder = root / "not-yet";
+  const std::string missing = "Ошибка , нет папки " + settings.hotFolder;
   int polls = 0;
   const ProgramRun run = Watch({}, {}, [&](const std::string&) { return ++polls == 10; });
   EXPECT_TRUE(run.signalSent);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "");
+  // Once, however many passes found it missing.
+  EXPECT_EQ(Lines(run.out), std::vector<std::string>{missing});
+  const ProgramRun once = Watch({"--once"});
+  EXPECT_EQ(once.exitCode, 0) << once.err;
+  EXPECT_EQ(Lines(once.out), std::vector<std::string>{missing});
 
   // A folder that appears while the loop runs is picked up.
   const std::string later = root / "not-yet";
   bool created = false;
   const ProgramRun second = Watch({}, {}, [&](const std::string& out) {
-    if (!created) {
+    if (!created && out.find(missing) != std::string::npos) {
       fs::create_directories(later);
       WriteFile(later + "/late.png", "late\n");
       created = true;
@@ -529,7 +543,11 @@ TEST_F(PipelineEndToEnd, LoopPollsAMissingFolderUntilStopped) {
     return out.find("обработан файл ") != std::string::npos;
   });
   EXPECT_EQ(second.exitCode, 0) << second.err;
-  EXPECT_EQ(Lines(second.out).back(), "обработан файл " + later + "/late.png");
+  const auto log = Lines(second.out);
+  ASSERT_GE(log.size(), 3u) << second.out;
+  EXPECT_EQ(log[0], missing);
+  EXPECT_EQ(log[1], "появилась папка " + later);
+  EXPECT_EQ(log.back(), "обработан файл " + later + "/late.png");
   EXPECT_NE(ReadFile(later + "/late.txt").find("late"), std::string::npos);
 }
 
@@ -797,6 +815,150 @@ TEST_F(PipelineEndToEnd, HandOffWithADisplayAndNoDesktopWhateverTheFolderName) {
     EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << run.out;
     EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
   }
+}
+
+// Whole files only: a scanner or a network copy writes for seconds, and the
+// loop must neither hand the half-written file to the engine nor delete it.
+TEST_F(PipelineEndToEnd, ASlowWriterIsTakenOnceWhenWholeWithItsFullText) {
+  const std::string image = hot + "/slow.jpg";
+  constexpr int kChunks = 30;
+  settings.deleteImages = true;
+  bool engineRanEarly = false;
+  bool imageGoneEarly = false;
+  std::thread writer([&] {
+    // The loop is running by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream out(image, std::ios::binary);
+    out << "slow " << std::flush;
+    for (int i = 0; i < kChunks; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      out << std::string(1024, 'x') << std::flush;
+      engineRanEarly = engineRanEarly || Exists(argLog);
+      imageGoneEarly = imageGoneEarly || !Exists(image);
+    }
+    out << "END\n";
+  });
+  const std::string handled = "обработан файл " + image;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    return out.find(handled) != std::string::npos;
+  }, 60000);
+  writer.join();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(engineRanEarly);
+  EXPECT_FALSE(imageGoneEarly);
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "), std::vector<std::string>{handled});
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{image}}));
+  const std::string text = ReadFile(hot + "/slow.txt");
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), kChunks * 1024);
+  EXPECT_NE(text.find("END"), std::string::npos);
+  // Deleted once its text was whole.
+  EXPECT_FALSE(Exists(image));
+}
+
+TEST_F(PipelineEndToEnd, ImagesWithAFinishedWriterAreTakenAtOnceOthersAfterTheSettleTime) {
+  // Long enough that an image taken within the run was not waited for.
+  settings.settleSeconds = 30;
+  const std::string present = Image("present.jpg", "present");
+  const std::string moved = hot + "/moved.jpg";
+  const std::string written = hot + "/written.png";
+  bool arrived = false;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    if (!arrived) {
+      WriteFile(root / "moved.jpg", "moved\n");
+      fs::rename(root / "moved.jpg", moved);
+      WriteFile(written, "written\n");
+      arrived = true;
+    }
+    return LinesStartingWith(Lines(out), "обработан файл ").size() == 2;
+  }, 25000);
+  ASSERT_TRUE(run.signalSent) << run.out << run.err;
+  auto handled = LinesStartingWith(Lines(run.out), "обработан файл ");
+  std::sort(handled.begin(), handled.end());
+  EXPECT_EQ(handled, (std::vector<std::string>{"обработан файл " + moved, "обработан файл " + written}));
+  EXPECT_NE(ReadFile(hot + "/moved.txt").find("moved"), std::string::npos);
+  EXPECT_NE(ReadFile(hot + "/written.txt").find("written"), std::string::npos);
+  EXPECT_FALSE(Exists(hot + "/present.txt"));
+  EXPECT_LT(run.elapsedMs, 30000);
+
+  // Found by a listing only, an image waits for the settle time; 0 takes
+  // it at once.
+  for (const int settle : {2, 0}) {
+    SCOPED_TRACE(settle);
+    fs::remove(hot + "/present.txt");
+    settings.settleSeconds = settle;
+    const ProgramRun once = Watch({"--once"});
+    ASSERT_EQ(once.exitCode, 0) << once.out << once.err;
+    EXPECT_EQ(LinesStartingWith(Lines(once.out), "обработан файл "),
+              (std::vector<std::string>{"обработан файл " + moved, "обработан файл " + present,
+                                        "обработан файл " + written}));
+    EXPECT_NE(ReadFile(hot + "/present.txt").find("present"), std::string::npos);
+    if (settle > 0) {
+      EXPECT_GE(once.elapsedMs, settle * 1000);
+    }
+  }
+}
+
+TEST_F(PipelineEndToEnd, AWatchThatLostItsNoticesStillFindsEveryImage) {
+  // While the loop waits for a's page, far more happens in the hot folder
+  // than the system keeps notices for; b and c arrive after the overflow.
+  const std::string a = Image("a.jpg", "delay 4000");
+  settings.maxWait = 30;
+  long limit = 16384;
+  std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+  bool flooded = false;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    if (!flooded && Exists(argLog)) {
+      for (long i = 0; i <= limit / 2 + 1; ++i) {
+        WriteFile(hot + "/noise.dat", "x");
+        fs::remove(hot + "/noise.dat");
+      }
+      for (const char* name : {"b.jpg", "c.jpg"}) {
+        WriteFile(root / name, std::string(name) + "\n");
+        fs::rename(root / name, hot + "/" + name);
+      }
+      flooded = true;
+    }
+    return LinesStartingWith(Lines(out), "обработан файл ").size() == 3;
+  }, 60000);
+  ASSERT_TRUE(run.signalSent) << run.out << run.err;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "),
+            (std::vector<std::string>{"обработан файл " + a, "обработан файл " + hot + "/b.jpg",
+                                      "обработан файл " + hot + "/c.jpg"}));
+  for (const char* name : {"a", "b", "c"}) EXPECT_TRUE(Exists(hot + "/" + name + ".txt")) << name;
+}
+
+TEST_F(PipelineEndToEnd, AHotFolderReplacedRenamedOrRemovedIsWatchedAnew) {
+  // Each step, run once the image before it was handled, makes the hot
+  // folder anew in another way and puts one image into the new folder.
+  const std::string parent = root / "parent";
+  settings.hotFolder = parent + "/hot";
+  const std::string folder = settings.hotFolder;
+  fs::create_directories(folder);
+  WriteFile(folder + "/a.jpg", "a\n");
+  const std::vector<std::function<void()>> steps = {
+      [&] { fs::rename(folder, parent + "/renamed"); },
+      [&] { fs::remove_all(folder); },
+      // Nothing tells the watch that a folder above its own was renamed.
+      [&] { fs::rename(parent, root / "parent-renamed"); },
+  };
+  const std::vector<std::string> names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+  std::size_t done = 0;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    const std::size_t handled = LinesStartingWith(Lines(out), "обработан файл ").size();
+    if (handled == done + 1 && done < steps.size()) {
+      steps[done]();
+      fs::create_directories(folder);
+      WriteFile(folder + "/" + names[done + 1], names[done + 1] + "\n");
+      ++done;
+    }
+    return handled == names.size();
+  }, 60000);
+  ASSERT_TRUE(run.signalSent) << run.out << run.err;
+  std::vector<std::string> expected;
+  for (const auto& name : names) expected.push_back("обработан файл " + folder + "/" + name);
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "), expected);
+  EXPECT_NE(ReadFile(folder + "/d.txt").find("d.jpg"), std::string::npos);
+  EXPECT_TRUE(Exists(root / "parent-renamed/renamed/a.txt"));
 }
 
 }  // namespace

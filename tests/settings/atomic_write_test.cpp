@@ -61,7 +61,9 @@ TEST(ReplaceFileAtomically, ALinkIsRefusedOrItsTargetReplacedAsAsked) {
     std::filesystem::create_symlink(dir / "real/ops.txt", dir / "ops.txt");
     SystemErrorInfo error;
     EXPECT_EQ(ReplaceFileAtomically(dir / "ops.txt", "new", error, c.links), c.written) << error.text;
-    if (!c.written) EXPECT_EQ(error.code, ELOOP);
+    if (!c.written) {
+      EXPECT_EQ(error.code, ELOOP);
+    }
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "ops.txt"));
     EXPECT_EQ(ReadFile(dir / "real/ops.txt"), c.written ? "new" : "old");
     EXPECT_EQ(NamesIn(dir / "real"), std::vector<std::string>{"ops.txt"});

@@ -111,7 +111,7 @@ const Settings kEverythingSet = {
     "/srv/скан/горячая", "\"/opt/ocr engine/run\" %ImgF% --mode=fast", "/archive/страницы",
     true, true, true, true, -5, "ДОМЕН", "оператор", "p@ss=wörd 1"};
 
-TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesElevenDefaultLines) {
+TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   auto frontEnd = Load();
   Settings expected;
   expected.EditDirImg = program;
@@ -133,7 +133,8 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesElevenDefaultLines)
             "SpinEditMaxWait.Value=120\r\n"
             "EditDomain.Text=\r\n"
             "EditUserName.Text=\r\n"
-            "EditPassword.Text=\r\n");
+            "EditPassword.Text=\r\n"
+            "ImageSettleSeconds=1\r\n");
   // Without a password no key is needed, so none is made.
   EXPECT_FALSE(test::Exists(keyFile));
   EXPECT_EQ(NamesIn(program), std::vector<std::string>{"ops.txt"});
@@ -151,7 +152,7 @@ TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
   for (const auto& settings : cases) {
     SCOPED_TRACE(settings.EditDirImg);
     const std::string file = SaveSettings(settings);
-    EXPECT_EQ(SplitLines(file).size(), 11u);
+    EXPECT_EQ(SplitLines(file).size(), 12u);
     if (!settings.EditPassword.empty()) {
       EXPECT_EQ(file.find(settings.EditPassword), std::string::npos) << file;
     }
@@ -249,6 +250,39 @@ TEST_F(SettingsStore, NumbersAreSignedIntegersAndAnythingElseKeepsTheDefaultWith
     } else {
       EXPECT_TRUE(log.empty()) << Joined(log);
     }
+  }
+}
+
+TEST_F(SettingsStore, ImageSettleSecondsAreWholeSecondsFromNoneUpAndSurviveASave) {
+  const struct {
+    std::string line;  // empty: no such line
+    int expected;
+    bool logged;
+  } cases[] = {
+      {"", 1, false},
+      {"ImageSettleSeconds=", 1, false},
+      {"ImageSettleSeconds=0", 0, false},
+      {"imagesettleseconds=5", 5, false},
+      {"ImageSettleSeconds=2147483", 2147483, false},
+      // Beyond that the milliseconds would not fit, and a negative time means nothing.
+      {"ImageSettleSeconds=2147484", 1, true},
+      {"ImageSettleSeconds=-1", 1, true},
+      {"ImageSettleSeconds=1.5", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteFile(ops, "EditDirImg.Text=/hot\r\n" + c.line + "\r\n");
+    auto frontEnd = Load();
+    EXPECT_EQ(frontEnd->State().ImageSettleSeconds, c.expected);
+    const std::vector<std::string> log = frontEnd->State().MLog;
+    if (c.logged) {
+      EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + c.line});
+    } else {
+      EXPECT_TRUE(log.empty()) << Joined(log);
+    }
+    std::string error;
+    ASSERT_TRUE(Save(*frontEnd, error)) << error;
+    EXPECT_EQ(Load()->State().ImageSettleSeconds, c.expected);
   }
 }
 
@@ -372,7 +406,7 @@ TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
     EXPECT_NE(state.MLog[0].find(ops + ".bak"), std::string::npos) << state.MLog[0];
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
     EXPECT_EQ(ReadFile(ops + ".bak"), c.bytes);
-    EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 11u);
+    EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 12u);
     // Once saved, the file is the program's own again: no second copy.
     std::filesystem::remove(ops + ".bak");
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
@@ -468,7 +502,7 @@ TEST_F(SettingsStore, AClearTextPasswordComesBackProtected) {
   const std::string file = ReadFile(ops);
   EXPECT_EQ(file.find("Secret-1"), std::string::npos) << file;
   const auto lines = SplitLines(file);
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_TRUE(lines[10].starts_with("EditPassword.Text=vornel-protected:1:")) << lines[10];
   // The key is the user's own.
   EXPECT_EQ(ModeOf(keyFile), 0600);
@@ -555,7 +589,7 @@ TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
   const std::string file = ReadFile(ops);
   EXPECT_EQ(file.find(kEverythingSet.EditPassword), std::string::npos) << file;
   const auto lines = SplitLines(file);
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "EditDirImg.Text=/new/hot");  // the rest is saved
   EXPECT_EQ(lines[10], "EditPassword.Text=");
   EXPECT_EQ(ReadFile(keyFile), key);
@@ -568,7 +602,7 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
   frontEnd.State().EditUserName = "user\nSpinEditMaxWait.Value=1";
   std::string error;
   ASSERT_TRUE(Save(frontEnd, error)) << error;
-  EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 11u);
+  EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 12u);
 
   Settings expected = kEverythingSet;
   expected.EditDirImg = "/hot";

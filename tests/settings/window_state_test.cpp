@@ -2,22 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fs.h"
+
 namespace vornel {
 namespace {
 
-TEST(ProcessedImages, SortedLookedUpIgnoringCaseWithoutDuplicates) {
+TEST(ProcessedImages, OneEntryPerFileWithTheFileSystemsCaseRule) {
   ProcessedImageList list;
-  for (const char* path : {"/hot/b.jpg", "/hot/C.tif", "/hot/a.png", "/hot/B.JPG", "/hot/c.TIF"}) {
+  for (const char* path : {"/hot/b.jpg", "/hot/C.tif", "/hot/a.png", "/hot/B.JPG", "/hot/c.TIF", "/hot/b.jpg"}) {
     list.Add(path);
   }
-  // A path already present in another case is not added again; the first
-  // spelling stays.
-  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/hot/a.png", "/hot/b.jpg", "/hot/C.tif"}));
-  EXPECT_EQ(list.Count(), 3u);
-  EXPECT_TRUE(list.Contains("/HOT/A.PNG"));
-  EXPECT_TRUE(list.Contains("/hot/c.tif"));
   EXPECT_FALSE(list.Contains("/hot/a.pn"));
   EXPECT_FALSE(list.Contains("/hot/d.bmp"));
+  EXPECT_TRUE(list.Contains("/hot/b.jpg"));
+  if (FileNamesIgnoreCase()) {
+    // One file under several spellings: the first one counts.
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"/HOT/A.PNG", "/HOT/B.JPG", "/HOT/C.TIF"}));
+    EXPECT_TRUE(list.Contains("/HOT/A.PNG"));
+    EXPECT_TRUE(list.Contains("/hot/c.tif"));
+  } else {
+    // Names that differ in letter case are files of their own.
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"/hot/B.JPG", "/hot/C.tif", "/hot/a.png", "/hot/b.jpg",
+                                                      "/hot/c.TIF"}));
+    EXPECT_FALSE(list.Contains("/HOT/A.PNG"));
+    EXPECT_FALSE(list.Contains("/hot/c.tif"));
+  }
 }
 
 TEST(ProcessedImages, EmptiedListForgetsEverything) {

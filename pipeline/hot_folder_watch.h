@@ -1,0 +1,66 @@
+#pragma once
+// The loop's watch over the hot folder: whether a pass must list the folder,
+// which images are whole (their writer is done), and the log lines for a hot
+// folder that is missing or comes back.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/file_time.h"
+#include "platform/folder_watch.h"
+#include "settings/front_end.h"
+
+namespace vornel {
+
+class HotFolderWatch {
+ public:
+  // Takes the news of the folder, watching it anew when the folder in the
+  // settings changed, when it appeared, or when it was replaced or removed,
+  // and logs when the folder is missing or comes back. folder is the hot
+  // folder as typed. Returns true when a pass
+  // must list the folder: an image changed, news was lost, the folder cannot
+  // be watched, or the last listing is older than the rescan interval.
+  bool Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now);
+  // The folder was listed now; images are those not handled yet.
+  void Listed(std::vector<std::string> images, std::uint32_t now);
+  // The images of the last listing not taken yet, in the listing's order.
+  const std::vector<std::string>& Waiting() const { return waiting_; }
+  void KeepWaiting(std::vector<std::string> images) { waiting_ = std::move(images); }
+  // Applies the news that has come, without waiting for more.
+  void TakeNews();
+  // Whether the image is whole now: its writer closed it or moved it in, or,
+  // when no writer is known, it has kept its size and time for settleMs.
+  bool IsWhole(const std::string& imagePath, unsigned settleMs, std::uint32_t now);
+  // The image was handled: its state is no longer needed.
+  void Forget(const std::string& imagePath);
+  // Sleeps up to milliseconds; wakes early on news of the folder.
+  void Pause(unsigned milliseconds);
+
+ private:
+  enum class Kind { kUnknown, kWriting, kWhole };
+  struct ImageState {
+    Kind kind = Kind::kUnknown;
+    bool stamped = false;
+    FileStamp stamp;
+    std::uint32_t stampedAt = 0;
+  };
+  enum class Presence { kUnknown, kPresent, kMissing };
+
+  void WatchAnew(FrontEnd& frontEnd);
+  void ReportPresence(FrontEnd& frontEnd, bool present);
+
+  std::string folder_;
+  std::unique_ptr<FolderWatch> watch_;
+  // Image name -> what is known of its writer.
+  std::unordered_map<std::string, ImageState> states_;
+  std::vector<std::string> waiting_;
+  bool imageNews_ = false;
+  bool listed_ = false;
+  std::uint32_t listedAt_ = 0;
+  Presence presence_ = Presence::kUnknown;
+};
+
+}  // namespace vornel
