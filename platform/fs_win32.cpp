@@ -34,6 +34,9 @@ DWORD Attributes(const std::string& path) {
 
 }  // namespace
 
+// NTFS and FAT keep a name's letter case but find it in any case.
+bool FileNamesIgnoreCase() { return true; }
+
 std::string ProgramFolder() {
   static const std::string folder = [] {
     std::string path(MAX_PATH, '\0');
