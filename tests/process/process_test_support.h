@@ -3,6 +3,7 @@
 // there (running or as a zombie), and bounded waits for files and processes.
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <string>
 #include <thread>
@@ -14,7 +15,13 @@ namespace vornel::test {
 // The state letter of /proc/<pid>/stat ('R', 'S', 'Z', ...), or 0 when there
 // is no such process.
 inline char ProcessStateOf(int pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  try {
+    stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  } catch (const std::exception&) {
+    // Reaped between the open and the read: the kernel answers ESRCH.
+    return 0;
+  }
   const auto close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return 0;
   return stat[close + 2];
