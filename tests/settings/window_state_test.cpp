@@ -31,15 +31,16 @@ TEST(ProcessedImages, OneEntryPerFileWithTheFileSystemsCaseRule) {
 
 TEST(ProcessedImages, EmptiedListForgetsEverything) {
   ProcessedImageList list;
-  list.Add("/hot/a.jpg");
-  list.Add("/hot/b.jpg");
+  list.Add("/HOT/A.JPG");
+  list.Add("/HOT/B.JPG");
   list.Clear();
   EXPECT_EQ(list.Count(), 0u);
-  EXPECT_FALSE(list.Contains("/hot/a.jpg"));
-  // The next run finds the same images again.
-  list.Add("/hot/b.jpg");
-  list.Add("/hot/a.jpg");
-  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/hot/a.jpg", "/hot/b.jpg"}));
+  EXPECT_FALSE(list.Contains("/HOT/A.JPG"));
+  // The next run finds the same images again. Names in capitals: where the
+  // file system ignores letter case, the list keeps them so.
+  list.Add("/HOT/B.JPG");
+  list.Add("/HOT/A.JPG");
+  EXPECT_EQ(list.Items(), (std::vector<std::string>{"/HOT/A.JPG", "/HOT/B.JPG"}));
 }
 
 TEST(WindowState, StartsWithTheDesignDefaults) {
