@@ -443,8 +443,9 @@ void RunLoop(FrontEnd& frontEnd) {
     // The folder is read anew for every pass: an edit takes effect at once.
     LoopPass(frontEnd, frontEnd.State().EditDirImg, watch);
     frontEnd.DispatchEvents();
-    // Wakes early when an image in the folder changes.
-    watch.Pause(kLoopPauseMs);
+    // Wakes early when an image in the folder changes; no pause at all when
+    // an image arrived during the pass.
+    if (!watch.HasImageNews()) watch.Pause(kLoopPauseMs);
   }
 }
 

@@ -123,6 +123,8 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
 
 void HotFolderWatch::Forget(const std::string& imagePath) { states_.erase(NamePart(imagePath)); }
 
+bool HotFolderWatch::HasImageNews() const { return watch_ && watch_->Active() && imageNews_; }
+
 void HotFolderWatch::Pause(unsigned milliseconds) {
   if (watch_ && watch_->Active()) {
     SleepMsOrWake(milliseconds, *watch_);

@@ -38,6 +38,10 @@ class HotFolderWatch {
   void Forget(const std::string& imagePath);
   // Sleeps up to milliseconds; wakes early on news of the folder.
   void Pause(unsigned milliseconds);
+  // True when news of an image was taken since the last Refresh: an image
+  // that arrived while another was handled is news already taken, and no
+  // notice will wake a pause for it.
+  bool HasImageNews() const;
 
  private:
   enum class Kind { kUnknown, kWriting, kWhole };
