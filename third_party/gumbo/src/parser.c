@@ -178,7 +178,7 @@ typedef struct _ReplacementEntry {
   { GUMBO_STRING(from), GUMBO_STRING(to) }
 
 // Static data for SVG attribute replacements.
-// https://html.spec.whatwg.org/multipage/syntax.html#creating-and-inserting-nodes
+// HTML standard, section #creating-and-inserting-nodes
 static const ReplacementEntry kSvgAttributeReplacements[] = {
     REPLACEMENT_ENTRY("attributename", "attributeName"),
     REPLACEMENT_ENTRY("attributetype", "attributeType"),
@@ -318,7 +318,7 @@ static const bool kEndTag = false;
 // into a text node.  Instead, we accumulate all pending characters here and
 // flush them out to a text node whenever a new element is inserted.
 //
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#insert-a-character
+// HTML standard, section #insert-a-character
 typedef struct _TextNodeBufferState {
   // The accumulated text to be inserted into the current text node.
   GumboStringBuffer _buffer;
@@ -338,37 +338,37 @@ typedef struct _TextNodeBufferState {
 } TextNodeBufferState;
 
 typedef struct GumboInternalParserState {
-  // http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#insertion-mode
+  // HTML standard, section #insertion-mode
   GumboInsertionMode _insertion_mode;
 
   // Used for run_generic_parsing_algorithm, which needs to switch back to the
   // original insertion mode at its conclusion.
   GumboInsertionMode _original_insertion_mode;
 
-  // http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#the-stack-of-open-elements
+  // HTML standard, section #the-stack-of-open-elements
   GumboVector /*GumboNode*/ _open_elements;
 
-  // http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#the-list-of-active-formatting-elements
+  // HTML standard, section #the-list-of-active-formatting-elements
   GumboVector /*GumboNode*/ _active_formatting_elements;
 
   // The stack of template insertion modes.
-  // http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#the-insertion-mode
+  // HTML standard, section #the-insertion-mode
   GumboVector /*InsertionMode*/ _template_insertion_modes;
 
-  // http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#the-element-pointers
+  // HTML standard, section #the-element-pointers
   GumboNode* _head_element;
   GumboNode* _form_element;
 
   // The element used as fragment context when parsing in fragment mode
   GumboNode* _fragment_ctx;
 
-  // The flag for when the spec says "Reprocess the current token in..."
+  // The flag for when the HTML standard says "Reprocess the current token in..."
   bool _reprocess_current_token;
 
   // The flag for "acknowledge the token's self-closing flag".
   bool _self_closing_flag_acknowledged;
 
-  // The "frameset-ok" flag from the spec.
+  // The "frameset-ok" flag from the HTML standard.
   bool _frameset_ok;
 
   // The flag for "If the next token is a LINE FEED, ignore that token...".
@@ -390,7 +390,7 @@ typedef struct GumboInternalParserState {
   // The current token.
   GumboToken* _current_token;
 
-  // The way that the spec is written, the </body> and </html> tags are *always*
+  // The way that the HTML standard is written, the </body> and </html> tags are *always*
   // implicit, because encountering one of those tokens merely switches the
   // insertion mode out of "in body".  So we have individual state flags for
   // those end tags that are then inspected by pop_current_node when the <body>
@@ -556,7 +556,7 @@ static void set_insertion_mode(GumboParser* parser, GumboInsertionMode mode) {
   parser->_parser_state->_insertion_mode = mode;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#reset-the-insertion-mode-appropriately
+// HTML standard, section #reset-the-insertion-mode-appropriately
 // This is a helper function that returns the appropriate insertion mode instead
 // of setting it.  Returns GUMBO_INSERTION_MODE_INITIAL as a sentinel value to
 // indicate that there is no appropriate insertion mode, and the loop should
@@ -673,7 +673,7 @@ static GumboError* parser_add_parse_error(
 // Returns true if the specified token is either a start or end tag (specified
 // by is_start) with one of the tag types in the varargs list.  Terminate the
 // list with GUMBO_TAG_LAST; this functions as a sentinel since no portion of
-// the spec references tags that are not in the spec.
+// the HTML standard references tags that are not in the HTML standard.
 static bool tag_in(
     const GumboToken* token, bool is_start, const gumbo_tagset tags) {
   GumboTag token_tag;
@@ -745,14 +745,14 @@ static GumboInsertionMode get_current_template_insertion_mode(
       template_insertion_modes->data[(template_insertion_modes->length - 1)];
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tree-construction.html#mathml-text-integration-point
+// HTML standard, section #mathml-text-integration-point
 static bool is_mathml_integration_point(const GumboNode* node) {
   return node_tag_in_set(
       node, (gumbo_tagset){TAG_MATHML(MI), TAG_MATHML(MO), TAG_MATHML(MN),
                 TAG_MATHML(MS), TAG_MATHML(MTEXT)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tree-construction.html#html-integration-point
+// HTML standard, section #html-integration-point
 static bool is_html_integration_point(const GumboNode* node) {
   return node_tag_in_set(node, (gumbo_tagset){TAG_SVG(FOREIGNOBJECT),
                                    TAG_SVG(DESC), TAG_SVG(TITLE)}) ||
@@ -903,7 +903,7 @@ static void maybe_flush_text_node_buffer(GumboParser* parser) {
   InsertionLocation location = get_appropriate_insertion_location(parser, NULL);
   if (location.target->type == GUMBO_NODE_DOCUMENT) {
     // The DOM does not allow Document nodes to have Text children, so per the
-    // spec, they are dropped on the floor.
+    // HTML standard, they are dropped on the floor.
     destroy_node(parser, text_node);
   } else {
     insert_node(parser, text_node, location);
@@ -965,7 +965,7 @@ static void append_comment_node(
   append_node(parser, node, comment);
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#clear-the-stack-back-to-a-table-row-context
+// HTML standard, section #clear-the-stack-back-to-a-table-row-context
 static void clear_stack_to_table_row_context(GumboParser* parser) {
   while (!node_tag_in_set(get_current_node(parser),
              (gumbo_tagset){TAG(HTML), TAG(TR), TAG(TEMPLATE)})) {
@@ -973,7 +973,7 @@ static void clear_stack_to_table_row_context(GumboParser* parser) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#clear-the-stack-back-to-a-table-context
+// HTML standard, section #clear-the-stack-back-to-a-table-context
 static void clear_stack_to_table_context(GumboParser* parser) {
   while (!node_tag_in_set(get_current_node(parser),
              (gumbo_tagset){TAG(HTML), TAG(TABLE), TAG(TEMPLATE)})) {
@@ -981,7 +981,7 @@ static void clear_stack_to_table_context(GumboParser* parser) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#clear-the-stack-back-to-a-table-body-context
+// HTML standard, section #clear-the-stack-back-to-a-table-body-context
 void clear_stack_to_table_body_context(GumboParser* parser) {
   while (!node_tag_in_set(get_current_node(parser),
              (gumbo_tagset){TAG(HTML), TAG(TBODY), TAG(TFOOT), TAG(THEAD),
@@ -1039,18 +1039,18 @@ static GumboNode* create_element_from_token(
   return node;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#insert-an-html-element
+// HTML standard, section #insert-an-html-element
 static void insert_element(GumboParser* parser, GumboNode* node,
     bool is_reconstructing_formatting_elements) {
   GumboParserState* state = parser->_parser_state;
   // NOTE(jdtang): The text node buffer must always be flushed before inserting
-  // a node, otherwise we're handling nodes in a different order than the spec
-  // mandated.  However, one clause of the spec (character tokens in the body)
+  // a node, otherwise we're handling nodes in a different order than the HTML standard
+  // mandated.  However, one clause of the HTML standard (character tokens in the body)
   // requires that we reconstruct the active formatting elements *before* adding
   // the character, and reconstructing the active formatting elements may itself
   // result in the insertion of new elements (which should be pushed onto the
   // stack of open elements before the buffer is flushed).  We solve this (for
-  // the time being, the spec has been rewritten for <template> and the new
+  // the time being, the HTML standard has been rewritten for <template> and the new
   // version may be simpler here) with a boolean flag to this method.
   if (!is_reconstructing_formatting_elements) {
     maybe_flush_text_node_buffer(parser);
@@ -1128,7 +1128,7 @@ static void insert_text_token(GumboParser* parser, GumboToken* token) {
   gumbo_debug("Inserting text token '%c'.\n", token->v.character);
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#generic-rcdata-element-parsing-algorithm
+// HTML standard, section #generic-rcdata-element-parsing-algorithm
 static void run_generic_parsing_algorithm(
     GumboParser* parser, GumboToken* token, GumboTokenizerEnum lexer_state) {
   insert_element_from_token(parser, token);
@@ -1185,7 +1185,7 @@ static int count_formatting_elements_of_tag(GumboParser* parser,
   return num_identical_elements;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#reconstruct-the-active-formatting-elements
+// HTML standard, section #reconstruct-the-active-formatting-elements
 static void add_formatting_element(GumboParser* parser, const GumboNode* node) {
   assert(node == &kActiveFormattingScopeMarker ||
          node->type == GUMBO_NODE_ELEMENT);
@@ -1252,9 +1252,9 @@ GumboNode* clone_node(
   return new_node;
 }
 
-// "Reconstruct active formatting elements" part of the spec.
+// "Reconstruct active formatting elements" part of the HTML standard.
 // This implementation is based on the html5lib translation from the mess of
-// GOTOs in the spec to reasonably structured programming.
+// GOTOs in the HTML standard to reasonably structured programming.
 // http://code.google.com/p/html5lib/source/browse/python/html5lib/treebuilders/_base.py
 static void reconstruct_active_formatting_elements(GumboParser* parser) {
   GumboVector* elements = &parser->_parser_state->_active_formatting_elements;
@@ -1320,7 +1320,7 @@ static void clear_active_formatting_elements(GumboParser* parser) {
       num_elements_cleared);
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-initial-insertion-mode
+// HTML standard, section #the-initial-insertion-mode
 static GumboQuirksModeEnum compute_quirks_mode(
     const GumboTokenDocType* doctype) {
   if (doctype->force_quirks || strcmp(doctype->name, kDoctypeHtml.data) ||
@@ -1345,14 +1345,14 @@ static GumboQuirksModeEnum compute_quirks_mode(
 }
 
 // The following functions are all defined by the "has an element in __ scope"
-// sections of the HTML5 spec:
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-the-specific-scope
+// sections of the HTML5 standard:
+// HTML standard, section #has-an-element-in-the-specific-scope
 // The basic idea behind them is that they check for an element of the given
 // qualified name, contained within a scope formed by a set of other qualified
 // names.  For example, "has an element in list scope" looks for an element of
 // the given qualified name within the nearest enclosing <ol> or <ul>, along
 // with a bunch of generic element types that serve to "firewall" their content
-// from the rest of the document. Note that because of the way the spec is
+// from the rest of the document. Note that because of the way the HTML standard is
 // written,
 // all elements are expected to be in the HTML namespace
 static bool has_an_element_in_specific_scope(GumboParser* parser,
@@ -1383,7 +1383,7 @@ static bool has_open_element(GumboParser* parser, GumboTag tag) {
       parser, 1, &tag, false, (gumbo_tagset){TAG(HTML)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-scope
+// HTML standard, section #has-an-element-in-scope
 static bool has_an_element_in_scope(GumboParser* parser, GumboTag tag) {
   return has_an_element_in_specific_scope(parser, 1, &tag, false,
       (gumbo_tagset){TAG(APPLET), TAG(CAPTION), TAG(HTML), TAG(TABLE), TAG(TD),
@@ -1435,7 +1435,7 @@ static bool has_an_element_in_scope_with_tagname(
           TAG_SVG(TITLE)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-list-item-scope
+// HTML standard, section #has-an-element-in-list-item-scope
 static bool has_an_element_in_list_scope(GumboParser* parser, GumboTag tag) {
   return has_an_element_in_specific_scope(parser, 1, &tag, false,
       (gumbo_tagset){TAG(APPLET), TAG(CAPTION), TAG(HTML), TAG(TABLE), TAG(TD),
@@ -1445,7 +1445,7 @@ static bool has_an_element_in_list_scope(GumboParser* parser, GumboTag tag) {
           TAG_SVG(TITLE), TAG(OL), TAG(UL)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-button-scope
+// HTML standard, section #has-an-element-in-button-scope
 static bool has_an_element_in_button_scope(GumboParser* parser, GumboTag tag) {
   return has_an_element_in_specific_scope(parser, 1, &tag, false,
       (gumbo_tagset){TAG(APPLET), TAG(CAPTION), TAG(HTML), TAG(TABLE), TAG(TD),
@@ -1455,20 +1455,20 @@ static bool has_an_element_in_button_scope(GumboParser* parser, GumboTag tag) {
           TAG_SVG(TITLE), TAG(BUTTON)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-table-scope
+// HTML standard, section #has-an-element-in-table-scope
 static bool has_an_element_in_table_scope(GumboParser* parser, GumboTag tag) {
   return has_an_element_in_specific_scope(parser, 1, &tag, false,
       (gumbo_tagset){TAG(HTML), TAG(TABLE), TAG(TEMPLATE)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/parsing.html#has-an-element-in-select-scope
+// HTML standard, section #has-an-element-in-select-scope
 static bool has_an_element_in_select_scope(GumboParser* parser, GumboTag tag) {
   return has_an_element_in_specific_scope(
       parser, 1, &tag, true, (gumbo_tagset){TAG(OPTGROUP), TAG(OPTION)});
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#generate-implied-end-tags
-// "exception" is the "element to exclude from the process" listed in the spec.
+// HTML standard, section #generate-implied-end-tags
+// "exception" is the "element to exclude from the process" listed in the HTML standard.
 // Pass GUMBO_TAG_LAST to not exclude any of them.
 static void generate_implied_end_tags(GumboParser* parser, GumboTag exception) {
   for (; node_tag_in_set(get_current_node(parser),
@@ -1479,8 +1479,8 @@ static void generate_implied_end_tags(GumboParser* parser, GumboTag exception) {
     ;
 }
 
-// This is the "generate all implied end tags thoroughly" clause of the spec.
-// https://html.spec.whatwg.org/multipage/syntax.html#closing-elements-that-have-implied-end-tags
+// This is the "generate all implied end tags thoroughly" clause of the HTML standard.
+// HTML standard, section #closing-elements-that-have-implied-end-tags
 static void generate_all_implied_end_tags_thoroughly(GumboParser* parser) {
   for (
       ; node_tag_in_set(get_current_node(parser),
@@ -1528,7 +1528,7 @@ static bool close_table_cell(
   return result;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#close-the-cell
+// HTML standard, section #close-the-cell
 // This holds the logic to determine whether we should close a <td> or a <th>.
 static bool close_current_cell(GumboParser* parser, const GumboToken* token) {
   if (has_an_element_in_table_scope(parser, GUMBO_TAG_TD)) {
@@ -1541,7 +1541,7 @@ static bool close_current_cell(GumboParser* parser, const GumboToken* token) {
 }
 
 // This factors out the "act as if an end tag of tag name 'select' had been
-// seen" clause of the spec, since it's referenced in several places.  It pops
+// seen" clause of the HTML standard, since it's referenced in several places.  It pops
 // all nodes from the stack until the current <select> has been closed, then
 // resets the insertion mode appropriately.
 static void close_current_select(GumboParser* parser) {
@@ -1553,7 +1553,7 @@ static void close_current_select(GumboParser* parser) {
 }
 
 // The list of nodes in the "special" category:
-// http://www.whatwg.org/specs/web-apps/current-work/complete/parsing.html#special
+// HTML standard, section #special
 static bool is_special_node(const GumboNode* node) {
   assert(node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE);
   return node_tag_in_set(node,
@@ -1604,7 +1604,7 @@ static bool implicitly_close_tags(GumboParser* parser, GumboToken* token,
 // If the stack of open elements has a <p> tag in button scope, this acts as if
 // a </p> tag was encountered, implicitly closing tags.  Returns false if a
 // parse error occurs.  This is a convenience function because this particular
-// clause appears several times in the spec.
+// clause appears several times in the HTML standard.
 static bool maybe_implicitly_close_p_tag(
     GumboParser* parser, GumboToken* token) {
   if (has_an_element_in_button_scope(parser, GUMBO_TAG_P)) {
@@ -1679,7 +1679,7 @@ const char* gumbo_normalize_svg_tagname(const GumboStringPiece* tag) {
   return NULL;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tree-construction.html#adjust-foreign-attributes
+// HTML standard, section #adjust-foreign-attributes
 // This destructively modifies any matching attributes on the token and sets the
 // namespace appropriately.
 static void adjust_foreign_attributes(GumboParser* parser, GumboToken* token) {
@@ -1700,7 +1700,7 @@ static void adjust_foreign_attributes(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#adjust-svg-attributes
+// HTML standard, section #adjust-svg-attributes
 // This destructively modifies any matching attributes on the token.
 static void adjust_svg_attributes(GumboParser* parser, GumboToken* token) {
   assert(token->type == GUMBO_TOKEN_START_TAG);
@@ -1717,7 +1717,7 @@ static void adjust_svg_attributes(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#adjust-mathml-attributes
+// HTML standard, section #adjust-mathml-attributes
 // Note that this may destructively modify the token with the new attribute
 // value.
 static void adjust_mathml_attributes(GumboParser* parser, GumboToken* token) {
@@ -1783,7 +1783,7 @@ static void remove_from_parent(GumboParser* parser, GumboNode* node) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/the-end.html#an-introduction-to-error-handling-and-strange-cases-in-the-parser
+// HTML standard, section #an-introduction-to-error-handling-and-strange-cases-in-the-parser
 // Also described in the "in body" handling for end formatting tags.
 static bool adoption_agency_algorithm(
     GumboParser* parser, GumboToken* token, GumboTag subject) {
@@ -2030,7 +2030,7 @@ static bool adoption_agency_algorithm(
   return true;
 }
 
-// This is here to clean up memory when the spec says "Ignore current token."
+// This is here to clean up memory when the HTML standard says "Ignore current token."
 static void ignore_token(GumboParser* parser) {
   GumboToken* token = parser->_parser_state->_current_token;
   // Ownership of the token's internal buffers are normally transferred to the
@@ -2047,7 +2047,7 @@ static void ignore_token(GumboParser* parser) {
 #endif
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/the-end.html
+// HTML standard, the-end
 static void finish_parsing(GumboParser* parser) {
   gumbo_debug("Finishing parsing");
   maybe_flush_text_node_buffer(parser);
@@ -2088,7 +2088,7 @@ static bool handle_initial(GumboParser* parser, GumboToken* token) {
   return true;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-before-html-insertion-mode
+// HTML standard, section #the-before-html-insertion-mode
 static bool handle_before_html(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_DOCTYPE) {
     parser_add_parse_error(parser, token);
@@ -2122,7 +2122,7 @@ static bool handle_before_html(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-before-head-insertion-mode
+// HTML standard, section #the-before-head-insertion-mode
 static bool handle_before_head(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_DOCTYPE) {
     parser_add_parse_error(parser, token);
@@ -2159,7 +2159,7 @@ static bool handle_before_head(GumboParser* parser, GumboToken* token) {
 static bool handle_token(GumboParser* parser, GumboToken* token);
 static bool handle_in_body(GumboParser* parser, GumboToken* token);
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inhead
+// HTML standard, section #parsing-main-inhead
 static bool handle_in_head(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_WHITESPACE) {
     insert_text_token(parser, token);
@@ -2185,7 +2185,7 @@ static bool handle_in_head(GumboParser* parser, GumboToken* token) {
     pop_current_node(parser);
     acknowledge_self_closing_tag(parser);
     // NOTE(jdtang): Gumbo handles only UTF-8, so the encoding clause of the
-    // spec doesn't apply.  If clients want to handle meta-tag re-encoding, they
+    // HTML standard doesn't apply.  If clients want to handle meta-tag re-encoding, they
     // should specifically look for that string in the document and re-encode it
     // before passing to Gumbo.
     return true;
@@ -2254,7 +2254,7 @@ static bool handle_in_head(GumboParser* parser, GumboToken* token) {
   return true;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inheadnoscript
+// HTML standard, section #parsing-main-inheadnoscript
 static bool handle_in_head_noscript(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_DOCTYPE) {
     parser_add_parse_error(parser, token);
@@ -2291,7 +2291,7 @@ static bool handle_in_head_noscript(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-after-head-insertion-mode
+// HTML standard, section #the-after-head-insertion-mode
 static bool handle_after_head(GumboParser* parser, GumboToken* token) {
   GumboParserState* state = parser->_parser_state;
   if (token->type == GUMBO_TOKEN_WHITESPACE) {
@@ -2378,7 +2378,7 @@ static void destroy_node(GumboParser* parser, GumboNode* node) {
   gumbo_parser_deallocate(parser, node);
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inbody
+// HTML standard, section #parsing-main-inbody
 static bool handle_in_body(GumboParser* parser, GumboToken* token) {
   GumboParserState* state = parser->_parser_state;
   assert(state->_open_elements.length > 0);
@@ -2703,7 +2703,7 @@ static bool handle_in_body(GumboParser* parser, GumboToken* token) {
       // The adoption agency algorithm usually removes all instances of <a>
       // from the list of active formatting elements, but in case it doesn't,
       // we're supposed to do this.  (The conditions where it might not are
-      // listed in the spec.)
+      // listed in the HTML standard.)
       if (find_last_anchor_index(parser, &last_a)) {
         void* last_element = gumbo_vector_remove_at(
             parser, last_a, &state->_active_formatting_elements);
@@ -3018,7 +3018,7 @@ static bool handle_in_body(GumboParser* parser, GumboToken* token) {
       if (node_html_tag_is(node, end_tag)) {
         generate_implied_end_tags(parser, end_tag);
         // TODO(jdtang): Do I need to add a parse error here?  The condition in
-        // the spec seems like it's the inverse of the loop condition above, and
+        // the HTML standard seems like it's the inverse of the loop condition above, and
         // so would never fire.
         while (node != pop_current_node(parser))
           ;  // Pop everything.
@@ -3035,7 +3035,7 @@ static bool handle_in_body(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-incdata
+// HTML standard, section #parsing-main-incdata
 static bool handle_text(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_CHARACTER ||
       token->type == GUMBO_TOKEN_WHITESPACE) {
@@ -3058,12 +3058,12 @@ static bool handle_text(GumboParser* parser, GumboToken* token) {
   return true;
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-intable
+// HTML standard, section #parsing-main-intable
 static bool handle_in_table(GumboParser* parser, GumboToken* token) {
   GumboParserState* state = parser->_parser_state;
   if (token->type == GUMBO_TOKEN_CHARACTER ||
       token->type == GUMBO_TOKEN_WHITESPACE) {
-    // The "pending table character tokens" list described in the spec is
+    // The "pending table character tokens" list described in the HTML standard is
     // nothing more than the TextNodeBufferState.  We accumulate text tokens as
     // normal, except that when we go to flush them in the handle_in_table_text,
     // we set _foster_parent_insertions if there're non-whitespace characters in
@@ -3163,7 +3163,7 @@ static bool handle_in_table(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-intabletext
+// HTML standard, section #parsing-main-intabletext
 static bool handle_in_table_text(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_NULL) {
     parser_add_parse_error(parser, token);
@@ -3197,7 +3197,7 @@ static bool handle_in_table_text(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-incaption
+// HTML standard, section #parsing-main-incaption
 static bool handle_in_caption(GumboParser* parser, GumboToken* token) {
   if (tag_is(token, kEndTag, GUMBO_TAG_CAPTION)) {
     if (!has_an_element_in_table_scope(parser, GUMBO_TAG_CAPTION)) {
@@ -3244,7 +3244,7 @@ static bool handle_in_caption(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-incolgroup
+// HTML standard, section #parsing-main-incolgroup
 static bool handle_in_column_group(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_WHITESPACE) {
     insert_text_token(parser, token);
@@ -3294,7 +3294,7 @@ static bool handle_in_column_group(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-intbody
+// HTML standard, section #parsing-main-intbody
 static bool handle_in_table_body(GumboParser* parser, GumboToken* token) {
   if (tag_is(token, kStartTag, GUMBO_TAG_TR)) {
     clear_stack_to_table_body_context(parser);
@@ -3346,7 +3346,7 @@ static bool handle_in_table_body(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-intr
+// HTML standard, section #parsing-main-intr
 static bool handle_in_row(GumboParser* parser, GumboToken* token) {
   if (tag_in(token, kStartTag, (gumbo_tagset){TAG(TH), TAG(TD)})) {
     clear_stack_to_table_row_context(parser);
@@ -3405,7 +3405,7 @@ static bool handle_in_row(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-intd
+// HTML standard, section #parsing-main-intd
 static bool handle_in_cell(GumboParser* parser, GumboToken* token) {
   if (tag_in(token, kEndTag, (gumbo_tagset){TAG(TD), TAG(TH)})) {
     GumboTag token_tag = token->v.end_tag;
@@ -3448,7 +3448,7 @@ static bool handle_in_cell(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inselect
+// HTML standard, section #parsing-main-inselect
 static bool handle_in_select(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_NULL) {
     parser_add_parse_error(parser, token);
@@ -3544,7 +3544,7 @@ static bool handle_in_select(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inselectintable
+// HTML standard, section #parsing-main-inselectintable
 static bool handle_in_select_in_table(GumboParser* parser, GumboToken* token) {
   if (tag_in(token, kStartTag,
           (gumbo_tagset){TAG(CAPTION), TAG(TABLE), TAG(TBODY), TAG(TFOOT),
@@ -3573,7 +3573,7 @@ static bool handle_in_select_in_table(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tree-construction.html#parsing-main-intemplate
+// HTML standard, section #parsing-main-intemplate
 static bool handle_in_template(GumboParser* parser, GumboToken* token) {
   GumboParserState* state = parser->_parser_state;
   if (token->type == GUMBO_TOKEN_WHITESPACE ||
@@ -3642,7 +3642,7 @@ static bool handle_in_template(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-afterbody
+// HTML standard, section #parsing-main-afterbody
 static bool handle_after_body(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_WHITESPACE ||
       tag_is(token, kStartTag, GUMBO_TAG_HTML)) {
@@ -3679,7 +3679,7 @@ static bool handle_after_body(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inframeset
+// HTML standard, section #parsing-main-inframeset
 static bool handle_in_frameset(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_WHITESPACE) {
     insert_text_token(parser, token);
@@ -3728,7 +3728,7 @@ static bool handle_in_frameset(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-afterframeset
+// HTML standard, section #parsing-main-afterframeset
 static bool handle_after_frameset(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_WHITESPACE) {
     insert_text_token(parser, token);
@@ -3760,7 +3760,7 @@ static bool handle_after_frameset(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-after-after-body-insertion-mode
+// HTML standard, section #the-after-after-body-insertion-mode
 static bool handle_after_after_body(GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_COMMENT) {
     append_comment_node(parser, get_document_node(parser), token);
@@ -3779,7 +3779,7 @@ static bool handle_after_after_body(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#the-after-after-frameset-insertion-mode
+// HTML standard, section #the-after-after-frameset-insertion-mode
 static bool handle_after_after_frameset(
     GumboParser* parser, GumboToken* token) {
   if (token->type == GUMBO_TOKEN_COMMENT) {
@@ -3817,7 +3817,7 @@ static bool handle_html_content(GumboParser* parser, GumboToken* token) {
       parser, token);
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/complete/tokenization.html#parsing-main-inforeign
+// HTML standard, section #parsing-main-inforeign
 static bool handle_in_foreign_content(GumboParser* parser, GumboToken* token) {
   gumbo_debug("Handling foreign content");
   switch (token->type) {
@@ -3950,7 +3950,7 @@ static bool handle_in_foreign_content(GumboParser* parser, GumboToken* token) {
   }
 }
 
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tree-construction.html#tree-construction
+// HTML standard, section #tree-construction
 static bool handle_token(GumboParser* parser, GumboToken* token) {
   if (parser->_parser_state->_ignore_next_linefeed &&
       token->type == GUMBO_TOKEN_WHITESPACE && token->v.character == '\n') {

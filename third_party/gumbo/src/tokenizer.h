@@ -41,7 +41,7 @@ typedef struct GumboInternalTokenDocType {
   bool force_quirks;
   // There's no way to tell a 0-length public or system ID apart from the
   // absence of a public or system ID, but they're handled different by the
-  // spec, so we need bool flags for them.
+  // HTML standard, so we need bool flags for them.
   bool has_public_identifier;
   bool has_system_identifier;
 } GumboTokenDocType;
@@ -87,7 +87,7 @@ void gumbo_tokenizer_set_state(
 // Flags whether the current node is a foreign content element.  This is
 // necessary for the markup declaration open state, where the tokenizer must be
 // aware of the state of the parser to properly tokenize bad comment tags.
-// http://www.whatwg.org/specs/web-apps/current-work/multipage/tokenization.html#markup-declaration-open-state
+// HTML standard, section #markup-declaration-open-state
 void gumbo_tokenizer_set_is_current_node_foreign(
     struct GumboInternalParser* parser, bool is_foreign);
 
