@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "association/desktop_entry.h"
-#include "association/file_type_commands.h"
+#include "association/freedesktop/desktop_entry.h"
+#include "association/freedesktop/file_type_commands.h"
 #include "tests/association/association_env.h"
 
 namespace vornel {

@@ -1,6 +1,6 @@
 // The Exec line of the file type's desktop entry, written and read back by
 // the rules of the Desktop Entry format.
-#include "association/desktop_entry.h"
+#include "association/freedesktop/desktop_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The marked ~/.mailcap entry, run by the real run-mailcap as xdg-open runs
 // it without a display.
-#include "association/mailcap_entry.h"
+#include "association/freedesktop/mailcap_entry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The user's mimeapps.list, edited directly: the same file as "xdg-mime
 // default" writes, and read back by xdg-mime the same way.
-#include "association/mime_apps.h"
+#include "association/freedesktop/mime_apps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "association/desktop_entry.h"
+#include "association/freedesktop/desktop_entry.h"
 
 #include <string_view>
 
-#include "association/xdg_folders.h"
+#include "association/freedesktop/xdg_folders.h"
 
 namespace vornel {
 namespace {

@@ -1,7 +1,7 @@
 // FTYPE: the file type of the .htm association, as a desktop entry.
 #include <cstdio>
 
-#include "association/file_type_commands.h"
+#include "association/freedesktop/file_type_commands.h"
 
 int main(int argc, char** argv) {
   const auto reply = vornel::FtypeCommand(std::vector<std::string>(argv + 1, argv + argc));

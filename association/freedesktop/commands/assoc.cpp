@@ -1,7 +1,7 @@
 // ASSOC: the .htm association, as the user's default application for text/html.
 #include <cstdio>
 
-#include "association/file_type_commands.h"
+#include "association/freedesktop/file_type_commands.h"
 
 int main(int argc, char** argv) {
   const auto reply = vornel::AssocCommand(std::vector<std::string>(argv + 1, argv + argc));

@@ -2,11 +2,11 @@
 #include <vector>
 
 #include "association/batch_lines.h"
-#include "association/desktop_entry.h"
-#include "association/file_type_commands.h"
-#include "association/mailcap_entry.h"
-#include "association/mime_apps.h"
-#include "association/user_text_file.h"
+#include "association/freedesktop/desktop_entry.h"
+#include "association/freedesktop/file_type_commands.h"
+#include "association/freedesktop/mailcap_entry.h"
+#include "association/freedesktop/mime_apps.h"
+#include "association/freedesktop/user_text_file.h"
 #include "platform/run_command.h"
 #include "platform/user_config.h"
 

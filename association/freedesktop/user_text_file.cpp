@@ -1,4 +1,4 @@
-#include "association/user_text_file.h"
+#include "association/freedesktop/user_text_file.h"
 
 #include <fstream>
 #include <iterator>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "association/desktop_entry.h"
+#include "association/freedesktop/desktop_entry.h"
 
 namespace vornel {
 

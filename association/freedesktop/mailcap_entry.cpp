@@ -1,9 +1,9 @@
-#include "association/mailcap_entry.h"
+#include "association/freedesktop/mailcap_entry.h"
 
 #include <vector>
 
-#include "association/user_text_file.h"
-#include "association/xdg_folders.h"
+#include "association/freedesktop/user_text_file.h"
+#include "association/freedesktop/xdg_folders.h"
 #include "platform/locked_file.h"
 
 namespace vornel {

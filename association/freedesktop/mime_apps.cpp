@@ -1,9 +1,9 @@
-#include "association/mime_apps.h"
+#include "association/freedesktop/mime_apps.h"
 
 #include <vector>
 
-#include "association/user_text_file.h"
-#include "association/xdg_folders.h"
+#include "association/freedesktop/user_text_file.h"
+#include "association/freedesktop/xdg_folders.h"
 
 namespace vornel {
 namespace {

@@ -1,4 +1,4 @@
-#include "association/xdg_folders.h"
+#include "association/freedesktop/xdg_folders.h"
 
 #include <cstdlib>
 
