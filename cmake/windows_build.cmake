@@ -28,12 +28,13 @@ add_library(vornel_core STATIC
   files/command_line.cpp
   files/find_files.cpp
   files/text_files.cpp
-  pipeline/html_charset.cpp
-  pipeline/html_css.cpp
-  pipeline/html_document.cpp
-  pipeline/html_nesting.cpp
-  pipeline/html_rendered_text.cpp
-  pipeline/html_style.cpp
+  html/charset.cpp
+  html/css.cpp
+  html/document.cpp
+  html/nesting.cpp
+  html/rendered_text.cpp
+  html/style.cpp
+  html/to_text.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
   settings/window_state.cpp)

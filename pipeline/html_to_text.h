@@ -1,5 +1,5 @@
 #pragma once
-// The text a browser renders for a page's body (its outerText).
+// The pipeline's step from a page to its text, shown to the front end.
 
 #include <string>
 
@@ -7,12 +7,9 @@
 
 namespace vornel {
 
-// Pure conversion: HTML bytes in (character set from a byte-order mark or a
-// <meta> declaration, else the ANSI code page), ANSI text out with CR LF.
-std::string RenderBodyText(const std::string& html);
-
-// The pipeline's step: busy cursor and status "Загрузка... (Load)", the page
-// handed to the front end for its view, then "Гуд (complete)" whatever happened.
+// Busy cursor and status "Загрузка... (Load)", the page handed to the front
+// end for its view, the body's text (RenderBodyText), then "Гуд (complete)"
+// whatever happened.
 std::string HtmlToText(FrontEnd& frontEnd, const std::string& html);
 
 }  // namespace vornel

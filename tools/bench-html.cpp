@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "files/text_files.h"
-#include "pipeline/html_document.h"
-#include "pipeline/html_to_text.h"
+#include "html/document.h"
+#include "html/to_text.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <exception>
 
 #include "association/association_commands.h"
+#include "html/charset.h"
 #include "pipeline/hot_folder.h"
-#include "pipeline/html_charset.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"

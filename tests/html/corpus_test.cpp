@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/text_files.h"
-#include "pipeline/html_to_text.h"
+#include "html/to_text.h"
 #include "tests/html/scoped_code_page.h"
 #include "tests/support/test_support.h"
 

@@ -1,13 +1,13 @@
 // Very deep markup is flattened before the parser sees it; markup within the
 // depth reaches the parser unchanged, and the page's texts all stay.
 
-#include "pipeline/html_nesting.h"
+#include "html/nesting.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pipeline/html_to_text.h"
+#include "html/to_text.h"
 #include "tests/html/scoped_code_page.h"
 
 namespace vornel::test {

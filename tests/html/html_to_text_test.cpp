@@ -9,7 +9,8 @@
 
 #include "files/raised_error.h"
 #include "files/text_files.h"
-#include "pipeline/html_charset.h"
+#include "html/charset.h"
+#include "html/to_text.h"
 #include "pipeline/html_to_text.h"
 #include "platform/codepage.h"
 #include "settings/front_end.h"

@@ -9,7 +9,7 @@
 
 #include "engine/image_format.h"
 #include "engine/ocr_page.h"
-#include "pipeline/html_to_text.h"
+#include "html/to_text.h"
 
 namespace vornel {
 namespace {

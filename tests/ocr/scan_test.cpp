@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/html_to_text.h"
+#include "html/to_text.h"
 #include "tests/ocr/ocr_fixture.h"
 
 namespace vornel::test {

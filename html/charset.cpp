@@ -1,4 +1,4 @@
-#include "pipeline/html_charset.h"
+#include "html/charset.h"
 
 #include <array>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "pipeline/html_style.h"
+#include "html/style.h"
 
 namespace vornel {
 

@@ -1,4 +1,4 @@
-#include "pipeline/html_style.h"
+#include "html/style.h"
 
 #include <string>
 #include <utility>

@@ -1,11 +1,11 @@
 #pragma once
 // The used style of an element, as far as its rendered text depends on it:
 // a browser's default style sheet for HTML, then the page's own sheets and
-// style attributes (see html_css.h).
+// style attributes (see css.h).
 
 #include <gumbo.h>
 
-#include "pipeline/html_css.h"
+#include "html/css.h"
 
 namespace vornel {
 
@@ -53,7 +53,7 @@ class StyleResolver {
   explicit StyleResolver(const GumboOutput& document);
 
   // The style of element, whose parent has the style parent. domParent is
-  // the element's parent where it is not the parser's (see html_css.h).
+  // the element's parent where it is not the parser's (see css.h).
   ElementStyle Resolve(const GumboNode* element, const ElementStyle& parent,
                        const GumboNode* domParent = nullptr) const;
 

@@ -1,4 +1,4 @@
-#include "pipeline/html_nesting.h"
+#include "html/nesting.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pipeline/html_document.h"
+#include "html/document.h"
 
 namespace vornel {
 

@@ -1,4 +1,4 @@
-#include "pipeline/html_css.h"
+#include "html/css.h"
 
 #include <algorithm>
 #include <cstring>

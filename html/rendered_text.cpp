@@ -1,4 +1,4 @@
-#include "pipeline/html_rendered_text.h"
+#include "html/rendered_text.h"
 
 #include <algorithm>
 #include <optional>

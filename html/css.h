@@ -37,7 +37,7 @@ class CssStyleSheets {
   // The declarations that apply to element, from the sheets and from its
   // style attribute, in cascade order: a later one wins over an earlier one.
   // parent is the element's parent in the document as a browser builds it,
-  // which for very deep markup is not the parser's (see html_rendered_text).
+  // which for very deep markup is not the parser's (see rendered_text.h).
   std::vector<CssDeclaration> Cascade(const GumboNode* element, const GumboNode* parent) const;
 
  private:
