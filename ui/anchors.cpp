@@ -3,34 +3,15 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <algorithm>
-
 namespace vornel {
-namespace {
-
-// One axis: a child anchored to both edges grows with the parent, one
-// anchored to the far edge only moves with it, any other stays put.
-void AnchorAxis(int& position, int& length, bool nearEdge, bool farEdge, int growth) {
-  if (nearEdge && farEdge) {
-    length += growth;
-  } else if (farEdge) {
-    position += growth;
-  }
-}
-
-}  // namespace
 
 QRect AnchoredRect(const QRect& design, unsigned anchors, const QSize& designParent,
                    const QSize& actual) {
-  int x = design.x();
-  int y = design.y();
-  int width = design.width();
-  int height = design.height();
-  AnchorAxis(x, width, anchors & kAnchorLeft, anchors & kAnchorRight,
-             actual.width() - designParent.width());
-  AnchorAxis(y, height, anchors & kAnchorTop, anchors & kAnchorBottom,
-             actual.height() - designParent.height());
-  return QRect(x, y, std::max(width, 0), std::max(height, 0));
+  const LayoutRect placed =
+      AnchoredRect(LayoutRect{design.x(), design.y(), design.width(), design.height()}, anchors,
+                   LayoutSize{designParent.width(), designParent.height()},
+                   LayoutSize{actual.width(), actual.height()});
+  return QRect(placed.left, placed.top, placed.width, placed.height);
 }
 
 AnchorSet::AnchorSet(QWidget* parent, QSize designSize)

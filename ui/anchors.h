@@ -2,34 +2,19 @@
 // Keeps child widgets at fixed distances from chosen edges of their parent,
 // the way the window was drawn: every child has a design rectangle inside a
 // parent of a design size, and on each resize of the parent the edges it is
-// anchored to keep their distance from the parent's matching edges.
+// anchored to keep their distance from the parent's matching edges. The
+// anchors are those of the layout table (kAnchorLeft, ...).
 
 #include <QObject>
 #include <QRect>
 #include <QSize>
 #include <vector>
 
+#include "window_layout/main_window_layout.h"
+
 class QWidget;
 
 namespace vornel {
-
-enum Anchor : unsigned {
-  kAnchorLeft = 1,
-  kAnchorTop = 2,
-  kAnchorRight = 4,
-  kAnchorBottom = 8,
-};
-
-// Fixed at the top-left corner.
-inline constexpr unsigned kAnchorTopLeft = kAnchorLeft | kAnchorTop;
-// Stretches with the parent's width.
-inline constexpr unsigned kAnchorStretch = kAnchorLeft | kAnchorTop | kAnchorRight;
-// Keeps its size and moves with the parent's right edge.
-inline constexpr unsigned kAnchorTopRight = kAnchorTop | kAnchorRight;
-// Keeps its size and moves with the parent's bottom-right corner.
-inline constexpr unsigned kAnchorBottomRight = kAnchorRight | kAnchorBottom;
-// Stretches both ways.
-inline constexpr unsigned kAnchorAll = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom;
 
 // The rectangle of a child anchored by anchors, drawn at design inside a
 // parent of designParent, once the parent has the size actual.
