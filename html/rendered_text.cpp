@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "html/tree_walk.h"
 
 namespace vornel {
 namespace {
-
-const GumboVector& ChildrenOf(const GumboNode* node) {
-  return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-}
-
-const GumboNode* Child(const GumboVector& children, unsigned i) {
-  return static_cast<const GumboNode*>(children.data[i]);
-}
 
 bool IsElement(const GumboNode* node) {
   return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
@@ -32,26 +25,17 @@ bool HasTag(const GumboNode* node, GumboTag tag) {
 
 bool IsCollapsible(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Every text inside node, as textContent gives it. Markup can be nested very
-// deep, so the walk keeps its own stack.
+// Every text inside node, as textContent gives it.
 void AppendTextContent(const GumboNode* node, std::string& text) {
   if (IsText(node)) {
     text += node->v.text.text;
     return;
   }
   if (!IsElement(node)) return;
-  std::vector<std::pair<const GumboNode*, unsigned>> stack = {{node, 0}};
-  while (!stack.empty()) {
-    auto& [parent, next] = stack.back();
-    const GumboVector& children = ChildrenOf(parent);
-    if (next >= children.length) {
-      stack.pop_back();
-      continue;
-    }
-    const GumboNode* child = Child(children, next++);
+  WalkDescendants(node, [&text](const GumboNode* child, unsigned) {
     if (IsText(child)) text += child->v.text.text;
-    else if (IsElement(child)) stack.push_back({child, 0});
-  }
+    return true;
+  });
 }
 
 // Browsers build no document deeper than this: the parser attaches a deeper
@@ -173,7 +157,7 @@ class RenderedTextWalker {
                                !gumbo_get_attribute(&node->v.element.attributes, "open");
     bool summarySeen = false;
     for (unsigned i = 0; i < children.length; ++i) {
-      const GumboNode* child = Child(children, i);
+      const GumboNode* child = ChildAt(children, i);
       if (closedDetails) {
         // A closed <details> shows only its first <summary>.
         if (!HasTag(child, GUMBO_TAG_SUMMARY) || summarySeen) continue;
@@ -191,20 +175,10 @@ class RenderedTextWalker {
   // The elements inside top, which the browser made children of parent
   // after top, one after another in document order.
   void HoistDescendants(const GumboNode* top, const GumboNode* parent, const ElementStyle& parentStyle) {
-    std::vector<std::pair<const GumboNode*, unsigned>> stack = {{top, 0}};
-    while (!stack.empty()) {
-      auto& [node, next] = stack.back();
-      const GumboVector& children = ChildrenOf(node);
-      if (next >= children.length) {
-        stack.pop_back();
-        continue;
-      }
-      const unsigned index = next++;
-      const GumboNode* child = Child(children, index);
-      if (!IsElement(child)) continue;
-      Element(child, parentStyle, index, kMaxTreeDepth + 1, parent);
-      stack.push_back({child, 0});
-    }
+    WalkDescendants(top, [&](const GumboNode* child, unsigned index) {
+      if (IsElement(child)) Element(child, parentStyle, index, kMaxTreeDepth + 1, parent);
+      return true;
+    });
   }
 
   // One element at the given depth; domParent is its parent in the document.
@@ -281,14 +255,14 @@ class RenderedTextWalker {
   void SelectOptions(const GumboNode* select) {
     const GumboVector& children = ChildrenOf(select);
     for (unsigned i = 0; i < children.length; ++i) {
-      const GumboNode* child = Child(children, i);
+      const GumboNode* child = ChildAt(children, i);
       if (HasTag(child, GUMBO_TAG_OPTION)) {
         Option(child);
       } else if (HasTag(child, GUMBO_TAG_OPTGROUP)) {
         builder_.RequiredBreaks(1);
         const GumboVector& options = ChildrenOf(child);
         for (unsigned j = 0; j < options.length; ++j)
-          if (HasTag(Child(options, j), GUMBO_TAG_OPTION)) Option(Child(options, j));
+          if (HasTag(ChildAt(options, j), GUMBO_TAG_OPTION)) Option(ChildAt(options, j));
         builder_.RequiredBreaks(1);
       }
     }
@@ -317,7 +291,7 @@ class RenderedTextWalker {
   bool IsLastCell(const GumboNode* cell, const ElementStyle& parent, unsigned index) const {
     const GumboVector& siblings = ChildrenOf(cell->parent);
     for (unsigned i = index + 1; i < siblings.length; ++i) {
-      const GumboNode* sibling = Child(siblings, i);
+      const GumboNode* sibling = ChildAt(siblings, i);
       if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Cell) return false;
     }
     return true;
@@ -326,7 +300,7 @@ class RenderedTextWalker {
   bool HasLaterRow(const GumboNode* row, const ElementStyle& parent, unsigned index) const {
     const GumboVector& siblings = ChildrenOf(row->parent);
     for (unsigned i = index + 1; i < siblings.length; ++i) {
-      const GumboNode* sibling = Child(siblings, i);
+      const GumboNode* sibling = ChildAt(siblings, i);
       if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Row) return true;
     }
     if (parent.display != Display::RowGroup) return false;
@@ -338,7 +312,7 @@ class RenderedTextWalker {
     const GumboVector& groups = ChildrenOf(table);
     bool after = false;
     for (unsigned i = 0; i < groups.length; ++i) {
-      const GumboNode* candidate = Child(groups, i);
+      const GumboNode* candidate = ChildAt(groups, i);
       if (candidate == group) {
         after = true;
         continue;
@@ -348,7 +322,7 @@ class RenderedTextWalker {
       if (groupStyle.display != Display::RowGroup) continue;
       const GumboVector& rows = ChildrenOf(candidate);
       for (unsigned j = 0; j < rows.length; ++j)
-        if (IsElement(Child(rows, j)) && styles_.Resolve(Child(rows, j), groupStyle).display == Display::Row)
+        if (IsElement(ChildAt(rows, j)) && styles_.Resolve(ChildAt(rows, j), groupStyle).display == Display::Row)
           return true;
     }
     return false;
@@ -428,7 +402,7 @@ class RenderedTextWalker {
 const GumboNode* FindChild(const GumboNode* parent, GumboTag tag) {
   const GumboVector& children = ChildrenOf(parent);
   for (unsigned i = 0; i < children.length; ++i)
-    if (HasTag(Child(children, i), tag)) return Child(children, i);
+    if (HasTag(ChildAt(children, i), tag)) return ChildAt(children, i);
   return nullptr;
 }
 

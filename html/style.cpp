@@ -1,8 +1,8 @@
 #include "html/style.h"
 
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "html/tree_walk.h"
 
 namespace vornel {
 namespace {
@@ -169,39 +169,28 @@ Display Blockified(Display display) {
 
 std::string StyleSheetText(const GumboNode* style) {
   std::string text;
-  const GumboVector& children = style->v.element.children;
+  const GumboVector& children = ChildrenOf(style);
   for (unsigned i = 0; i < children.length; ++i) {
-    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    const GumboNode* child = ChildAt(children, i);
     if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE) text += child->v.text.text;
   }
   return text;
 }
 
-// Every <style> sheet for the screen, in document order. Markup can be
-// nested very deep, so the walk keeps its own stack.
+// Every <style> sheet for the screen, in document order.
 void CollectStyleSheets(const GumboNode* document, CssStyleSheets& sheets) {
-  std::vector<std::pair<const GumboNode*, unsigned>> stack = {{document, 0}};
-  while (!stack.empty()) {
-    auto& [node, next] = stack.back();
-    const GumboVector& children =
-        node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
-    if (next >= children.length) {
-      stack.pop_back();
-      continue;
-    }
-    const auto* child = static_cast<const GumboNode*>(children.data[next++]);
+  WalkDescendants(document, [&sheets](const GumboNode* node, unsigned) {
     // A template's content is inert.
-    if (child->type != GUMBO_NODE_ELEMENT) continue;
-    if (child->v.element.tag == GUMBO_TAG_STYLE && child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
-      const std::string type = LowerAttribute(child, "type");
-      const std::string media = LowerAttribute(child, "media");
-      const bool css = type.empty() || type == "text/css";
-      const bool screen = media.empty() || media == "all" || media == "screen";
-      if (css && screen) sheets.AddSheet(StyleSheetText(child));
-      continue;
-    }
-    stack.push_back({child, 0});
-  }
+    if (node->type != GUMBO_NODE_ELEMENT) return false;
+    const GumboElement& element = node->v.element;
+    if (element.tag != GUMBO_TAG_STYLE || element.tag_namespace != GUMBO_NAMESPACE_HTML) return true;
+    const std::string type = LowerAttribute(node, "type");
+    const std::string media = LowerAttribute(node, "media");
+    const bool css = type.empty() || type == "text/css";
+    const bool screen = media.empty() || media == "all" || media == "screen";
+    if (css && screen) sheets.AddSheet(StyleSheetText(node));
+    return false;
+  });
 }
 
 bool ParentIsTablePart(const GumboNode* element) {
