@@ -13,6 +13,18 @@ target_include_directories(gumbo SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/third_party/g
 # stricter warning flags are for our code.
 set_target_properties(gumbo PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF COMPILE_OPTIONS "")
 
+# The HTML-to-text converter: gumbo and the code pages only.
+add_library(vornel_html STATIC
+  html/charset.cpp
+  html/css.cpp
+  html/document.cpp
+  html/nesting.cpp
+  html/rendered_text.cpp
+  html/style.cpp
+  html/to_text.cpp)
+target_include_directories(vornel_html PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(vornel_html PUBLIC gumbo)
+
 # The core, as far as it runs on Windows today.
 add_library(vornel_core STATIC
   platform/atomic_write_win32.cpp
@@ -28,20 +40,17 @@ add_library(vornel_core STATIC
   files/command_line.cpp
   files/find_files.cpp
   files/text_files.cpp
-  html/charset.cpp
-  html/css.cpp
-  html/document.cpp
-  html/nesting.cpp
-  html/rendered_text.cpp
-  html/style.cpp
-  html/to_text.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
   settings/window_state.cpp)
 target_include_directories(vornel_core PUBLIC ${CMAKE_SOURCE_DIR})
 # Windows 7 and later; windows.h without its rarely used parts.
 target_compile_definitions(vornel_core PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(vornel_core PUBLIC gumbo crypt32 bcrypt user32)
+target_link_libraries(vornel_core PUBLIC vornel_html gumbo crypt32 bcrypt user32)
+# The converter takes its code pages and UTF-16 detection from the core's
+# platform and file parts: the two static libraries need each other, and
+# the linker reads them in turn.
+target_link_libraries(vornel_html PRIVATE vornel_core)
 
 # The tests run under Wine as a Russian Windows (ANSI code page 1251, OEM
 # code page 866), in a Wine prefix of this build tree that setup.sh creates.
