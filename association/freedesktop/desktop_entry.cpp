@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "association/freedesktop/xdg_folders.h"
+#include "files/ascii.h"
 
 namespace vornel {
 namespace {
@@ -74,13 +75,6 @@ std::string UnescapePercent(const std::string& text) {
     if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
   }
   return plain;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -226,7 +220,7 @@ std::optional<std::string> DesktopEntryValue(const std::string& text, const std:
     }
     if (!inEntry || line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
-    if (eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
+    if (eq == std::string::npos || TrimAscii(line.substr(0, eq), " \t") != key) continue;
     const auto valueStart = line.find_first_not_of(" \t", eq + 1);
     return valueStart == std::string::npos ? std::string() : line.substr(valueStart);
   }
