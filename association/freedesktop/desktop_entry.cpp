@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "association/freedesktop/xdg_folders.h"
 #include "files/ascii.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {

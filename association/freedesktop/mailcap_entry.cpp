@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "association/freedesktop/user_text_file.h"
-#include "association/freedesktop/xdg_folders.h"
 #include "files/ascii.h"
 #include "platform/locked_file.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
@@ -145,10 +145,10 @@ std::optional<std::string> MarkedEntryFileType(const std::string& mailcapText, c
   return std::nullopt;
 }
 
-std::string UserMailcapPath() { return HomeFolder() + "/.mailcap"; }
+std::string UserMailcapPath() { return AccountHomeFolder() + "/.mailcap"; }
 
 bool ReadUserMailcap(std::string& text, std::string& error) {
-  if (HomeFolder().empty()) {
+  if (AccountHomeFolder().empty()) {
     error = "HOME is not set";
     return false;
   }

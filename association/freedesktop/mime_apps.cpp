@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "association/freedesktop/user_text_file.h"
-#include "association/freedesktop/xdg_folders.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
