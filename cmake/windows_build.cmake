@@ -37,6 +37,7 @@ add_library(vornel_core STATIC
   platform/locked_file_win32.cpp
   platform/shell_win32.cpp
   platform/user_config_win32.cpp
+  files/ascii.cpp
   files/command_line.cpp
   files/find_files.cpp
   files/text_files.cpp

@@ -1,8 +1,8 @@
 #include "files/find_files.h"
 
-#include <cctype>
 #include <iterator>
 
+#include "files/ascii.h"
 #include "files/raised_error.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -37,14 +37,7 @@ bool IsAscii(const std::string& text) {
 // Compares as Windows does, ignoring letter case; plain ASCII (the common
 // case) is compared here without a code-page conversion.
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-        return false;
-    }
-    return true;
-  }
+  if (IsAscii(a) && IsAscii(b)) return EqualIgnoringAsciiCase(a, b);
   return AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/ascii.h"
 #include "files/find_files.h"
 #include "files/text_files.h"
 #include "pipeline/own_files.h"
@@ -53,8 +54,7 @@ std::string ArchiveFolder(FrontEnd& frontEnd, const std::string& baseFolder,
 bool HasImageExtension(const std::string& name) {
   std::vector<std::string> extensions;
   SplitList(kImageExtensions, extensions);
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ToLowerAscii(name);
   return std::any_of(extensions.begin(), extensions.end(), [&](const std::string& extension) {
     return !extension.empty() && lower.size() > extension.size() &&
            lower.compare(lower.size() - extension.size(), extension.size(), extension) == 0;
@@ -65,18 +65,17 @@ bool HasImageExtension(const std::string& name) {
 // files beside it or below it, never a path that climbs out or an address.
 std::vector<std::string> RelativeReferences(const std::string& html) {
   std::vector<std::string> references;
-  std::string lower = html;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ToLowerAscii(html);
   for (const std::string attribute : {"src", "href"}) {
     for (std::size_t at = lower.find(attribute); at != std::string::npos;
          at = lower.find(attribute, at + 1)) {
       if (at > 0 && (std::isalnum(static_cast<unsigned char>(lower[at - 1])) || lower[at - 1] == '-'))
         continue;
       std::size_t i = at + attribute.size();
-      while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+      while (i < html.size() && IsAsciiWhiteSpace(html[i])) ++i;
       if (i == html.size() || html[i] != '=') continue;
       ++i;
-      while (i < html.size() && std::isspace(static_cast<unsigned char>(html[i]))) ++i;
+      while (i < html.size() && IsAsciiWhiteSpace(html[i])) ++i;
       if (i == html.size()) break;
       std::string value;
       if (html[i] == '"' || html[i] == '\'') {

@@ -1,12 +1,12 @@
 #include "pipeline/hot_folder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "files/ascii.h"
 #include "files/find_files.h"
 #include "files/raised_error.h"
 #include "files/text_files.h"
@@ -41,12 +41,6 @@ bool LimitReached(std::uint32_t elapsedMs, int limitSeconds) {
   return static_cast<std::int64_t>(elapsedMs) >= static_cast<std::int64_t>(limitMs);
 }
 
-std::string UpperAscii(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
-
 // The images of a pass that this run has not handled yet, in the order of
 // the listing: grouped by extension in the list's order, and within a group
 // in name order, as on a file system that lists names alphabetically (the
@@ -65,7 +59,7 @@ std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed,
   for (const std::string& path : listed) {
     if (processed.Contains(path)) continue;
     const std::string name = NamePart(path);
-    keyed.push_back({UpperAscii(name.substr(WithoutExtension(name).size())), UpperAscii(name), &path});
+    keyed.push_back({ToUpperAscii(name.substr(WithoutExtension(name).size())), ToUpperAscii(name), &path});
   }
   auto groupStart = keyed.begin();
   while (groupStart != keyed.end()) {

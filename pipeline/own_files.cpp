@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "association/batch_lines.h"
+#include "files/ascii.h"
 #include "files/find_files.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -17,21 +18,12 @@ std::string& RedirectedFolder() {
   return folder;
 }
 
-std::string UpperAscii(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 bool IsOwnName(const std::string& name) {
-  const std::string upper = UpperAscii(name);
   for (const char* own :
        {kSettingsFileName, kCaptionFileName, kHandOffFileName, kEngineBatchFileName, kRunLockFileName,
         kFtypeBatch, kSaveAssocBatch, kApplyAssocBatch, kRestoreAssocBatch, kResetAssocBatch,
         kSavedAssociationFile, kAssocOutputFile}) {
-    if (upper == UpperAscii(own)) return true;
+    if (EqualIgnoringAsciiCase(name, own)) return true;
   }
   return false;
 }

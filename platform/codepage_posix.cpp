@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "files/ascii.h"
+
 namespace vornel {
 namespace {
 
@@ -49,15 +51,6 @@ std::string FromEnvironment(const char* variable) {
   return value && *value ? value : LocaleCodeSet();
 }
 
-bool SameCodePage(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // Converts in one direction. Every input sequence that is invalid in the
 // source, or that the target cannot hold, becomes one "?".
 std::string Convert(const std::string& text, const std::string& from, const std::string& to,
@@ -85,7 +78,7 @@ std::string Convert(const std::string& text, const std::string& from, const std:
       // Skip one whole source character when the source is UTF-8 and it was
       // well formed but unrepresentable; otherwise skip one byte.
       std::size_t skip = 1;
-      if (SameCodePage(from, "UTF-8")) {
+      if (EqualIgnoringAsciiCase(from, "UTF-8")) {
         const auto lead = static_cast<unsigned char>(*in);
         const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         bool wellFormed = length <= inLeft;
@@ -130,7 +123,7 @@ std::string AnsiCodePageName() { return FromEnvironment("VORNEL_ANSI_CODEPAGE");
 std::string OemCodePageName() { return FromEnvironment("VORNEL_OEM_CODEPAGE"); }
 
 std::string ConvertCodePage(const std::string& text, const std::string& from, const std::string& to) {
-  if (SameCodePage(from, to)) return text;
+  if (EqualIgnoringAsciiCase(from, to)) return text;
   return Convert(text, from, to);
 }
 
@@ -150,11 +143,7 @@ std::string AnsiUpperCase(const std::string& text) {
   // Plain ASCII, the common case, needs no conversion.
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string upper = text;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-  }
+  if (ascii) return ToUpperAscii(text);
   // Through wide characters so that letters beyond ASCII (Cyrillic) fold too.
   bool ok = true;
   const std::string ansi = AnsiCodePageName();

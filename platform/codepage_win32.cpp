@@ -4,8 +4,9 @@
 // windows.h names an old alias of CharToOemA so; ours is a function.
 #undef AnsiToOem
 
-#include <cctype>
 #include <cstdlib>
+
+#include "files/ascii.h"
 
 namespace vornel {
 namespace {
@@ -25,11 +26,6 @@ bool Overridden() {
   return false;
 }
 
-std::string Upper(std::string text) {
-  for (auto& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 constexpr UINT kUtf16Le = 1200;
 constexpr UINT kUtf16Be = 1201;
 
@@ -37,7 +33,7 @@ constexpr UINT kUtf16Be = 1201;
 // "UTF-8", "KOI8-R", "ISO-8859-5" and the like, or a bare number. 0 when
 // unknown.
 UINT CodePageNumber(const std::string& name) {
-  const std::string upper = Upper(name);
+  const std::string upper = ToUpperAscii(name);
   static const struct {
     const char* name;
     UINT number;
@@ -162,9 +158,9 @@ std::string Utf8ToAnsi(const std::string& text) {
 }
 
 std::string AnsiUpperCase(const std::string& text) {
-  if (IsAscii(text)) return Upper(text);
+  if (IsAscii(text)) return ToUpperAscii(text);
   const UINT codePage = CodePageNumber(AnsiCodePageName());
-  if (codePage == 0) return Upper(text);
+  if (codePage == 0) return ToUpperAscii(text);
   std::wstring wide = ToWide(text, codePage);
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
   return FromWide(wide, codePage);

@@ -16,6 +16,15 @@ std::string AccountHomeFolder();
 // the account has none.
 bool ExportAccountHome();
 
+// The user's freedesktop.org base folders (Linux): $XDG_CONFIG_HOME,
+// $XDG_DATA_HOME and $XDG_STATE_HOME when they hold an absolute path (a
+// relative one is ignored, as the base-folder rules ask), else
+// "<home>/.config", "<home>/.local/share" and "<home>/.local/state" with the
+// home of AccountHomeFolder(). No trailing separator. Nothing is created.
+std::string XdgConfigHome();
+std::string XdgDataHome();
+std::string XdgStateHome();
+
 // "$XDG_CONFIG_HOME/vornel/" or, when that is unset, empty or not absolute,
 // "$HOME/.config/vornel/" (the account's home when HOME is unset). On
 // Windows "%APPDATA%\vornel\", inside the user's own profile, whose access

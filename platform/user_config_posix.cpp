@@ -68,18 +68,18 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
   return ReadResult::kRead;
 }
 
-// "$variable/vornel/" when the variable holds an absolute path, else
-// "<home>/fallback/vornel/".
-std::string XdgUserFolder(const char* variable, const char* fallback) {
+// $variable when it holds an absolute path, else "<home><homeRelative>";
+// without trailing separators.
+std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
   const char* xdg = std::getenv(variable);
   std::string base;
   if (xdg && xdg[0] == '/') {
     base = xdg;
   } else {
-    base = AccountHomeFolder() + fallback;
+    base = AccountHomeFolder() + homeRelative;
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/vornel/";
+  return base;
 }
 
 }  // namespace
@@ -98,9 +98,15 @@ bool ExportAccountHome() {
   return (current && *current) || setenv("HOME", home.c_str(), 1) == 0;
 }
 
-std::string UserConfigFolder() { return XdgUserFolder("XDG_CONFIG_HOME", "/.config"); }
+std::string XdgConfigHome() { return XdgBaseFolder("XDG_CONFIG_HOME", "/.config"); }
 
-std::string UserStateFolder() { return XdgUserFolder("XDG_STATE_HOME", "/.local/state"); }
+std::string XdgDataHome() { return XdgBaseFolder("XDG_DATA_HOME", "/.local/share"); }
+
+std::string XdgStateHome() { return XdgBaseFolder("XDG_STATE_HOME", "/.local/state"); }
+
+std::string UserConfigFolder() { return XdgConfigHome() + "/vornel/"; }
+
+std::string UserStateFolder() { return XdgStateHome() + "/vornel/"; }
 
 bool CreatePrivateFolder(const std::string& folder, std::string& error) {
   std::string path;

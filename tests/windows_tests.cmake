@@ -35,6 +35,7 @@ function(vornel_windows_test name)
 endfunction()
 
 vornel_windows_test(files
+  tests/files/ascii_test.cpp
   tests/files/codepage_test.cpp
   tests/files/command_line_test.cpp
   tests/files/files_win32_test.cpp

@@ -7,6 +7,7 @@
 #include "association/freedesktop/mailcap_entry.h"
 #include "association/freedesktop/mime_apps.h"
 #include "association/freedesktop/user_text_file.h"
+#include "files/ascii.h"
 #include "platform/run_command.h"
 #include "platform/user_config.h"
 
@@ -18,16 +19,9 @@ constexpr unsigned kQueryLimitMs = 10000;
 
 CommandReply Failure(const std::string& message) { return {1, "", message + "\n"}; }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The MIME type of an extension this command knows.
 std::optional<std::string> MimeTypeOf(const std::string& extension) {
-  const std::string lower = Lower(extension);
+  const std::string lower = ToLowerAscii(extension);
   if (lower == ".htm" || lower == ".html") return "text/html";
   return std::nullopt;
 }

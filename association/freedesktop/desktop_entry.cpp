@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "association/freedesktop/xdg_folders.h"
+#include "association/freedesktop/key_file.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
@@ -74,13 +75,6 @@ std::string UnescapePercent(const std::string& text) {
     if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
   }
   return plain;
-}
-
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -212,25 +206,9 @@ std::string DesktopEntryText(const std::string& fileType, const std::string& exe
 }
 
 std::optional<std::string> DesktopEntryValue(const std::string& text, const std::string& key) {
-  bool inEntry = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == '[') {
-      inEntry = line == "[Desktop Entry]";
-      continue;
-    }
-    if (!inEntry || line.empty() || line[0] == '#') continue;
-    const auto eq = line.find('=');
-    if (eq == std::string::npos || Trim(line.substr(0, eq)) != key) continue;
-    const auto valueStart = line.find_first_not_of(" \t", eq + 1);
-    return valueStart == std::string::npos ? std::string() : line.substr(valueStart);
-  }
-  return std::nullopt;
+  const auto values = KeyFileValues(text, "Desktop Entry", key);
+  if (values.empty()) return std::nullopt;
+  return values.front();
 }
 
 bool IsFtypeDesktopEntry(const std::string& text, const std::string& fileType) {

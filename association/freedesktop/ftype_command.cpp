@@ -6,7 +6,6 @@
 #include "association/freedesktop/file_type_commands.h"
 #include "association/freedesktop/mailcap_entry.h"
 #include "association/freedesktop/user_text_file.h"
-#include "association/freedesktop/xdg_folders.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/paths.h"

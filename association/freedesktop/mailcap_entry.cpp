@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "association/freedesktop/user_text_file.h"
-#include "association/freedesktop/xdg_folders.h"
+#include "files/ascii.h"
 #include "platform/locked_file.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
@@ -49,22 +50,6 @@ std::optional<std::string> MailcapShellWord(const std::string& text) {
 
 bool IsFileFieldCode(char code) { return code == 'f' || code == 'F' || code == 'u' || code == 'U'; }
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The fields of a mailcap line, split at the semicolons that are not escaped.
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -78,14 +63,14 @@ std::vector<std::string> Fields(const std::string& line) {
       fields.back() += line[i];
     }
   }
-  for (auto& field : fields) field = Trim(field);
+  for (auto& field : fields) field = std::string(TrimAscii(field, " \t\r"));
   return fields;
 }
 
 // The file type a marked entry for mimeType names; empty for other lines.
 std::optional<std::string> MarkedFileType(const std::string& line, const std::string& mimeType) {
   const auto fields = Fields(line);
-  if (fields.size() < 3 || !SameIgnoringCase(fields[0], mimeType)) return std::nullopt;
+  if (fields.size() < 3 || !EqualIgnoringAsciiCase(fields[0], mimeType)) return std::nullopt;
   const std::string marker = std::string(kMarkerField) + "=";
   for (std::size_t i = 2; i < fields.size(); ++i) {
     if (fields[i].compare(0, marker.size(), marker) == 0) return fields[i].substr(marker.size());
@@ -160,10 +145,10 @@ std::optional<std::string> MarkedEntryFileType(const std::string& mailcapText, c
   return std::nullopt;
 }
 
-std::string UserMailcapPath() { return HomeFolder() + "/.mailcap"; }
+std::string UserMailcapPath() { return AccountHomeFolder() + "/.mailcap"; }
 
 bool ReadUserMailcap(std::string& text, std::string& error) {
-  if (HomeFolder().empty()) {
+  if (AccountHomeFolder().empty()) {
     error = "HOME is not set";
     return false;
   }

@@ -2,13 +2,14 @@
 
 #include <vector>
 
+#include "association/freedesktop/key_file.h"
 #include "association/freedesktop/user_text_file.h"
-#include "association/freedesktop/xdg_folders.h"
+#include "platform/user_config.h"
 
 namespace vornel {
 namespace {
 
-constexpr const char* kDefaultGroup = "[Default Applications]";
+constexpr const char* kDefaultGroup = "Default Applications";
 
 // The file as lines without their "\n"; the last element is what follows the
 // last "\n" (empty for a file that ends with one).
@@ -39,21 +40,6 @@ std::string WithoutCarriageReturn(const std::string& line) {
   return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
 }
 
-bool IsGroupHeader(const std::string& line) { return !line.empty() && line[0] == '['; }
-
-bool IsDefaultGroup(const std::string& line) { return WithoutCarriageReturn(line) == kDefaultGroup; }
-
-// The value when line is "mimeType=value" (blanks allowed around "=").
-std::optional<std::string> KeyValue(const std::string& line, const std::string& mimeType) {
-  if (line.compare(0, mimeType.size(), mimeType) != 0) return std::nullopt;
-  std::size_t i = mimeType.size();
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  if (i == line.size() || line[i] != '=') return std::nullopt;
-  ++i;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  return WithoutCarriageReturn(line.substr(i));
-}
-
 // The lines with every default for mimeType removed; firstGroupEnd is set
 // to the index behind the last non-blank line of the first default group.
 std::vector<std::string> RemoveDefaults(const std::vector<std::string>& lines, const std::string& mimeType,
@@ -63,10 +49,11 @@ std::vector<std::string> RemoveDefaults(const std::vector<std::string>& lines, c
   bool inDefault = false;
   int defaultGroups = 0;
   for (const auto& line : lines) {
-    if (IsGroupHeader(line)) {
-      inDefault = IsDefaultGroup(line);
+    const KeyFileLine parsed = ParseKeyFileLine(line);
+    if (parsed.kind == KeyFileLine::Kind::kGroup) {
+      inDefault = parsed.group == kDefaultGroup;
       if (inDefault) ++defaultGroups;
-    } else if (inDefault && KeyValue(line, mimeType)) {
+    } else if (inDefault && parsed.kind == KeyFileLine::Kind::kEntry && parsed.key == mimeType) {
       if (firstEntry && !*firstEntry) *firstEntry = kept.size();
       continue;
     }
@@ -80,17 +67,9 @@ std::vector<std::string> RemoveDefaults(const std::vector<std::string>& lines, c
 }  // namespace
 
 std::optional<std::string> DefaultApplication(const std::string& listText, const std::string& mimeType) {
-  bool inDefault = false;
-  for (const auto& line : Lines(listText)) {
-    if (IsGroupHeader(line)) {
-      inDefault = IsDefaultGroup(line);
-      continue;
-    }
-    if (!inDefault) continue;
-    if (const auto value = KeyValue(line, mimeType)) {
-      const std::string first = value->substr(0, value->find(';'));
-      if (!first.empty()) return first;
-    }
+  for (const auto& value : KeyFileValues(listText, kDefaultGroup, mimeType)) {
+    const std::string first = value.substr(0, value.find(';'));
+    if (!first.empty()) return first;
   }
   return std::nullopt;
 }
@@ -110,7 +89,7 @@ std::string WithDefaultApplication(const std::string& listText, const std::strin
     // it. The last element is what follows the last line break.
     if (!lines.back().empty()) lines.push_back("");
     lines.insert(lines.end() - 1, "");
-    lines.insert(lines.end() - 1, kDefaultGroup);
+    lines.insert(lines.end() - 1, "[" + std::string(kDefaultGroup) + "]");
     lines.insert(lines.end() - 1, entry);
   }
   return Joined(lines);

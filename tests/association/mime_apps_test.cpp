@@ -67,6 +67,9 @@ TEST(MimeApps, RemovingTheDefaultKeepsEverythingElse) {
        "text/html-x=y.desktop\n[Default Applications]\ntext/html=z.desktop",
        "[Added Associations]\ntext/html=a.desktop;\n[Default Applications]\ntext/html-x=y.desktop\n"
        "[Default Applications]"},
+      // Blanks before the key do not hide an entry (GLib reads it).
+      {"[Default Applications]\n  text/html=old.desktop\nimage/png=v.desktop\n",
+       "[Default Applications]\nimage/png=v.desktop\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WithoutDefaultApplication(c.before, "text/html"), c.after) << c.before;

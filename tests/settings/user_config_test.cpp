@@ -1,6 +1,7 @@
 #include "platform/user_config.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,49 @@ TEST(UserConfigFolder, FollowsXdgConfigHomeElseHome) {
     ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
     EXPECT_EQ(UserConfigFolder(), c.expected) << c.xdg.value_or("(unset)");
   }
+}
+
+// Every freedesktop.org base folder is resolved by the same rule: the
+// variable when it holds an absolute path, else the folder below the home.
+TEST(XdgBaseFolders, TakeAnAbsoluteVariableElseTheFolderBelowTheHome) {
+  TempDir dir;
+  const std::string home = dir / "home";
+  const struct {
+    const char* variable;
+    std::string (*resolve)();
+    const char* belowHome;
+  } folders[] = {
+      {"XDG_CONFIG_HOME", XdgConfigHome, "/.config"},
+      {"XDG_DATA_HOME", XdgDataHome, "/.local/share"},
+      {"XDG_STATE_HOME", XdgStateHome, "/.local/state"},
+  };
+  ScopedEnv homeEnv("HOME", home);
+  for (const auto& folder : folders) {
+    const struct {
+      std::optional<std::string> value;
+      std::string expected;
+    } cases[] = {
+        {dir / "xdg", dir / "xdg"},
+        {dir / "xdg//", dir / "xdg"},
+        {std::nullopt, home + folder.belowHome},
+        {"", home + folder.belowHome},
+        {"relative/folder", home + folder.belowHome},  // only an absolute path counts
+        {"~/folder", home + folder.belowHome},
+    };
+    for (const auto& c : cases) {
+      ScopedEnv xdgEnv(folder.variable, c.value);
+      EXPECT_EQ(folder.resolve(), c.expected) << folder.variable << "=" << c.value.value_or("(unset)");
+    }
+  }
+}
+
+TEST(XdgBaseFolders, WithoutHomeTheAccountsHomeFolderIsTheBase) {
+  const passwd* entry = getpwuid(geteuid());
+  ASSERT_NE(entry, nullptr);
+  ScopedEnv homeEnv("HOME", std::nullopt);
+  ScopedEnv dataEnv("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(AccountHomeFolder(), entry->pw_dir);
+  EXPECT_EQ(XdgDataHome(), std::string(entry->pw_dir) + "/.local/share");
 }
 
 // Each test gets its own configuration folder.
