@@ -34,6 +34,9 @@ function(vornel_windows_test name)
     DISCOVERY_TIMEOUT 120)
 endfunction()
 
+vornel_windows_test(app
+  tests/app/run_lock_win32_test.cpp)
+
 vornel_windows_test(files
   tests/files/codepage_test.cpp
   tests/files/command_line_test.cpp
@@ -44,6 +47,9 @@ vornel_windows_test(files
 vornel_windows_test(html
   tests/html/corpus_test.cpp
   tests/html/html_to_text_test.cpp)
+
+vornel_windows_test(pipeline
+  tests/pipeline/folder_watch_win32_test.cpp)
 
 vornel_windows_test(settings
   tests/settings/password_protection_test.cpp
