@@ -28,7 +28,9 @@ add_library(vornel_core STATIC
   platform/fs_win32.cpp
   platform/library_win32.cpp
   platform/locked_file_win32.cpp
+  platform/logon_win32.cpp
   platform/open_document_win32.cpp
+  platform/process_win32.cpp
   platform/run_lock_win32.cpp
   platform/shell_win32.cpp
   platform/user_config_win32.cpp
@@ -36,6 +38,8 @@ add_library(vornel_core STATIC
   files/command_line.cpp
   files/find_files.cpp
   files/text_files.cpp
+  process/logon_api.cpp
+  process/run_hidden.cpp
   pipeline/html_charset.cpp
   pipeline/html_css.cpp
   pipeline/html_document.cpp
