@@ -13,6 +13,10 @@ target_include_directories(gumbo SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/third_party/g
 # stricter warning flags are for our code.
 set_target_properties(gumbo PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF COMPILE_OPTIONS "")
 
+# GCC 12 at -O3 warns of overlapping copies inside std::string's own
+# operator+ (a known false alarm of that compiler): off for this build.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+
 # The HTML-to-text converter: gumbo and the code pages only.
 add_library(vornel_html STATIC
   html/charset.cpp
@@ -32,22 +36,31 @@ add_library(vornel_core STATIC
   platform/codepage_win32.cpp
   platform/data_protection_win32.cpp
   platform/file_time_win32.cpp
+  platform/folder_watch_win32.cpp
   platform/fs_win32.cpp
   platform/library_win32.cpp
   platform/locked_file_win32.cpp
+  platform/logon_win32.cpp
+  platform/open_document_win32.cpp
+  platform/process_win32.cpp
+  platform/run_lock_win32.cpp
   platform/shell_win32.cpp
   platform/user_config_win32.cpp
+  platform/working_folder_win32.cpp
   files/ascii.cpp
   files/command_line.cpp
   files/find_files.cpp
   files/text_files.cpp
+  process/logon_api.cpp
+  process/run_hidden.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
+  settings/settings_store.cpp
   settings/window_state.cpp)
 target_include_directories(vornel_core PUBLIC ${CMAKE_SOURCE_DIR})
 # Windows 7 and later; windows.h without its rarely used parts.
 target_compile_definitions(vornel_core PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_libraries(vornel_core PUBLIC vornel_html gumbo crypt32 bcrypt user32)
+target_link_libraries(vornel_core PUBLIC vornel_html gumbo crypt32 bcrypt user32 shell32)
 # The converter takes its code pages and UTF-16 detection from the core's
 # platform and file parts: the two static libraries need each other, and
 # the linker reads them in turn.

@@ -18,6 +18,10 @@ struct LoginAccount {
   std::vector<std::uint32_t> groups;  // supplementary groups, primary included
   std::string home;
   std::string shell;
+  // On Windows the logon and the start are one call (CreateProcessWithLogonW),
+  // so the account is carried by its credentials instead of its identity.
+  std::string domain;
+  std::string password;
 };
 
 // True when this process may start children as another user (it runs as root).

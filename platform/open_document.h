@@ -1,7 +1,8 @@
 #pragma once
 // Opening a document through the system, as a user's double click would:
-// here xdg-open, which picks the application from the MIME defaults on a
-// desktop and from the user's mailcap without a display.
+// on Linux xdg-open, which picks the application from the MIME defaults on a
+// desktop and from the user's mailcap without a display; on Windows the
+// shell (ShellExecuteEx), which follows the file type's association.
 
 #include <string>
 
@@ -10,8 +11,8 @@ namespace vornel {
 // How long OpenDocument waits for the opener by default.
 inline constexpr unsigned kOpenDocumentWaitMs = 20000;
 
-// Runs "xdg-open path" (no shell: the path is one argument) and waits up to
-// limitMs for it. True when it ended successfully, or when it is still
+// Runs "xdg-open path" (no shell: the path is one argument), or asks the
+// Windows shell to open path, and waits up to limitMs for what it started. True when it ended successfully, or when it is still
 // running at the limit: an opener that runs the application in the
 // foreground keeps running as long as the application does, and it is then
 // left to run on its own (never a zombie). False when it could not be

@@ -53,7 +53,11 @@ class ChildProcess {
   bool TryReap();
 
   int pid_ = 0;
+#ifdef _WIN32
+  void* process_ = nullptr;  // the process handle; its job is kept by KillProcessSession's table
+#else
   int pidFd_ = -1;      // a descriptor that becomes readable when the child ends
+#endif
   bool reaped_ = false;
   std::optional<int> exitStatus_;
 };

@@ -2,8 +2,8 @@
 // A lock that one process holds for as long as it works in a folder, so that
 // a second copy can tell that the folder is taken and by which process. The
 // system drops the lock when its holder ends, also when it crashes, so a lock
-// left behind never blocks. On Windows: a file opened without sharing and
-// deleted on close.
+// left behind never blocks. On Windows: a byte-range lock (LockFileEx) past
+// the end of the file, so that the process id written in it stays readable.
 
 #include <string>
 
@@ -23,10 +23,14 @@ class RunLock {
   // of ours) holds it; holderPid is the id that holder wrote, 0 if none could
   // be read. Failed: the file cannot be opened or locked; error says why.
   Result Take(const std::string& path, int& holderPid, std::string& error);
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const;
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // the open lock file that holds the range lock
+#else
   int fd_ = -1;
+#endif
 };
 
 }  // namespace vornel

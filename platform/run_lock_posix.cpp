@@ -37,6 +37,8 @@ RunLock::~RunLock() {
   if (fd_ >= 0) close(fd_);
 }
 
+bool RunLock::Held() const { return fd_ >= 0; }
+
 RunLock::Result RunLock::Take(const std::string& path, int& holderPid, std::string& error) {
   holderPid = 0;
   error.clear();

@@ -43,17 +43,32 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
   return ReadResult::kRead;
 }
 
-}  // namespace
-
-std::string UserConfigFolder() {
+// "<variable>\\vornel\\", or under the user's profile when the variable is
+// unset or not absolute.
+std::string ProfileFolder(const char* variable, const char* underProfile) {
   std::string base;
-  if (const char* appData = std::getenv("APPDATA"); appData && IsAbsolute(appData)) {
-    base = appData;
+  if (const char* value = std::getenv(variable); value && IsAbsolute(value)) {
+    base = value;
   } else if (const char* profile = std::getenv("USERPROFILE"); profile && IsAbsolute(profile)) {
-    base = std::string(profile) + "\\AppData\\Roaming";
+    base = std::string(profile) + underProfile;
   }
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   return base + "\\vornel\\";
+}
+
+}  // namespace
+
+std::string UserConfigFolder() { return ProfileFolder("APPDATA", "\\AppData\\Roaming"); }
+
+// State that belongs to this machine stays out of the roaming profile.
+std::string UserStateFolder() { return ProfileFolder("LOCALAPPDATA", "\\AppData\\Local"); }
+
+bool CreatePrivateFolder(const std::string& folder, std::string& error) {
+  // Inside the user's profile the inherited access rules already keep other
+  // users out.
+  if (CreateDirectories(folder)) return true;
+  error = "cannot create folder \"" + folder + "\": " + SystemErrorText(GetLastError());
+  return false;
 }
 
 bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {

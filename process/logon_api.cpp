@@ -56,9 +56,6 @@ bool LogonApiCreateProcess(const std::string& user, const std::string& domain,
                            const std::string& password, const std::string& commandLine,
                            ChildProcess& process) {
   if (!LogonApiBind()) return Fail(kErrorCallNotImplemented);
-  // Accounts have no domain here; a domain that does not fit is dropped like
-  // any other value and changes nothing.
-  static_cast<void>(Fitted(domain));
   const std::string fittedUser = Fitted(user);
   const std::string fittedPassword = Fitted(password);
   const std::string fittedCommand = Fitted(commandLine);
@@ -66,6 +63,8 @@ bool LogonApiCreateProcess(const std::string& user, const std::string& domain,
   LoginAccount account;
   std::string error;
   if (!LogOnAccount(fittedUser, fittedPassword, account, error)) return Fail(kErrorLogonFailure);
+  // Linux accounts have no domain; a Windows start takes it with the logon.
+  account.domain = Fitted(domain);
   if (fittedCommand.empty()) return Fail(kErrorInvalidParameter);
   if (!process.StartAs(account, fittedCommand, error)) return Fail(kErrorNoProcSlots);
   lastError = 0;

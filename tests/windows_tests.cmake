@@ -22,17 +22,22 @@ target_compile_definitions(vornel_test_support PUBLIC
 # "The other process" that holds a file open in the share-mode tests.
 add_executable(vornel-test-lock-holder tests/support/lock_holder_win32.cpp)
 target_link_libraries(vornel-test-lock-holder PRIVATE vornel_core)
+# A busy engine's stand-in for the process tests.
+add_executable(vornel-test-sleeper tests/support/sleeper_win32.cpp)
 
 function(vornel_windows_test name)
   add_executable(test_${name} ${ARGN})
   target_link_libraries(test_${name} PRIVATE vornel_test_support gtest_main)
-  add_dependencies(test_${name} vornel-test-lock-holder)
+  add_dependencies(test_${name} vornel-test-lock-holder vornel-test-sleeper)
   # Listed when the tests run, so that building needs no Wine.
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120)
 endfunction()
+
+vornel_windows_test(app
+  tests/app/run_lock_win32_test.cpp)
 
 vornel_windows_test(files
   tests/files/ascii_test.cpp
@@ -45,6 +50,12 @@ vornel_windows_test(files
 vornel_windows_test(html
   tests/html/corpus_test.cpp
   tests/html/html_to_text_test.cpp)
+
+vornel_windows_test(pipeline
+  tests/pipeline/folder_watch_win32_test.cpp)
+
+vornel_windows_test(process
+  tests/process/run_hidden_win32_test.cpp)
 
 vornel_windows_test(settings
   tests/settings/password_protection_test.cpp

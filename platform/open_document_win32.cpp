@@ -1,0 +1,30 @@
+#include "platform/open_document.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/handle_win32.h"
+
+namespace vornel {
+
+bool OpenDocument(const std::string& path, unsigned limitMs) {
+  if (path.empty()) return false;
+  SHELLEXECUTEINFOA open{};
+  open.cbSize = sizeof open;
+  // No error dialog of the shell's own: a failure is our caller's to report.
+  open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  open.lpVerb = "open";
+  open.lpFile = path.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&open)) return false;
+  // The shell hands back the started program when there is one (not when a
+  // running program took the document over); it is waited for up to the
+  // limit and then left to run on its own.
+  Handle process(open.hProcess ? open.hProcess : INVALID_HANDLE_VALUE);
+  if (!process.Valid()) return true;
+  if (WaitForSingleObject(process.get(), limitMs) != WAIT_OBJECT_0) return true;
+  DWORD exitCode = 0;
+  return GetExitCodeProcess(process.get(), &exitCode) && exitCode == 0;
+}
+
+}  // namespace vornel

@@ -1,0 +1,197 @@
+#include "platform/process.h"
+
+#include <windows.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/handle_win32.h"
+#include "platform/logon_win32.h"
+
+namespace vornel {
+namespace {
+
+// The exit code a process gets when it is terminated at its limit.
+constexpr UINT kTerminatedExitCode = 4;
+
+bool IsBlank(const std::string& text) {
+  for (char c : text) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+// The job of every child we started, by the child's process id: the child and
+// everything it starts belong to it, so the whole of it can be ended later,
+// also after the ChildProcess is gone (an engine the batch left running).
+// The child's own handle is kept too, which keeps its id from being reused.
+// Entries whose processes have all ended are dropped at the next start. The
+// jobs end their processes when this program ends.
+class Sessions {
+ public:
+  static Sessions& Instance() {
+    static Sessions sessions;
+    return sessions;
+  }
+
+  void Add(int pid, HANDLE process, HANDLE job) {
+    const std::lock_guard<std::mutex> lock(guard_);
+    for (auto entry = sessions_.begin(); entry != sessions_.end();) {
+      if (entry->second.Running() == 0) {
+        entry = sessions_.erase(entry);
+      } else {
+        ++entry;
+      }
+    }
+    Session& session = sessions_[pid];
+    session.process.Reset(process);
+    session.job.Reset(job);
+  }
+
+  // Terminates the session of pid with exit code 4; the number of processes
+  // it held.
+  int Terminate(int pid) {
+    const std::lock_guard<std::mutex> lock(guard_);
+    const auto entry = sessions_.find(pid);
+    if (entry == sessions_.end()) return 0;
+    const Session& session = entry->second;
+    const int count = session.Running();
+    if (count == 0) return 0;
+    if (session.job.Valid()) TerminateJobObject(session.job.get(), kTerminatedExitCode);
+    else if (session.process.Valid()) TerminateProcess(session.process.get(), kTerminatedExitCode);
+    return count;
+  }
+
+ private:
+  struct Session {
+    Handle process;
+    Handle job;  // invalid when the process could not join one
+    int Running() const {
+      if (job.Valid()) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+        if (QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &info,
+                                      sizeof info, nullptr))
+          return static_cast<int>(info.ActiveProcesses);
+      }
+      // An invalid handle must not reach the calls: its value names this
+      // very process.
+      if (!process.Valid()) return 0;
+      return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT ? 1 : 0;
+    }
+  };
+
+  std::mutex guard_;
+  std::map<int, Session> sessions_;
+};
+
+// A job whose processes end when its last handle closes: nothing we started
+// outlives this program.
+HANDLE NewJob() {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  // The process runs on; its session stays in the table until it has ended.
+  if (process_) CloseHandle(static_cast<HANDLE>(process_));
+}
+
+bool ChildProcess::Start(const std::string& commandLine, std::string& error) {
+  return Launch(nullptr, commandLine, error);
+}
+
+bool ChildProcess::StartAs(const LoginAccount& account, const std::string& commandLine,
+                           std::string& error) {
+  return Launch(&account, commandLine, error);
+}
+
+bool ChildProcess::Launch(const LoginAccount* account, const std::string& commandLine,
+                          std::string& error) {
+  if (pid_ != 0) {
+    error = "a process was already started";
+    return false;
+  }
+  if (IsBlank(commandLine)) {
+    error = "the command line is empty";
+    return false;
+  }
+  if (commandLine.find('\0') != std::string::npos) {
+    error = "the command line holds a zero byte";
+    return false;
+  }
+
+  // Started suspended, so that it is in its job before it can start anything.
+  const DWORD flags = CREATE_SUSPENDED;
+  PROCESS_INFORMATION started{};
+  if (account) {
+    std::wstring wide = WideFromAnsi(commandLine);
+    DWORD code = 0;
+    if (!CreateProcessAsAccount(*account, wide, flags, started, code)) {
+      error = SystemErrorText(code);
+      return false;
+    }
+  } else {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                        &startup, &started)) {
+      error = SystemErrorText(GetLastError());
+      return false;
+    }
+  }
+  Handle process(started.hProcess);
+  Handle thread(started.hThread);
+  Handle job(NewJob());
+  // A process that cannot join a job (one of another account, on an old
+  // system) still runs; it is then ended alone at its limit.
+  if (job.Valid() && !AssignProcessToJobObject(job.get(), process.get())) job.Reset();
+  HANDLE kept = nullptr;
+  DuplicateHandle(GetCurrentProcess(), process.get(), GetCurrentProcess(), &kept, 0, FALSE,
+                  DUPLICATE_SAME_ACCESS);
+  Sessions::Instance().Add(static_cast<int>(started.dwProcessId), kept, job.release());
+  ResumeThread(thread.get());
+  pid_ = static_cast<int>(started.dwProcessId);
+  process_ = process.release();
+  return true;
+}
+
+WaitResult ChildProcess::WaitFor(unsigned milliseconds) {
+  if (!process_) return WaitResult::Failed;
+  if (reaped_) return WaitResult::Ended;
+  switch (WaitForSingleObject(static_cast<HANDLE>(process_), milliseconds)) {
+    case WAIT_OBJECT_0: {
+      reaped_ = true;
+      DWORD code = 0;
+      // A process terminated from outside has the code it was given (4 at
+      // the limit); a Windows process always has an exit code.
+      if (GetExitCodeProcess(static_cast<HANDLE>(process_), &code)) exitStatus_ = static_cast<int>(code);
+      return WaitResult::Ended;
+    }
+    case WAIT_TIMEOUT:
+      return WaitResult::TimedOut;
+    default:
+      return WaitResult::Failed;
+  }
+}
+
+bool KillProcessById(int pid) {
+  if (pid <= 0) return false;
+  Handle process(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)));
+  return process.Valid() && TerminateProcess(process.get(), kTerminatedExitCode);
+}
+
+int KillProcessSession(int sessionId) {
+  // Only sessions we started: never this program's own.
+  return sessionId > 0 ? Sessions::Instance().Terminate(sessionId) : 0;
+}
+
+}  // namespace vornel

@@ -1,0 +1,31 @@
+#include "platform/working_folder.h"
+
+#include <windows.h>
+
+#include "platform/fs.h"
+#include "platform/handle_win32.h"
+#include "platform/user_config.h"
+
+namespace vornel {
+
+bool WorkingInUserFolder() {
+  static const bool inUserFolder = !FolderWritable(ProgramFolder());
+  return inUserFolder;
+}
+
+std::string WorkingFolder() {
+  static const std::string folder = WorkingInUserFolder() ? UserStateFolder() : ProgramFolder();
+  return folder;
+}
+
+bool EnterWorkingFolder(std::string& error) {
+  if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
+  if (!SetCurrentDirectoryA(WorkingFolder().c_str())) {
+    error = "cannot change into the working folder " + WorkingFolder() + ": " +
+            SystemErrorText(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vornel

@@ -1,0 +1,166 @@
+// RunHidden and the process layer under Windows with real processes started
+// through CreateProcessA and the real cmd.exe: results, the log line, exit
+// code 4 for what is terminated at the limit (the whole job: the batch and
+// what it started), a stop that leaves the process running, and the
+// other-account start bound late from advapi32.
+#include "process/run_hidden.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/text_files.h"
+#include "platform/process.h"
+#include "process/logon_api.h"
+#include "tests/support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+std::string Sleeper() { return "\"" + BuildBinDir() + "\\vornel-test-sleeper.exe\""; }
+
+// The ids the sleepers wrote, once count of them are there.
+std::vector<int> PidsIn(const std::string& path, std::size_t count) {
+  std::vector<int> pids;
+  for (int attempt = 0; attempt < 500 && pids.size() < count; ++attempt) {
+    pids.clear();
+    std::istringstream text(ReadFile(path));
+    for (int pid = 0; text >> pid;) pids.push_back(pid);
+    if (pids.size() < count) Sleep(20);
+  }
+  return pids;
+}
+
+// The exit code of a process once it has ended, within a generous time.
+std::optional<DWORD> ExitCodeOnceEnded(int pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return std::nullopt;
+  std::optional<DWORD> code;
+  DWORD value = 0;
+  if (WaitForSingleObject(process, 20000) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &value))
+    code = value;
+  CloseHandle(process);
+  return code;
+}
+
+TEST(RunHiddenWindows, ResultLogAndExitCodeOfCommandsThatEndOrCannotStart) {
+  struct Case {
+    std::string command;
+    bool result;
+    std::optional<int> exitStatus;
+  };
+  const std::vector<Case> cases = {
+      {"cmd.exe /c exit 0", true, 0},
+      {"cmd.exe /c exit 3", true, 3},
+      {Sleeper() + " 0 \"\" 7", true, 7},
+      // CreateProcessA finds no such program: nothing starts.
+      {"no-such-command-for-vornel", false, std::nullopt},
+      {"   ", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    StateFrontEnd frontEnd;
+    HiddenRunOutcome outcome;
+    EXPECT_EQ(RunHidden(frontEnd, c.command, 60, outcome), c.result);
+    EXPECT_EQ(outcome.exitStatus, c.exitStatus);
+    EXPECT_TRUE(frontEnd.State().MLog.empty());
+  }
+}
+
+// The batch runs through the real cmd.exe and starts a second program that
+// it does not wait for; at the limit the job ends both with exit code 4.
+TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
+  TempDir dir;
+  const std::string pids = dir / "pids.txt";
+  const std::string batch = dir / "busy.bat";
+  ASSERT_TRUE(SaveTextOemRetry("@start \"\" /b " + Sleeper() + " 60000 \"" + pids + "\"\r\n@" +
+                                   Sleeper() + " 61000 \"" + pids + "\"",
+                               batch));
+  StateFrontEnd frontEnd;
+  // Both sleepers are held open while they run, so that their exit codes
+  // can be read after they have been ended.
+  std::vector<HANDLE> sleepers;
+  frontEnd.onDispatch = [&] {
+    if (!sleepers.empty()) return;
+    std::istringstream text(ReadFile(pids));
+    std::vector<int> written;
+    for (int pid = 0; text >> pid;) written.push_back(pid);
+    if (written.size() < 2) return;
+    for (const int pid : written)
+      sleepers.push_back(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  };
+  HiddenRunOutcome outcome;
+  const std::string command = "\"" + batch + "\"";
+  EXPECT_FALSE(RunHidden(frontEnd, command, 3, outcome));
+  EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+  EXPECT_EQ(outcome.exitStatus, 4);
+  ASSERT_EQ(sleepers.size(), 2u);
+  for (HANDLE sleeper : sleepers) {
+    ASSERT_NE(sleeper, nullptr);
+    EXPECT_EQ(WaitForSingleObject(sleeper, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(sleeper, &code));
+    EXPECT_EQ(code, 4u);
+    CloseHandle(sleeper);
+  }
+  EXPECT_EQ(KillProcessSession(outcome.sessionId), 0);
+}
+
+TEST(RunHiddenWindows, TerminateProcessByIdGivesExitCode4) {
+  ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start(Sleeper() + " 60000", error)) << error;
+  EXPECT_EQ(child.WaitFor(100), WaitResult::TimedOut);
+  EXPECT_TRUE(KillProcessById(child.Pid()));
+  EXPECT_EQ(child.WaitFor(20000), WaitResult::Ended);
+  EXPECT_EQ(child.ExitStatus(), 4);
+  EXPECT_FALSE(KillProcessById(0));
+}
+
+TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
+  TempDir dir;
+  const std::string pids = dir / "pids.txt";
+  StateFrontEnd frontEnd;
+  frontEnd.onDispatch = [&] { frontEnd.State().StopRequested = true; };
+  HiddenRunOutcome outcome;
+  EXPECT_TRUE(RunHidden(frontEnd, Sleeper() + " 60000 \"" + pids + "\"", 60, outcome));
+  EXPECT_FALSE(outcome.exitStatus);
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  const std::vector<int> started = PidsIn(pids, 1);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], outcome.sessionId);
+  EXPECT_EQ(KillProcessSession(outcome.sessionId), 1);
+  EXPECT_EQ(ExitCodeOnceEnded(started[0]), 4u);
+}
+
+// Wine has the entry point but only as a stub that fails; on Windows a
+// wrong password fails the same way. Either way: false, nothing logged,
+// nothing started.
+TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithoutLog) {
+  EXPECT_TRUE(LogonApiBind());
+  TempDir dir;
+  const std::string pids = dir / "pids.txt";
+  const std::string command = Sleeper() + " 0 \"" + pids + "\"";
+  ChildProcess process;
+  EXPECT_FALSE(LogonApiCreateProcess("vornel-no-such-user", "", "wrong", command, process));
+  EXPECT_NE(LogonApiLastError(), 0);
+  EXPECT_EQ(process.Pid(), 0);
+
+  StateFrontEnd frontEnd;
+  frontEnd.State().EditUserName = "vornel-no-such-user";
+  frontEnd.State().EditPassword = "wrong";
+  EXPECT_FALSE(RunHidden(frontEnd, command, 10));
+  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  Sleep(300);
+  EXPECT_FALSE(Exists(pids));
+
+  // A command line beyond 512 UTF-16 units goes as empty: nothing starts.
+  EXPECT_FALSE(LogonApiCreateProcess("user", "", "secret", std::string(600, 'x'), process));
+}
+
+}  // namespace
+}  // namespace vornel::test
