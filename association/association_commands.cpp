@@ -18,9 +18,9 @@ bool WriteAndRun(FrontEnd& frontEnd, const std::string& batchName, const std::st
 
 }  // namespace
 
-void ButtonFTYPEClick(FrontEnd& frontEnd) { ButtonFTYPEClick(frontEnd, ProgramFolder()); }
+void RegisterOwnFileType(FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd, ProgramFolder()); }
 
-void ButtonFTYPEClick(FrontEnd& frontEnd, const std::string& programFolder) {
+void RegisterOwnFileType(FrontEnd& frontEnd, const std::string& programFolder) {
   const auto line = FtypeBatchLine(programFolder, ProgramExecutableName());
   if (!line) {
     frontEnd.AddLog(std::string("Ошибка , путь папки программы содержит управляющие символы, ") +
@@ -30,7 +30,7 @@ void ButtonFTYPEClick(FrontEnd& frontEnd, const std::string& programFolder) {
   WriteAndRun(frontEnd, kFtypeBatch, *line);
 }
 
-void ButtonSaveAssClick(FrontEnd& frontEnd) {
+void SaveHtmAssociation(FrontEnd& frontEnd) {
   if (!SaveTextOemRetry(SaveAssocBatchLine(), kSaveAssocBatch)) return;
   RunHidden(frontEnd, BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds);
   // Read whether or not the run succeeded: a batch that a stop request left
@@ -50,9 +50,9 @@ void ButtonSaveAssClick(FrontEnd& frontEnd) {
   DeleteFileRetry(kAssocOutputFile);
 }
 
-void ButtonAppAssClick(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kApplyAssocBatch, ApplyAssocBatchLine()); }
+void AssociateHtmWithOwnType(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kApplyAssocBatch, ApplyAssocBatchLine()); }
 
-void ButtonRestoreAssClick(FrontEnd& frontEnd) {
+void RestoreHtmAssociation(FrontEnd& frontEnd) {
   // Without a saved association there is nothing to restore: ".htm" would
   // stay with this program without a word, so the log says why and points
   // to the reset button.
@@ -87,6 +87,6 @@ void ButtonRestoreAssClick(FrontEnd& frontEnd) {
   WriteAndRun(frontEnd, kRestoreAssocBatch, *line);
 }
 
-void ButtonASSOCHtmClick(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kResetAssocBatch, ResetAssocBatchLine()); }
+void ResetHtmAssociation(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kResetAssocBatch, ResetAssocBatchLine()); }
 
 }  // namespace vornel

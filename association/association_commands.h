@@ -7,15 +7,15 @@
 
 namespace vornel {
 
-void ButtonFTYPEClick(FrontEnd& frontEnd);        // (1) our own file type
-void ButtonSaveAssClick(FrontEnd& frontEnd);      // (2) save the old association
-void ButtonAppAssClick(FrontEnd& frontEnd);       // (3) ".htm" opens with our type
-void ButtonRestoreAssClick(FrontEnd& frontEnd);   // (4) restore the saved association
-void ButtonASSOCHtmClick(FrontEnd& frontEnd);     // reset to the system's type
+void RegisterOwnFileType(FrontEnd& frontEnd);      // (1) our own file type
+void SaveHtmAssociation(FrontEnd& frontEnd);       // (2) save the old association
+void AssociateHtmWithOwnType(FrontEnd& frontEnd);  // (3) ".htm" opens with our type
+void RestoreHtmAssociation(FrontEnd& frontEnd);    // (4) restore the saved association
+void ResetHtmAssociation(FrontEnd& frontEnd);      // reset to the system's type
 
 // (1) for the executable in programFolder (with its trailing separator)
 // instead of the running one's folder.
-void ButtonFTYPEClick(FrontEnd& frontEnd, const std::string& programFolder);
+void RegisterOwnFileType(FrontEnd& frontEnd, const std::string& programFolder);
 
 // How long each association batch may run.
 inline constexpr int kAssociationLimitSeconds = 10;

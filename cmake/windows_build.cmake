@@ -55,8 +55,9 @@ add_library(vornel_core STATIC
   process/run_hidden.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
-  settings/settings_store.cpp
-  settings/window_state.cpp)
+  settings/run_state.cpp
+  settings/settings.cpp
+  settings/settings_store.cpp)
 target_include_directories(vornel_core PUBLIC ${CMAKE_SOURCE_DIR})
 # Windows 7 and later; windows.h without its rarely used parts.
 target_compile_definitions(vornel_core PUBLIC _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)

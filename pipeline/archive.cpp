@@ -45,7 +45,7 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 std::string ArchiveFolder(FrontEnd& frontEnd, const std::string& baseFolder,
                           const std::string& imagePath) {
   const std::string imageName = WithoutExtension(NamePart(imagePath));
-  if (frontEnd.State().CkBoxDivDir) {
+  if (frontEnd.CurrentSettings().archiveByFirstTwoLetters) {
     return baseFolder + kSeparator + FirstCharacters(imageName, 2) + kSeparator + imageName;
   }
   return baseFolder + kSeparator + imageName;
@@ -137,7 +137,7 @@ bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std:
   archivedPagePath.clear();
   const std::string folder = ArchiveFolder(frontEnd, baseFolder, imagePath);
 
-  if (frontEnd.State().CBoxTestDirPage && DirectoryExists(folder)) {
+  if (frontEnd.CurrentSettings().skipPagesAlreadyArchived && DirectoryExists(folder)) {
     frontEnd.AddLog("  Страница уже ранее была распознана не будет сохранена, т.к. существует " +
                     folder);
     return false;

@@ -109,11 +109,11 @@ enum class HandOff {
 
 // The folders where the engine may write its pages, canonical: those set in
 // "ops.txt", else the temporary folder of the account it runs under.
-std::vector<std::string> EnginePageFolders(const WindowState& state) {
+std::vector<std::string> EnginePageFolders(const Settings& settings) {
   std::vector<std::string> listed;
-  SplitList(state.EnginePageFolders, listed);
+  SplitList(settings.enginePageFolders, listed);
   if (std::none_of(listed.begin(), listed.end(), [](const std::string& f) { return !f.empty(); })) {
-    listed = {state.EditUserName.empty() ? AccountTemporaryFolder() : SystemTemporaryFolder()};
+    listed = {settings.otherAccountUser.empty() ? AccountTemporaryFolder() : SystemTemporaryFolder()};
   }
   std::vector<std::string> folders;
   for (const std::string& folder : listed) {
@@ -129,7 +129,7 @@ struct HandedPage {
   std::string refusal;  // empty: the page may be taken
 };
 
-HandedPage CheckHandedPage(const WindowState& state, const std::string& handed,
+HandedPage CheckHandedPage(const Settings& settings, const std::string& handed,
                            const std::string& batchPath) {
   // Only an absolute path names the same file here as where the relay ran.
   if (!IsAbsolutePath(handed) || !DirectoryExists(FolderPart(handed))) return {handed, "не найдена"};
@@ -138,7 +138,7 @@ HandedPage CheckHandedPage(const WindowState& state, const std::string& handed,
   // A FIFO or device would block the reader, and is no page.
   if (!IsRegularFile(pagePath)) return {pagePath, "не обычный файл"};
   const std::optional<std::string> real = CanonicalPath(pagePath);
-  const std::vector<std::string> folders = EnginePageFolders(state);
+  const std::vector<std::string> folders = EnginePageFolders(settings);
   if (!real || std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
         return IsInsideFolder(*real, folder);
       })) {
@@ -161,8 +161,8 @@ bool HasText(const std::string& text) {
 HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath,
                         const std::string& hotFolder) {
   std::string archivedPagePath;
-  if (frontEnd.State().CBoxSaveHtml) {
-    ArchiveResult(frontEnd, frontEnd.State().EditPathSaveHtml, pagePath, imagePath,
+  if (frontEnd.CurrentSettings().archivePages) {
+    ArchiveResult(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath, imagePath,
                   archivedPagePath);
   }
 
@@ -177,13 +177,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
     frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
     return HandOff::Reported;
   }
-  if (frontEnd.State().CBoxSaveHtml && !archivedPagePath.empty()) {
+  if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
     SaveTextRetry(text, archivedPagePath + ".txt");
   }
   // Without text there is nothing worth losing the image for: it stays, and
   // the next run tries it again.
   const bool gaveText = HasText(text);
-  if (frontEnd.State().CheckBoxDelImg && gaveText && !DeleteFileRetry(imagePath)) {
+  if (frontEnd.CurrentSettings().deleteImages && gaveText && !DeleteFileRetry(imagePath)) {
     frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
   }
   if (!CleanupTempResult(frontEnd, pagePath, hotFolder)) {
@@ -206,12 +206,12 @@ HandOff TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std:
       WaitForFile(frontEnd, kHandOffFileName, message, static_cast<int>((leftMs + 999) / 1000));
     }
     if (!FileExists(kHandOffFileName)) {
-      return frontEnd.State().StopRequested ? HandOff::Stopped : HandOff::NoPage;
+      return frontEnd.CurrentRun().stopRequested ? HandOff::Stopped : HandOff::NoPage;
     }
     const std::string handed = ReplaceAll(LoadTextRetry(kHandOffFileName), "\r\n", "");
     const bool flagDeleted = DeleteFileRetry(kHandOffFileName);
     if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-    const HandedPage page = CheckHandedPage(frontEnd.State(), handed, batchPath);
+    const HandedPage page = CheckHandedPage(frontEnd.CurrentSettings(), handed, batchPath);
     if (page.refusal.empty()) return ConvertAndStore(frontEnd, imagePath, page.path, hotFolder);
     frontEnd.AddLog("Ошибка , страница " + Printable(page.path) + " " + page.refusal +
                     ", жду страницу для " + imagePath);
@@ -228,7 +228,7 @@ void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::st
   const std::string batchPath = OwnFilePath(kEngineBatchFileName);
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
-      BuildEngineCommand(frontEnd.State().EditCmdFR, imagePath);
+      BuildEngineCommand(frontEnd.CurrentSettings().engineCommand, imagePath);
 
   HiddenRunOutcome engine;
   if (IsOwnFile(textPath)) {
@@ -269,19 +269,19 @@ void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::st
   const std::string handled = "обработан файл " + Printable(imagePath);
   frontEnd.SetStatus(handled);
   frontEnd.AddLog(handled);
-  frontEnd.State().ProcessedImages.Add(imagePath);
+  frontEnd.CurrentRun().processedImages.Add(imagePath);
 }
 
 // How long an image found without a known writer must keep its size and
 // time before it is taken.
 unsigned SettleMs(FrontEnd& frontEnd) {
-  return static_cast<unsigned>(std::max(0, frontEnd.State().ImageSettleSeconds)) * 1000u;
+  return static_cast<unsigned>(std::max(0, frontEnd.CurrentSettings().imageSettleSeconds)) * 1000u;
 }
 
 // The images of the folder not handled yet in this run, in the order of
 // the listing.
 std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder) {
-  const ProcessedImageList& processed = frontEnd.State().ProcessedImages;
+  const ProcessedImageList& processed = frontEnd.CurrentRun().processedImages;
   // In a folder of thousands of handled images, a handled one costs a
   // look-up and no copy.
   return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions,
@@ -293,13 +293,13 @@ std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::strin
 // that are still being written (or settling), for a later pass.
 std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string& folder,
                                            const std::vector<std::string>& images, HotFolderWatch& watch) {
-  const int limitSeconds = frontEnd.State().SpinEditMaxWait;
+  const int limitSeconds = frontEnd.CurrentSettings().limitSeconds;
   std::vector<std::string> notWhole;
   for (std::size_t at = 0; at < images.size(); ++at) {
     const std::string& imagePath = images[at];
     // Checked again at its turn: the image may have been handled already,
     // been written to while the image before it was handled, or gone.
-    if (frontEnd.State().ProcessedImages.Contains(imagePath)) continue;
+    if (frontEnd.CurrentRun().processedImages.Contains(imagePath)) continue;
     if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) {
       notWhole.push_back(imagePath);
       continue;
@@ -309,7 +309,7 @@ std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
     watch.TakeNews();
-    if (frontEnd.State().StopRequested) {
+    if (frontEnd.CurrentRun().stopRequested) {
       notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(at) + 1, images.end());
       return notWhole;
     }
@@ -365,8 +365,8 @@ class RunGuard {
   explicit RunGuard(FrontEnd& frontEnd) : frontEnd_(frontEnd) {
     TakeProgramFolder(lock_);
     frontEnd_.RunStarted();
-    frontEnd_.State().ProcessedImages.Clear();
-    frontEnd_.State().StopRequested = false;
+    frontEnd_.CurrentRun().processedImages.Clear();
+    frontEnd_.CurrentRun().stopRequested = false;
   }
   ~RunGuard() { frontEnd_.RunFinished(); }
   RunGuard(const RunGuard&) = delete;
@@ -396,7 +396,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
       }
     }
     if (allWhole) break;
-    if (frontEnd.State().StopRequested) return;
+    if (frontEnd.CurrentRun().stopRequested) return;
     frontEnd.DispatchEvents();
     watch.Pause(kWaitPollMs);
   }
@@ -412,7 +412,7 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
   FolderWatch watch(folder.empty() ? std::string(".") : folder);
   while (!FileExists(path)) {
     if (LimitReached(TickCount() - start, limitSeconds)) return;
-    if (frontEnd.State().StopRequested) return;
+    if (frontEnd.CurrentRun().stopRequested) return;
     const std::uint32_t seconds = (TickCount() - start) / 1000;
     frontEnd.SetStatus(std::to_string(seconds) + " " + message);
     frontEnd.DispatchEvents();
@@ -427,15 +427,15 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
 
 void RunOnce(FrontEnd& frontEnd) {
   RunGuard run(frontEnd);
-  ScanHotFolder(frontEnd, frontEnd.State().EditDirImg);
+  ScanHotFolder(frontEnd, frontEnd.CurrentSettings().hotFolder);
 }
 
 void RunLoop(FrontEnd& frontEnd) {
   RunGuard run(frontEnd);
   HotFolderWatch watch;
-  while (!frontEnd.State().StopRequested) {
+  while (!frontEnd.CurrentRun().stopRequested) {
     // The folder is read anew for every pass: an edit takes effect at once.
-    LoopPass(frontEnd, frontEnd.State().EditDirImg, watch);
+    LoopPass(frontEnd, frontEnd.CurrentSettings().hotFolder, watch);
     frontEnd.DispatchEvents();
     // Wakes early when an image in the folder changes; no pause at all when
     // an image arrived during the pass.
@@ -443,6 +443,6 @@ void RunLoop(FrontEnd& frontEnd) {
   }
 }
 
-void RequestStop(FrontEnd& frontEnd) { frontEnd.State().StopRequested = true; }
+void RequestStop(FrontEnd& frontEnd) { frontEnd.CurrentRun().stopRequested = true; }
 
 }  // namespace vornel

@@ -36,11 +36,11 @@ bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeco
   outcome = {};
   ChildProcess process;
   {
-    const WindowState& state = frontEnd.State();
+    const Settings& settings = frontEnd.CurrentSettings();
     // A user name of blanks counts as filled in; nothing is trimmed.
-    if (!state.EditUserName.empty()) {
-      if (!LogonApiCreateProcess(state.EditUserName, state.EditDomain, state.EditPassword,
-                                 commandLine, process))
+    if (!settings.otherAccountUser.empty()) {
+      if (!LogonApiCreateProcess(settings.otherAccountUser, settings.otherAccountDomain,
+                                 settings.otherAccountPassword, commandLine, process))
         return false;
     } else {
       std::string error;
@@ -56,7 +56,7 @@ bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeco
   auto elapsed = [start] { return static_cast<std::uint32_t>(TickCount() - start); };
 
   while (process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
-    if (Reached(elapsed(), limit) || frontEnd.State().StopRequested) break;
+    if (Reached(elapsed(), limit) || frontEnd.CurrentRun().stopRequested) break;
     frontEnd.DispatchEvents();
   }
 

@@ -1,10 +1,10 @@
 #pragma once
 // Runs a command line hidden (no terminal, own session) as the current user or,
-// when EditUserName is filled in, as that account; waits in 200 ms slices that
-// dispatch the front end's waiting events, honours StopRequested and kills a
-// process that outlives its limit ("Terminate Process " + command line),
-// together with everything it started, so that nothing it left behind can
-// hand over a page later.
+// when the other account's user name is filled in, as that account; waits in
+// 200 ms slices that dispatch the front end's waiting events, honours a stop
+// request and kills a process that outlives its limit ("Terminate Process " +
+// command line), together with everything it started, so that nothing it left
+// behind can hand over a page later.
 
 #include <optional>
 #include <string>

@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "settings/window_state.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
 
 namespace vornel {
 
@@ -16,8 +17,9 @@ class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
-  // Current settings and working state (read at the moment of use).
-  virtual WindowState& State() = 0;
+  // The current settings (read at the moment of use) and working state.
+  virtual Settings& CurrentSettings() = 0;
+  virtual RunState& CurrentRun() = 0;
 
   virtual void AddLog(const std::string& line) = 0;
   virtual void SetStatus(const std::string& text) = 0;
@@ -34,19 +36,21 @@ class FrontEnd {
   virtual void DispatchEvents() = 0;
 };
 
-// A front end without a window: everything lands in the owned state.
+// A front end without a window: everything lands in the owned settings and
+// run state.
 // onDispatch, when set, runs at every dispatch (tests press STOP from it).
 class StateFrontEnd : public FrontEnd {
  public:
-  WindowState& State() override { return state_; }
-  void AddLog(const std::string& line) override { state_.MLog.push_back(line); }
-  void SetStatus(const std::string& text) override { state_.Status = text; }
-  void SetLastText(const std::string& text) override { state_.MemoLastTxt = text; }
+  Settings& CurrentSettings() override { return settings_; }
+  RunState& CurrentRun() override { return run_; }
+  void AddLog(const std::string& line) override { run_.log.push_back(line); }
+  void SetStatus(const std::string& text) override { run_.status = text; }
+  void SetLastText(const std::string& text) override { run_.lastText = text; }
   void ShowPage(const std::string& html) override { lastPage = html; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void SetBusyCursor(bool busy) override { this->busy = busy; }
-  void RunStarted() override { state_.Running = true; }
-  void RunFinished() override { state_.Running = false; }
+  void RunStarted() override { run_.running = true; }
+  void RunFinished() override { run_.running = false; }
   void DispatchEvents() override {
     ++dispatchCount;
     if (onDispatch) onDispatch();
@@ -59,7 +63,8 @@ class StateFrontEnd : public FrontEnd {
   std::function<void()> onDispatch;
 
  private:
-  WindowState state_;
+  Settings settings_;
+  RunState run_;
 };
 
 }  // namespace vornel

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "files/text_files.h"
@@ -17,30 +18,49 @@
 namespace vornel {
 namespace {
 
-constexpr const char* kKeyDirImg = "EditDirImg.Text";
-constexpr const char* kKeyCmdFR = "EditCmdFR.Text";
-constexpr const char* kKeyPathSaveHtml = "EditPathSaveHtml.Text";
-constexpr const char* kKeyDelImg = "CheckBoxDelImg.Checked";
-constexpr const char* kKeySaveHtml = "CBoxSaveHtml.Checked";
-constexpr const char* kKeyDivDir = "CkBoxDivDir.Checked";
-constexpr const char* kKeyTestDirPage = "CBoxTestDirPage.Checked";
-constexpr const char* kKeyMaxWait = "SpinEditMaxWait.Value";
-constexpr const char* kKeyDomain = "EditDomain.Text";
-constexpr const char* kKeyUserName = "EditUserName.Text";
-constexpr const char* kKeyPassword = "EditPassword.Text";
-constexpr const char* kKeyEnginePageFolders = "EnginePageFolders";
-// Not a control of the window: how long an image without a known writer
-// must stay unchanged before it is taken.
-constexpr const char* kKeyImageSettle = "ImageSettleSeconds";
-
-constexpr const char* kKeys[] = {kKeyDirImg,      kKeyCmdFR,        kKeyPathSaveHtml, kKeyDelImg,
-                                 kKeySaveHtml,    kKeyDivDir,       kKeyTestDirPage,  kKeyMaxWait,
-                                 kKeyDomain,      kKeyUserName,     kKeyPassword,     kKeyImageSettle,
-                                 kKeyEnginePageFolders};
-
 // The longest wait whose milliseconds still fit the 32 bits they are counted
 // in: a longer one would wrap round to a negative limit.
 constexpr int kLongestWaitSeconds = 2147483;
+
+// One line of "ops.txt": its key (the window control's name and property)
+// and the setting it holds.
+struct StoredSetting {
+  const char* key;
+  std::variant<std::string Settings::*, bool Settings::*, int Settings::*> member;
+  // A number outside this range keeps the default.
+  int lowest = -kLongestWaitSeconds;
+  int highest = kLongestWaitSeconds;
+  // Left out of the file while empty.
+  bool onlyWhenSet = false;
+};
+
+// Every stored setting, in the order of the file's lines. A check box is
+// stored as a number, 1 or 0.
+const StoredSetting kStoredSettings[] = {
+    {"EditDirImg.Text", &Settings::hotFolder},
+    {"EditCmdFR.Text", &Settings::engineCommand},
+    {"EditPathSaveHtml.Text", &Settings::archiveFolder},
+    {"CheckBoxDelImg.Checked", &Settings::deleteImages},
+    {"CBoxSaveHtml.Checked", &Settings::archivePages},
+    {"CkBoxDivDir.Checked", &Settings::archiveByFirstTwoLetters},
+    {"CBoxTestDirPage.Checked", &Settings::skipPagesAlreadyArchived},
+    {"SpinEditMaxWait.Value", &Settings::limitSeconds},
+    {"EditDomain.Text", &Settings::otherAccountDomain},
+    {"EditUserName.Text", &Settings::otherAccountUser},
+    {"EditPassword.Text", &Settings::otherAccountPassword},
+    // Not a control of the window: how long an image without a known writer
+    // must stay unchanged before it is taken. A time to wait is never
+    // negative.
+    {"ImageSettleSeconds", &Settings::imageSettleSeconds, 0},
+    // Set by hand for engines that write their pages elsewhere.
+    {.key = "EnginePageFolders", .member = &Settings::enginePageFolders, .onlyWhenSet = true},
+};
+
+// The password is stored protected (see ProtectedPassword).
+bool IsPassword(const StoredSetting& setting) {
+  const auto* text = std::get_if<std::string Settings::*>(&setting.member);
+  return text && *text == &Settings::otherAccountPassword;
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -80,8 +100,8 @@ bool HoldsAnySetting(const std::vector<std::string>& lines) {
   std::string value;
   for (const auto& line : lines) {
     if (!SplitSetting(line, name, value)) continue;
-    for (const char* key : kKeys)
-      if (AnsiUpperCase(name) == AnsiUpperCase(key)) return true;
+    for (const StoredSetting& setting : kStoredSettings)
+      if (AnsiUpperCase(name) == AnsiUpperCase(setting.key)) return true;
   }
   return false;
 }
@@ -106,7 +126,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 // opened here is taken as the password itself, as a clear-text value is;
 // the log then says why, without the value.
 std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
-  frontEnd.State().UnopenedPassword.clear();
+  frontEnd.CurrentRun().unopenedPassword.clear();
   if (!IsProtectedForm(stored)) return stored;
   std::string key;
   std::string reason;
@@ -115,7 +135,7 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
     reason = "it was protected with another key or has been changed";
   }
   frontEnd.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
-  frontEnd.State().UnopenedPassword = stored;
+  frontEnd.CurrentRun().unopenedPassword = stored;
   return stored;
 }
 
@@ -156,12 +176,13 @@ std::string Flag(bool checked) { return checked ? "1" : "0"; }
 // setting at its default, says so in the log, and is marked so that the next
 // save keeps a copy of it; false then.
 bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
-  WindowState& state = frontEnd.State();
+  Settings& settings = frontEnd.CurrentSettings();
+  RunState& run = frontEnd.CurrentRun();
   const std::string unread = "Ошибка , не удалось прочитать файл настроек " + path;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     frontEnd.AddLog(unread);
-    state.SettingsFileUnread = true;
+    run.settingsFileUnread = true;
     return false;
   }
   // Saved by an editor as UTF-8 or UTF-16, with or without a byte-order mark.
@@ -170,46 +191,43 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   if (text.find('\0') != std::string::npos || (!lines.empty() && !HoldsAnySetting(lines))) {
     frontEnd.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
                     path + kBackupSuffix);
-    state.SettingsFileUnread = true;
+    run.settingsFileUnread = true;
     return false;
   }
 
-  state.EditDirImg = ValueOf(lines, kKeyDirImg);
-  state.EditCmdFR = ValueOf(lines, kKeyCmdFR);
-  state.EditPathSaveHtml = ValueOf(lines, kKeyPathSaveHtml);
-  state.EditDomain = ValueOf(lines, kKeyDomain);
-  state.EditUserName = ValueOf(lines, kKeyUserName);
-  state.EditPassword = RevealPassword(ValueOf(lines, kKeyPassword), frontEnd);
-  state.EnginePageFolders = ValueOf(lines, kKeyEnginePageFolders);
-
-  // An empty value keeps the design default; a value that is not an integer
-  // within the limit keeps it too and is named in the log.
-  auto number = [&](const char* key, int limit = std::numeric_limits<int>::max()) -> std::optional<int> {
-    const std::string value = ValueOf(lines, key);
-    if (value.empty()) return std::nullopt;
-    const auto parsed = ParseInteger(value);
-    if (parsed && *parsed <= limit && *parsed >= -limit) return parsed;
-    frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + key + "=" + value);
-    return std::nullopt;
-  };
-  // A check box is set when the lowest 8 bits of its number are not all zero.
-  auto checkBox = [&](const char* key, bool& member) {
-    if (const auto value = number(key)) member = (*value & 0xFF) != 0;
-  };
-  if (const auto value = number(kKeyMaxWait, kLongestWaitSeconds)) state.SpinEditMaxWait = *value;
-  if (const auto value = number(kKeyImageSettle, kLongestWaitSeconds)) {
-    // A time to wait is never negative.
-    if (*value >= 0) {
-      state.ImageSettleSeconds = *value;
-    } else {
-      frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + kKeyImageSettle + "=" +
-                      ValueOf(lines, kKeyImageSettle));
+  // Texts first, then numbers, then check boxes, each in the file's order.
+  for (const StoredSetting& setting : kStoredSettings) {
+    if (const auto* member = std::get_if<std::string Settings::*>(&setting.member)) {
+      const std::string value = ValueOf(lines, setting.key);
+      settings.*(*member) = IsPassword(setting) ? RevealPassword(value, frontEnd) : value;
     }
   }
-  checkBox(kKeyDelImg, state.CheckBoxDelImg);
-  checkBox(kKeySaveHtml, state.CBoxSaveHtml);
-  checkBox(kKeyDivDir, state.CkBoxDivDir);
-  checkBox(kKeyTestDirPage, state.CBoxTestDirPage);
+  // An empty value keeps the design default; a value that is not an integer
+  // within the setting's range keeps it too and is named in the log.
+  auto number = [&](const StoredSetting& setting, int lowest, int highest) -> std::optional<int> {
+    const std::string value = ValueOf(lines, setting.key);
+    if (value.empty()) return std::nullopt;
+    const auto parsed = ParseInteger(value);
+    if (parsed && *parsed <= highest && *parsed >= lowest) return parsed;
+    frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + setting.key + "=" + value);
+    return std::nullopt;
+  };
+  for (const StoredSetting& setting : kStoredSettings) {
+    if (const auto* member = std::get_if<int Settings::*>(&setting.member)) {
+      if (const auto value = number(setting, setting.lowest, setting.highest)) {
+        settings.*(*member) = *value;
+      }
+    }
+  }
+  // A check box is set when the lowest 8 bits of its number are not all zero.
+  constexpr int kAnyNumber = std::numeric_limits<int>::max();
+  for (const StoredSetting& setting : kStoredSettings) {
+    if (const auto* member = std::get_if<bool Settings::*>(&setting.member)) {
+      if (const auto value = number(setting, -kAnyNumber, kAnyNumber)) {
+        settings.*(*member) = (*value & 0xFF) != 0;
+      }
+    }
+  }
   return true;
 }
 
@@ -241,63 +259,62 @@ bool SettingsSave(FrontEnd& frontEnd, std::string& error) {
 }
 
 void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
-  WindowState& state = frontEnd.State();
+  RunState& run = frontEnd.CurrentRun();
   const std::string path = programFolder + kSettingsFileName;
   // Without a file that can be read, the hot folder is the program folder.
-  if (!FileExists(path) || !LoadFromFile(frontEnd, path)) state.EditDirImg = programFolder;
+  if (!FileExists(path) || !LoadFromFile(frontEnd, path)) {
+    frontEnd.CurrentSettings().hotFolder = programFolder;
+  }
 
-  state.ProcessedImages.Clear();
+  run.processedImages.Clear();
 
   if (FileExists(kCaptionFileName)) {
     const std::string name = ReplaceAll(LoadTextRetry(kCaptionFileName), "\r\n", "");
-    state.Caption = name + " - " + state.Caption;
+    run.caption = name + " - " + run.caption;
   }
 }
 
 bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
-  WindowState& state = frontEnd.State();
+  const Settings& settings = frontEnd.CurrentSettings();
+  RunState& run = frontEnd.CurrentRun();
   const std::string path = programFolder + kSettingsFileName;
-  if (state.SettingsFileUnread && !KeepUnreadFile(path, error)) {
-    state.ProcessedImages.Clear();
+  if (run.settingsFileUnread && !KeepUnreadFile(path, error)) {
+    run.processedImages.Clear();
     return false;
   }
 
   std::string password;
   std::string passwordError;
   bool passwordSaved = true;
-  if (!state.UnopenedPassword.empty() && state.EditPassword == state.UnopenedPassword) {
+  if (!run.unopenedPassword.empty() && settings.otherAccountPassword == run.unopenedPassword) {
     // A stored value that could not be opened here (its key is missing or
     // was refused) is kept exactly as it was: with its key it opens again,
     // protected once more it never could.
-    password = OneLine(state.EditPassword);
+    password = OneLine(settings.otherAccountPassword);
   } else {
-    passwordSaved = ProtectedPassword(state.EditPassword, password, passwordError);
+    passwordSaved = ProtectedPassword(settings.otherAccountPassword, password, passwordError);
   }
 
-  std::vector<std::string> lines = {
-      std::string(kKeyDirImg) + "=" + OneLine(state.EditDirImg),
-      std::string(kKeyCmdFR) + "=" + OneLine(state.EditCmdFR),
-      std::string(kKeyPathSaveHtml) + "=" + OneLine(state.EditPathSaveHtml),
-      std::string(kKeyDelImg) + "=" + Flag(state.CheckBoxDelImg),
-      std::string(kKeySaveHtml) + "=" + Flag(state.CBoxSaveHtml),
-      std::string(kKeyDivDir) + "=" + Flag(state.CkBoxDivDir),
-      std::string(kKeyTestDirPage) + "=" + Flag(state.CBoxTestDirPage),
-      std::string(kKeyMaxWait) + "=" + std::to_string(state.SpinEditMaxWait),
-      std::string(kKeyDomain) + "=" + OneLine(state.EditDomain),
-      std::string(kKeyUserName) + "=" + OneLine(state.EditUserName),
-      std::string(kKeyPassword) + "=" + password,
-      std::string(kKeyImageSettle) + "=" + std::to_string(state.ImageSettleSeconds),
-  };
-  // Set by hand for engines that write their pages elsewhere; kept, and
-  // left out while unset.
-  if (!state.EnginePageFolders.empty()) {
-    lines.push_back(std::string(kKeyEnginePageFolders) + "=" + OneLine(state.EnginePageFolders));
+  std::vector<std::string> lines;
+  for (const StoredSetting& setting : kStoredSettings) {
+    std::string value;
+    if (IsPassword(setting)) {
+      value = password;
+    } else if (const auto* text = std::get_if<std::string Settings::*>(&setting.member)) {
+      if (setting.onlyWhenSet && (settings.*(*text)).empty()) continue;
+      value = OneLine(settings.*(*text));
+    } else if (const auto* flag = std::get_if<bool Settings::*>(&setting.member)) {
+      value = Flag(settings.*(*flag));
+    } else {
+      value = std::to_string(settings.*std::get<int Settings::*>(setting.member));
+    }
+    lines.push_back(std::string(setting.key) + "=" + value);
   }
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, JoinLines(lines), writeError);
-  if (written) state.SettingsFileUnread = false;
+  if (written) run.settingsFileUnread = false;
 
-  state.ProcessedImages.Clear();
+  run.processedImages.Clear();
 
   error.clear();
   if (!written) error = "Cannot create file \"" + path + "\". " + writeError.text;

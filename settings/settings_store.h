@@ -14,11 +14,11 @@ inline constexpr const char* kBackupSuffix = ".bak";
 // The per-user key that protects the stored password (in UserConfigFolder()).
 inline constexpr const char* kPasswordKeyFileName = "password.key";
 
-// Loads the settings into the front end's state, empties ProcessedImages and
-// prefixes the caption. Anything that cannot be taken from the file keeps its
+// Loads the settings into the front end's settings, empties the run's
+// processed images and prefixes the caption. Anything that cannot be taken from the file keeps its
 // design default and is reported in the log; the window opens regardless.
 void SettingsLoad(FrontEnd& frontEnd);
-// Writes "ops.txt" and empties ProcessedImages. Returns false and fills error
+// Writes "ops.txt" and empties the run's processed images. Returns false and fills error
 // (a text for the error box, never holding the password) when "ops.txt" could
 // not be written, in which case the old file stays whole, or when the password
 // could not be protected, in which case it is left out of the file. A

@@ -60,4 +60,4 @@ vornel_windows_test(process
 vornel_windows_test(settings
   tests/settings/password_protection_test.cpp
   tests/settings/settings_win32_test.cpp
-  tests/settings/window_state_test.cpp)
+  tests/settings/settings_defaults_test.cpp)

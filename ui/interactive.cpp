@@ -48,7 +48,7 @@ int RunInteractive(int argc, char** argv) {
   int result = 0;
   {
     // Creation loads the settings, destruction saves them.
-    TFormFRCmd window;
+    MainWindow window;
     ShowRequestedTab(window);
     window.show();
     ShowRequestedFolderPicker(window);

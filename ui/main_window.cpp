@@ -26,7 +26,7 @@
 namespace vornel {
 namespace {
 
-// The state holds the program's 8-bit text in the ANSI code page (the
+// The settings hold the program's 8-bit text in the ANSI code page (the
 // locale's character set unless overridden); the controls hold Unicode.
 QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 
@@ -36,21 +36,21 @@ void BeepWindow() { QApplication::beep(); }
 
 }  // namespace
 
-TFormFRCmd::TFormFRCmd() : TFormFRCmd(WorkingFolder()) {}
+MainWindow::MainWindow() : MainWindow(WorkingFolder()) {}
 
-TFormFRCmd::TFormFRCmd(const std::string& programFolder) : programFolder_(programFolder) {
+MainWindow::MainWindow(const std::string& programFolder) : programFolder_(programFolder) {
   BuildLayout();
-  FormCreate();
+  LoadSettings();
   SetBeepFunction(BeepWindow);
 }
 
-TFormFRCmd::~TFormFRCmd() {
-  FormDestroy();
+MainWindow::~MainWindow() {
+  SaveSettings();
   SetBeepFunction(nullptr);
   while (busyDepth_ > 0) SetBusyCursor(false);
 }
 
-void TFormFRCmd::FormCreate() {
+void MainWindow::LoadSettings() {
   try {
     SettingsLoadFrom(*this, programFolder_);
   } catch (const std::exception& error) {
@@ -58,80 +58,79 @@ void TFormFRCmd::FormCreate() {
     ShowError(FromAnsi(error.what()));
   }
   ShowSettings();
-  setWindowTitle(FromAnsi(state_.Caption));
+  setWindowTitle(FromAnsi(run_.caption));
   BindControls();
 }
 
-void TFormFRCmd::FormDestroy() {
+void MainWindow::SaveSettings() {
   std::string error;
   if (!SettingsSaveTo(*this, programFolder_, error)) ShowError(FromAnsi(error));
 }
 
-void TFormFRCmd::ShowSettings() {
-  EditCmdFR->setText(FromAnsi(state_.EditCmdFR));
-  EditDomain->setText(FromAnsi(state_.EditDomain));
-  EditUserName->setText(FromAnsi(state_.EditUserName));
-  EditPassword->setText(FromAnsi(state_.EditPassword));
-  EditDirImg->setText(FromAnsi(state_.EditDirImg));
-  CheckBoxDelImg->setChecked(state_.CheckBoxDelImg);
-  EditPathSaveHtml->setText(FromAnsi(state_.EditPathSaveHtml));
-  CBoxSaveHtml->setChecked(state_.CBoxSaveHtml);
-  CkBoxDivDir->setChecked(state_.CkBoxDivDir);
-  CBoxTestDirPage->setChecked(state_.CBoxTestDirPage);
-  SpinEditMaxWait->setValue(state_.SpinEditMaxWait);
+void MainWindow::ShowSettings() {
+  EditCmdFR->setText(FromAnsi(settings_.engineCommand));
+  EditDomain->setText(FromAnsi(settings_.otherAccountDomain));
+  EditUserName->setText(FromAnsi(settings_.otherAccountUser));
+  EditPassword->setText(FromAnsi(settings_.otherAccountPassword));
+  EditDirImg->setText(FromAnsi(settings_.hotFolder));
+  CheckBoxDelImg->setChecked(settings_.deleteImages);
+  EditPathSaveHtml->setText(FromAnsi(settings_.archiveFolder));
+  CBoxSaveHtml->setChecked(settings_.archivePages);
+  CkBoxDivDir->setChecked(settings_.archiveByFirstTwoLetters);
+  CBoxTestDirPage->setChecked(settings_.skipPagesAlreadyArchived);
+  SpinEditMaxWait->setValue(settings_.limitSeconds);
 }
 
-void TFormFRCmd::BindControls() {
-  auto bindText = [this](QLineEdit* edit, std::string WindowState::*member) {
+void MainWindow::BindControls() {
+  auto bindText = [this](QLineEdit* edit, std::string Settings::*member) {
     connect(edit, &QLineEdit::textChanged, this,
-            [this, member](const QString& text) { state_.*member = ToAnsi(text); });
+            [this, member](const QString& text) { settings_.*member = ToAnsi(text); });
   };
-  bindText(EditCmdFR, &WindowState::EditCmdFR);
-  bindText(EditDomain, &WindowState::EditDomain);
-  bindText(EditUserName, &WindowState::EditUserName);
-  bindText(EditPassword, &WindowState::EditPassword);
-  bindText(EditDirImg, &WindowState::EditDirImg);
-  bindText(EditPathSaveHtml, &WindowState::EditPathSaveHtml);
+  bindText(EditCmdFR, &Settings::engineCommand);
+  bindText(EditDomain, &Settings::otherAccountDomain);
+  bindText(EditUserName, &Settings::otherAccountUser);
+  bindText(EditPassword, &Settings::otherAccountPassword);
+  bindText(EditDirImg, &Settings::hotFolder);
+  bindText(EditPathSaveHtml, &Settings::archiveFolder);
 
-  auto bindCheck = [this](QCheckBox* box, bool WindowState::*member) {
-    connect(box, &QCheckBox::toggled, this, [this, member](bool on) { state_.*member = on; });
+  auto bindCheck = [this](QCheckBox* box, bool Settings::*member) {
+    connect(box, &QCheckBox::toggled, this, [this, member](bool on) { settings_.*member = on; });
   };
-  bindCheck(CheckBoxDelImg, &WindowState::CheckBoxDelImg);
-  bindCheck(CBoxSaveHtml, &WindowState::CBoxSaveHtml);
-  bindCheck(CkBoxDivDir, &WindowState::CkBoxDivDir);
-  bindCheck(CBoxTestDirPage, &WindowState::CBoxTestDirPage);
+  bindCheck(CheckBoxDelImg, &Settings::deleteImages);
+  bindCheck(CBoxSaveHtml, &Settings::archivePages);
+  bindCheck(CkBoxDivDir, &Settings::archiveByFirstTwoLetters);
+  bindCheck(CBoxTestDirPage, &Settings::skipPagesAlreadyArchived);
 
   connect(SpinEditMaxWait, &LimitBox::LimitChanged, this,
-          [this](int limit) { state_.SpinEditMaxWait = limit; });
+          [this](int limit) { settings_.limitSeconds = limit; });
 
-  connect(ButtonStartOne, &QPushButton::clicked, this, &TFormFRCmd::ButtonStartOneClick);
-  connect(ButtonStart, &QPushButton::clicked, this, &TFormFRCmd::ButtonStartClick);
-  connect(ButtonStop, &QPushButton::clicked, this, &TFormFRCmd::ButtonStopClick);
-  connect(ButtonExit, &QPushButton::clicked, this, &TFormFRCmd::ButtonExitClick);
-  connect(ButtonGetDirImg, &QPushButton::clicked, this, &TFormFRCmd::ButtonGetDirImgClick);
-  connect(ButtonGetPathSaveHtml, &QPushButton::clicked, this,
-          &TFormFRCmd::ButtonGetPathSaveHtmlClick);
-  connect(ButtonFTYPE, &QPushButton::clicked, this, &TFormFRCmd::ButtonFTYPEClick);
-  connect(ButtonSaveAss, &QPushButton::clicked, this, &TFormFRCmd::ButtonSaveAssClick);
-  connect(ButtonAppAss, &QPushButton::clicked, this, &TFormFRCmd::ButtonAppAssClick);
-  connect(ButtonRestoreAss, &QPushButton::clicked, this, &TFormFRCmd::ButtonRestoreAssClick);
-  connect(ButtonASSOCHtm, &QPushButton::clicked, this, &TFormFRCmd::ButtonASSOCHtmClick);
+  connect(ButtonStartOne, &QPushButton::clicked, this, &MainWindow::OnStartOnce);
+  connect(ButtonStart, &QPushButton::clicked, this, &MainWindow::OnStartLoop);
+  connect(ButtonStop, &QPushButton::clicked, this, &MainWindow::OnStop);
+  connect(ButtonExit, &QPushButton::clicked, this, &MainWindow::OnExit);
+  connect(ButtonGetDirImg, &QPushButton::clicked, this, &MainWindow::OnPickHotFolder);
+  connect(ButtonGetPathSaveHtml, &QPushButton::clicked, this, &MainWindow::OnPickArchiveFolder);
+  connect(ButtonFTYPE, &QPushButton::clicked, this, &MainWindow::OnRegisterOwnFileType);
+  connect(ButtonSaveAss, &QPushButton::clicked, this, &MainWindow::OnSaveHtmAssociation);
+  connect(ButtonAppAss, &QPushButton::clicked, this, &MainWindow::OnAssociateHtmWithOwnType);
+  connect(ButtonRestoreAss, &QPushButton::clicked, this, &MainWindow::OnRestoreHtmAssociation);
+  connect(ButtonASSOCHtm, &QPushButton::clicked, this, &MainWindow::OnResetHtmAssociation);
 }
 
 // Front end.
 
-void TFormFRCmd::AddLog(const std::string& line) {
-  state_.MLog.push_back(line);
+void MainWindow::AddLog(const std::string& line) {
+  run_.log.push_back(line);
   MLog->appendPlainText(FromAnsi(line));
 }
 
-void TFormFRCmd::SetStatus(const std::string& text) {
-  state_.Status = text;
+void MainWindow::SetStatus(const std::string& text) {
+  run_.status = text;
   StatusBar->showMessage(FromAnsi(text));
 }
 
-void TFormFRCmd::SetLastText(const std::string& text) {
-  state_.MemoLastTxt = text;
+void MainWindow::SetLastText(const std::string& text) {
+  run_.lastText = text;
   QString shown = FromAnsi(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   MemoLastTxt->setPlainText(shown);
@@ -139,18 +138,18 @@ void TFormFRCmd::SetLastText(const std::string& text) {
 
 // The page's bytes are in the character set it declares (or that its bytes
 // show), as the converter reads them, not necessarily in the ANSI code page.
-void TFormFRCmd::ShowPage(const std::string& html) {
+void MainWindow::ShowPage(const std::string& html) {
   WebBrowser->setHtml(QString::fromStdString(HtmlToUtf8(html)));
 }
 
-void TFormFRCmd::ShowMessage(const std::string& text) {
+void MainWindow::ShowMessage(const std::string& text) {
   QMessageBox box(this);
   box.setWindowTitle(QCoreApplication::applicationName());
   box.setText(FromAnsi(text));
   box.exec();
 }
 
-void TFormFRCmd::SetBusyCursor(bool busy) {
+void MainWindow::SetBusyCursor(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ++busyDepth_;
@@ -160,65 +159,65 @@ void TFormFRCmd::SetBusyCursor(bool busy) {
   }
 }
 
-void TFormFRCmd::RunStarted() {
-  state_.Running = true;
+void MainWindow::RunStarted() {
+  run_.running = true;
   ButtonStartOne->setEnabled(false);
   ButtonStart->setEnabled(false);
   PageControlMain->setCurrentWidget(TabSheetWebB);
   PageControlDoc->setCurrentWidget(TabSheetHtm);
 }
 
-void TFormFRCmd::RunFinished() {
-  state_.Running = false;
+void MainWindow::RunFinished() {
+  run_.running = false;
   ButtonStartOne->setEnabled(true);
   ButtonStart->setEnabled(true);
 }
 
-void TFormFRCmd::DispatchEvents() { QCoreApplication::processEvents(); }
+void MainWindow::DispatchEvents() { QCoreApplication::processEvents(); }
 
 // Handlers.
 
-void TFormFRCmd::ButtonStartOneClick() {
+void MainWindow::OnStartOnce() {
   Guarded([this] { RunOnce(*this); });
 }
 
-void TFormFRCmd::ButtonStartClick() {
+void MainWindow::OnStartLoop() {
   Guarded([this] { RunLoop(*this); });
 }
 
-void TFormFRCmd::ButtonStopClick() { RequestStop(*this); }
+void MainWindow::OnStop() { RequestStop(*this); }
 
-void TFormFRCmd::ButtonExitClick() {
+void MainWindow::OnExit() {
   // A running loop ends at its next check; the window closes when it has.
-  state_.StopRequested = true;
+  run_.stopRequested = true;
   close();
 }
 
-void TFormFRCmd::ButtonGetDirImgClick() { PickFolderInto(this, EditDirImg); }
+void MainWindow::OnPickHotFolder() { PickFolderInto(this, EditDirImg); }
 
-void TFormFRCmd::ButtonGetPathSaveHtmlClick() { PickFolderInto(this, EditPathSaveHtml); }
+void MainWindow::OnPickArchiveFolder() { PickFolderInto(this, EditPathSaveHtml); }
 
-void TFormFRCmd::ButtonFTYPEClick() {
-  Guarded([this] { vornel::ButtonFTYPEClick(*this); });
+void MainWindow::OnRegisterOwnFileType() {
+  Guarded([this] { vornel::RegisterOwnFileType(*this); });
 }
 
-void TFormFRCmd::ButtonSaveAssClick() {
-  Guarded([this] { vornel::ButtonSaveAssClick(*this); });
+void MainWindow::OnSaveHtmAssociation() {
+  Guarded([this] { vornel::SaveHtmAssociation(*this); });
 }
 
-void TFormFRCmd::ButtonAppAssClick() {
-  Guarded([this] { vornel::ButtonAppAssClick(*this); });
+void MainWindow::OnAssociateHtmWithOwnType() {
+  Guarded([this] { vornel::AssociateHtmWithOwnType(*this); });
 }
 
-void TFormFRCmd::ButtonRestoreAssClick() {
-  Guarded([this] { vornel::ButtonRestoreAssClick(*this); });
+void MainWindow::OnRestoreHtmAssociation() {
+  Guarded([this] { vornel::RestoreHtmAssociation(*this); });
 }
 
-void TFormFRCmd::ButtonASSOCHtmClick() {
-  Guarded([this] { vornel::ButtonASSOCHtmClick(*this); });
+void MainWindow::OnResetHtmAssociation() {
+  Guarded([this] { vornel::ResetHtmAssociation(*this); });
 }
 
-void TFormFRCmd::Guarded(const std::function<void()>& handler) {
+void MainWindow::Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
@@ -228,21 +227,21 @@ void TFormFRCmd::Guarded(const std::function<void()>& handler) {
     ShowError(QStringLiteral("Unknown error"));
   }
   // A close asked for while a run was active happens once no run is left.
-  if (closeWhenIdle_ && !state_.Running) {
+  if (closeWhenIdle_ && !run_.running) {
     closeWhenIdle_ = false;
     close();
   }
 }
 
-void TFormFRCmd::ShowError(const QString& text) {
+void MainWindow::ShowError(const QString& text) {
   QMessageBox::critical(this, QCoreApplication::applicationName(), text);
 }
 
-void TFormFRCmd::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // The run's handler is still on the stack, dispatching events: the window
   // must outlive it. The run goes on (Exit has asked it to stop) and the
   // window closes once it is over.
-  if (state_.Running) {
+  if (run_.running) {
     closeWhenIdle_ = true;
     event->ignore();
     return;

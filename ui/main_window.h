@@ -1,7 +1,7 @@
 #pragma once
-// The main window: a thin binding of controls to the window state, the run
+// The main window: a thin binding of controls to the settings, the run
 // modes and the association commands. Every edit of a control updates the
-// state at once, so the pipeline reads the current value at the moment of use.
+// settings at once, so the pipeline reads the current value at the moment of use.
 
 #include <QMainWindow>
 #include <QString>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "settings/front_end.h"
-#include "settings/window_state.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -26,18 +25,19 @@ namespace vornel {
 
 class LimitBox;
 
-class TFormFRCmd : public QMainWindow, public FrontEnd {
+class MainWindow : public QMainWindow, public FrontEnd {
   Q_OBJECT
 
  public:
   // Settings are loaded from "ops.txt" in programFolder (with its trailing
   // separator) now and saved there when the window is destroyed.
-  explicit TFormFRCmd(const std::string& programFolder);
-  TFormFRCmd();
-  ~TFormFRCmd() override;
+  explicit MainWindow(const std::string& programFolder);
+  MainWindow();
+  ~MainWindow() override;
 
   // FrontEnd.
-  WindowState& State() override { return state_; }
+  Settings& CurrentSettings() override { return settings_; }
+  RunState& CurrentRun() override { return run_; }
   void AddLog(const std::string& line) override;
   void SetStatus(const std::string& text) override;
   void SetLastText(const std::string& text) override;
@@ -49,17 +49,17 @@ class TFormFRCmd : public QMainWindow, public FrontEnd {
   void DispatchEvents() override;
 
  public slots:
-  void ButtonStartOneClick();
-  void ButtonStartClick();
-  void ButtonStopClick();
-  void ButtonExitClick();
-  void ButtonGetDirImgClick();
-  void ButtonGetPathSaveHtmlClick();
-  void ButtonFTYPEClick();
-  void ButtonSaveAssClick();
-  void ButtonAppAssClick();
-  void ButtonRestoreAssClick();
-  void ButtonASSOCHtmClick();
+  void OnStartOnce();
+  void OnStartLoop();
+  void OnStop();
+  void OnExit();
+  void OnPickHotFolder();
+  void OnPickArchiveFolder();
+  void OnRegisterOwnFileType();
+  void OnSaveHtmAssociation();
+  void OnAssociateHtmWithOwnType();
+  void OnRestoreHtmAssociation();
+  void OnResetHtmAssociation();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,11 +67,11 @@ class TFormFRCmd : public QMainWindow, public FrontEnd {
  private:
   // Creates every control at its place (main_window_layout.cpp).
   void BuildLayout();
-  void FormCreate();
-  void FormDestroy();
-  // Shows the state's settings in the controls.
+  void LoadSettings();
+  void SaveSettings();
+  // Shows the settings in the controls.
   void ShowSettings();
-  // Makes every edit of a control update the state at once.
+  // Makes every edit of a control update the settings at once.
   void BindControls();
   // Runs a handler; an error it raises goes to the error box. When a close
   // was asked for during a run, the window closes once the run is over.
@@ -79,7 +79,8 @@ class TFormFRCmd : public QMainWindow, public FrontEnd {
   void ShowError(const QString& text);
 
   std::string programFolder_;
-  WindowState state_;
+  Settings settings_;
+  RunState run_;
   int busyDepth_ = 0;
   bool closeWhenIdle_ = false;
 

@@ -201,7 +201,7 @@ void Take(Widget*& member, const LayoutBuilder& built, const char* name) {
 
 }  // namespace
 
-void TFormFRCmd::BuildLayout() {
+void MainWindow::BuildLayout() {
   const WindowLayout& layout = MainWindowLayout();
   setObjectName(QString::fromLatin1(layout.objectName));
   setWindowTitle(QString::fromUtf8(kDesignCaption));

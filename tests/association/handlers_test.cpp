@@ -23,9 +23,9 @@ using test::WriteFile;
 class AssociationButtons : public ::testing::Test {
  protected:
   void SetUpSaveAndApply() {
-    ButtonFTYPEClick(frontEnd, env.program);
-    ButtonSaveAssClick(frontEnd);
-    ButtonAppAssClick(frontEnd);
+    RegisterOwnFileType(frontEnd, env.program);
+    SaveHtmAssociation(frontEnd);
+    AssociateHtmWithOwnType(frontEnd);
   }
 
   test::AssociationEnvironment env;
@@ -54,7 +54,7 @@ TEST_F(AssociationButtons, AfterSetUpSaveAndApplyOpeningAPageWithoutADisplayReac
     EXPECT_FALSE(Exists(env.root / "pwned")) << name;
   }
   EXPECT_FALSE(Exists(env.browserRecord));
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
 }
 
 TEST_F(AssociationButtons, OnADesktopTheOpenerFindsTheRelayThroughTheMimeDefaults) {
@@ -69,7 +69,7 @@ TEST_F(AssociationButtons, OnADesktopTheOpenerFindsTheRelayThroughTheMimeDefault
 
 TEST_F(AssociationButtons, RestoreBringsBackTheSavedDefaultAndTheSystemOpenerAgain) {
   SetUpSaveAndApply();
-  ButtonRestoreAssClick(frontEnd);
+  RestoreHtmAssociation(frontEnd);
   EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), "ASSOC .htm=browser\r\n");
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
   EXPECT_FALSE(Exists(env.home + "/.mailcap"));
@@ -93,7 +93,7 @@ TEST_F(AssociationButtons, TheUsersOwnEarlierDefaultIsSavedAndRestored) {
 
   SetUpSaveAndApply();
   EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=editor\r\n");
-  ButtonRestoreAssClick(frontEnd);
+  RestoreHtmAssociation(frontEnd);
   EXPECT_EQ(env.QueryDefault(), "editor.desktop\n");
   EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"),
             "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
@@ -103,11 +103,11 @@ TEST_F(AssociationButtons, TheUsersOwnEarlierDefaultIsSavedAndRestored) {
 
 TEST_F(AssociationButtons, SavingTwiceKeepsTheAssociationSavedBeforeOurs) {
   SetUpSaveAndApply();
-  ButtonSaveAssClick(frontEnd);
+  SaveHtmAssociation(frontEnd);
   EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
   // Our own type in force: the answer stays behind in the scratch file.
   EXPECT_EQ(ReadFile(env.program + kAssocOutputFile), ".htm=HtmForVornel\n");
-  ButtonRestoreAssClick(frontEnd);
+  RestoreHtmAssociation(frontEnd);
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
 }
 
@@ -131,10 +131,10 @@ TEST(AssociationButtonsSave, ASaveWithoutAnAnswerKeepsTheSavedAssociation) {
     c.arrange(e);
     WriteFile(e.program + kSavedAssociationFile, ".htm=editor\r\n");
     StateFrontEnd fe;
-    ButtonSaveAssClick(fe);
+    SaveHtmAssociation(fe);
     EXPECT_EQ(ReadFile(e.program + kSavedAssociationFile), ".htm=editor\r\n") << c.what;
-    ASSERT_EQ(fe.State().MLog.size(), 1u) << c.what;
-    EXPECT_NE(fe.State().MLog[0].find(kSavedAssociationFile), std::string::npos) << c.what;
+    ASSERT_EQ(fe.CurrentRun().log.size(), 1u) << c.what;
+    EXPECT_NE(fe.CurrentRun().log[0].find(kSavedAssociationFile), std::string::npos) << c.what;
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(AssociationButtons, ResetHandsTheExtensionBackToTheSystem) {
   std::filesystem::create_directories(env.home + "/.config");
   WriteFile(env.home + "/.config/mimeapps.list", "[Default Applications]\nimage/png=viewer.desktop\n");
   SetUpSaveAndApply();
-  ButtonASSOCHtmClick(frontEnd);
+  ResetHtmAssociation(frontEnd);
   EXPECT_EQ(ReadFile(env.program + kResetAssocBatch), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"), "[Default Applications]\nimage/png=viewer.desktop\n");
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
@@ -161,7 +161,7 @@ TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
   for (const auto& c : cases) {
     WriteFile(env.program + kSavedAssociationFile, c.saved);
     test::ScopedFakeClock clock;
-    ButtonRestoreAssClick(frontEnd);
+    RestoreHtmAssociation(frontEnd);
     EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), c.batchLine) << c.saved;
     EXPECT_FALSE(Exists(env.program + "pwned")) << c.saved;
     EXPECT_EQ(env.QueryDefault(), "browser.desktop\n") << c.saved;
@@ -188,12 +188,12 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
     SCOPED_TRACE(c.what);
     std::filesystem::remove(env.program + kSavedAssociationFile);
     if (c.saved) WriteFile(env.program + kSavedAssociationFile, *c.saved);
-    frontEnd.State().MLog.clear();
+    frontEnd.CurrentRun().log.clear();
     test::ScopedFakeClock clock;
-    ButtonRestoreAssClick(frontEnd);
+    RestoreHtmAssociation(frontEnd);
     EXPECT_FALSE(Exists(env.program + kRestoreAssocBatch));
-    ASSERT_EQ(frontEnd.State().MLog.size(), 1u);
-    const std::string& line = frontEnd.State().MLog[0];
+    ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
+    const std::string& line = frontEnd.CurrentRun().log[0];
     EXPECT_EQ(line.rfind(std::string("Ошибка , ") + kSavedAssociationFile + " " + c.why, 0), 0u) << line;
     EXPECT_NE(line.find("\"Выполнить команду \"ASSOC .htm=htmlfile\"\""), std::string::npos) << line;
     EXPECT_EQ(env.QueryDefault(), std::string(kHtmFileType) + ".desktop\n");
@@ -205,9 +205,9 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
 TEST(AssociationButtonsFolder, AProgramFolderWithShellCharactersWorksAndRunsNothing) {
   test::AssociationEnvironment env("pro gram $(touch pwned) `touch pwned` it's %1;x");
   StateFrontEnd frontEnd;
-  ButtonFTYPEClick(frontEnd, env.program);
-  ButtonSaveAssClick(frontEnd);
-  ButtonAppAssClick(frontEnd);
+  RegisterOwnFileType(frontEnd, env.program);
+  SaveHtmAssociation(frontEnd);
+  AssociateHtmWithOwnType(frontEnd);
   const std::string page = env.root / "page one.htm";
   WriteFile(page, "<html><body>x</body></html>");
   EXPECT_TRUE(OpenDocument(page));
@@ -229,7 +229,7 @@ TEST(AssociationButtonsFolder, TheFileTypeBatchIsWrittenInTheOemCodePage) {
   const std::string folder = "C:/\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xfb/";         // "Программы" in 1251
   const std::string oemFolder = "C:/\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xeb/";      // the same in 866
   StateFrontEnd frontEnd;
-  ButtonFTYPEClick(frontEnd, folder);
+  RegisterOwnFileType(frontEnd, folder);
   EXPECT_EQ(ReadFile(env.program + kFtypeBatch), "FTYPE HtmForVornel='" + oemFolder + "Vornel' %1\r\n");
 }
 

@@ -53,13 +53,13 @@ TEST(HtmlToTextFrontEnd, ShowsLoadThenCompleteAroundTheConversion) {
             (std::vector<std::string>{"busy", "status " + kLoad, "show", "idle", "status " + kComplete}));
   EXPECT_EQ(frontEnd.lastPage, html);
   EXPECT_FALSE(frontEnd.busy);
-  EXPECT_EQ(frontEnd.State().Status, kComplete);
+  EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
 }
 
 TEST(HtmlToTextFrontEnd, EmptyPageGivesEmptyTextAndComplete) {
   RecordingFrontEnd frontEnd;
   EXPECT_EQ(HtmlToText(frontEnd, ""), "");
-  EXPECT_EQ(frontEnd.State().Status, kComplete);
+  EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
   EXPECT_FALSE(frontEnd.busy);
 }
 
@@ -67,7 +67,7 @@ TEST(HtmlToTextFrontEnd, ErrorStillEndsWithCompleteAndIsRaisedOn) {
   RecordingFrontEnd frontEnd;
   frontEnd.failOnShow = true;
   EXPECT_THROW(HtmlToText(frontEnd, "<p>x</p>"), RaisedError);
-  EXPECT_EQ(frontEnd.State().Status, kComplete);
+  EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
   EXPECT_FALSE(frontEnd.busy);
   EXPECT_EQ(frontEnd.events.back(), "status " + kComplete);
 }

@@ -44,7 +44,7 @@ class ArchiveTest : public ::testing::Test {
     WriteFile(hotDir + "/a.jpg", "a scan");
   }
 
-  std::vector<std::string>& Log() { return frontEnd.State().MLog; }
+  std::vector<std::string>& Log() { return frontEnd.CurrentRun().log; }
 
   test::ScopedFakeClock clock;
   TempDir temp;
@@ -99,7 +99,7 @@ TEST_F(ArchiveTest, ArchiveFolderFollowsImageNameAndDivision) {
     SCOPED_TRACE(c.image + (c.divide ? " divided" : ""));
     TempDir archiveRoot;
     WriteFile(page, "page");
-    frontEnd.State().CkBoxDivDir = c.divide;
+    frontEnd.CurrentSettings().archiveByFirstTwoLetters = c.divide;
     std::string archived;
     EXPECT_TRUE(ArchiveResult(frontEnd, archiveRoot.path(), page, hotDir + "/" + c.image, archived));
     EXPECT_EQ(archived, archiveRoot.path() + c.folder + "/FR12.htm");
@@ -113,7 +113,7 @@ TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
   std::filesystem::create_directories(folder);
   WriteFile(folder + "/FR12.htm", "old page");
 
-  frontEnd.State().CBoxTestDirPage = true;
+  frontEnd.CurrentSettings().skipPagesAlreadyArchived = true;
   std::string archived = "stale";
   EXPECT_FALSE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
   EXPECT_EQ(archived, "");
@@ -125,7 +125,7 @@ TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
 
   // Without the test a second run overwrites what is there.
   Log().clear();
-  frontEnd.State().CBoxTestDirPage = false;
+  frontEnd.CurrentSettings().skipPagesAlreadyArchived = false;
   EXPECT_TRUE(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived));
   EXPECT_EQ(archived, folder + "/FR12.htm");
   EXPECT_EQ(ReadFile(folder + "/FR12.htm"), ReadFile(page));

@@ -54,13 +54,13 @@ class HotFolderTest : public ::testing::Test {
   HotFolderTest() {
     std::filesystem::create_directories(hot);
     // Should the engine ever be reached, this shows it.
-    frontEnd.State().EditCmdFR = "touch '" + temp / "engine-ran" + "' %ImgF%";
-    frontEnd.State().EditDirImg = hot;
-    frontEnd.State().SpinEditMaxWait = 2;
+    frontEnd.CurrentSettings().engineCommand = "touch '" + temp / "engine-ran" + "' %ImgF%";
+    frontEnd.CurrentSettings().hotFolder = hot;
+    frontEnd.CurrentSettings().limitSeconds = 2;
     // Images are taken as soon as they are listed, unless a test says otherwise.
-    frontEnd.State().ImageSettleSeconds = 0;
+    frontEnd.CurrentSettings().imageSettleSeconds = 0;
   }
-  std::vector<std::string>& Log() { return frontEnd.State().MLog; }
+  std::vector<std::string>& Log() { return frontEnd.CurrentRun().log; }
 
   test::ScopedFakeClock clock;
   TempDir temp;
@@ -114,7 +114,7 @@ TEST_F(HotFolderTest, EmptyPassOnlyRemovesAStaleHandOff) {
   EXPECT_FALSE(Exists(temp / "Flag.txt"));
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(frontEnd.statuses.empty());
-  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);
+  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 }
 
 TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) {
@@ -134,14 +134,14 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
     SCOPED_TRACE(c.shown);
     Log().clear();
     frontEnd.statuses.clear();
-    frontEnd.State().ProcessedImages.Clear();
+    frontEnd.CurrentRun().processedImages.Clear();
     WriteFile(hot + "/" + c.name, "image");
     ScanHotFolder(frontEnd, c.folder);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + c.shown,
                                                "обработан файл " + c.shown}));
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
     // The real path is remembered, so the next pass of the run skips it.
-    EXPECT_TRUE(frontEnd.State().ProcessedImages.Contains(c.folder + "/" + c.name));
+    EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name));
     Log().clear();
     ScanHotFolder(frontEnd, c.folder);
     EXPECT_TRUE(Log().empty());
@@ -155,8 +155,8 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
   WriteFile(hot + "/b.jpg", "image");
   WriteFile(hot + "/C\x01.tif", "image");
   WriteFile(hot + "/d\x01.png", "image");
-  frontEnd.State().ProcessedImages.Add(hot + "/c\x01.TIF");
-  frontEnd.State().ProcessedImages.Add(hot + "/d\x01.png");
+  frontEnd.CurrentRun().processedImages.Add(hot + "/c\x01.TIF");
+  frontEnd.CurrentRun().processedImages.Add(hot + "/d\x01.png");
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
@@ -169,7 +169,7 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
     expected.push_back("обработан файл " + hot + "/C\\x01.tif");
   }
   EXPECT_EQ(Log(), expected);
-  EXPECT_FALSE(frontEnd.State().ProcessedImages.Contains(hot + "/b.jpg"));
+  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.Contains(hot + "/b.jpg"));
   EXPECT_FALSE(Exists(temp / "engine-ran"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(HotFolderTest, StopEndsThePassAfterTheCurrentImage) {
   WriteFile(hot + "/a\x01.jpg", "image");
   WriteFile(hot + "/b\x01.jpg", "image");
   // A pass does not clear the stop itself: it is seen after the first image.
-  frontEnd.State().StopRequested = true;
+  frontEnd.CurrentRun().stopRequested = true;
   ScanHotFolder(frontEnd, hot);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                              "обработан файл " + hot + "/a\\x01.jpg"}));
@@ -190,12 +190,12 @@ TEST_F(HotFolderTest, RunOnceStartsAfreshAndGivesTheButtonsBack) {
     SCOPED_TRACE(run);
     Log().clear();
     // A stop left over from the last run does not stop this one.
-    frontEnd.State().StopRequested = true;
+    frontEnd.CurrentRun().stopRequested = true;
     bool runningDuringPass = false;
-    frontEnd.onDispatch = [&] { runningDuringPass = frontEnd.State().Running; };
+    frontEnd.onDispatch = [&] { runningDuringPass = frontEnd.CurrentRun().running; };
     RunOnce(frontEnd);
     EXPECT_TRUE(runningDuringPass);
-    EXPECT_FALSE(frontEnd.State().Running);
+    EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsStarted, run);
     EXPECT_EQ(frontEnd.runsFinished, run);
     // Each run handles the image again.
@@ -218,14 +218,14 @@ TEST_F(HotFolderTest, RunLoopPollsUntilStopEvenWithoutAFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log().clear();
-    frontEnd.State().EditDirImg = c.folder;
+    frontEnd.CurrentSettings().hotFolder = c.folder;
     int dispatches = 0;
     frontEnd.onDispatch = [&] {
       if (++dispatches == 5) RequestStop(frontEnd);
     };
     const auto startTicks = clock.clock.now;
     RunLoop(frontEnd);
-    EXPECT_FALSE(frontEnd.State().Running);
+    EXPECT_FALSE(frontEnd.CurrentRun().running);
     // The image is handled once per run, however many passes there were.
     EXPECT_EQ(Log().size(), c.logLines);
     EXPECT_GE(clock.clock.now - startTicks, 300u);
@@ -240,7 +240,7 @@ TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
   for (auto run : {RunOnce, RunLoop}) {
     frontEnd.runsFinished = 0;
     EXPECT_THROW(run(frontEnd), RaisedError);
-    EXPECT_FALSE(frontEnd.State().Running);
+    EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsFinished, 1);
   }
 }
@@ -268,7 +268,7 @@ TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
       EXPECT_EQ(frontEnd.runsStarted, 0);
       EXPECT_TRUE(Log().empty());
     }
-    frontEnd.State().StopRequested = false;
+    frontEnd.CurrentRun().stopRequested = false;
     RunOnce(frontEnd);
     EXPECT_EQ(frontEnd.runsStarted, 1);
     frontEnd.runsStarted = 0;
@@ -289,7 +289,7 @@ TEST_F(HotFolderTest, ImagesFoundWithoutAKnownWriterAreTakenAfterTheSettleTime) 
     std::filesystem::create_directories(hot);
     WriteFile(hot + "/a\x01.jpg", "image");
     WriteFile(hot + "/b\x01.png", "image");
-    frontEnd.State().ImageSettleSeconds = c.settleSeconds;
+    frontEnd.CurrentSettings().imageSettleSeconds = c.settleSeconds;
     const auto start = clock.clock.now;
     std::uint32_t handledAt = 0;
     frontEnd.onDispatch = [&] {
@@ -338,7 +338,7 @@ TEST_F(HotFolderTest, AnImageStillOpenForWritingWaitsForItsWritersClose) {
 
 TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
   const std::string folder = temp / "later";
-  frontEnd.State().EditDirImg = folder;
+  frontEnd.CurrentSettings().hotFolder = folder;
   const std::string missing = "Ошибка , нет папки " + folder;
   const std::string appeared = "появилась папка " + folder;
 

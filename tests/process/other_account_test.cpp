@@ -42,13 +42,13 @@ class ScopedDirectory {
 TEST(OtherAccountTest, EmptyUserNameRunsAsTheCurrentUserIgnoringDomainAndPassword) {
   TempDir dir;
   StateFrontEnd frontEnd;
-  frontEnd.State().EditDomain = "WORKGROUP";
-  frontEnd.State().EditPassword = "not anybody's password";
+  frontEnd.CurrentSettings().otherAccountDomain = "WORKGROUP";
+  frontEnd.CurrentSettings().otherAccountPassword = "not anybody's password";
 
   EXPECT_TRUE(RunHidden(frontEnd, "id -un > '" + (dir / "who") + "'", 120));
 
   EXPECT_EQ(ReadFile(dir / "who"), CurrentUserName() + "\n");
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
 }
 
 TEST(OtherAccountTest, WithoutRootTheStartFailsAsNotImplemented) {
@@ -64,10 +64,10 @@ TEST(OtherAccountTest, WithoutRootTheStartFailsAsNotImplemented) {
     if (LogonApiCreateProcess(CurrentUserName(), "", "", "touch '" + marker + "'", process)) _exit(12);
     if (LogonApiLastError() != kErrorCallNotImplemented) _exit(13);
     StateFrontEnd frontEnd;
-    frontEnd.State().EditUserName = "root";
-    frontEnd.State().EditPassword = "secret";
+    frontEnd.CurrentSettings().otherAccountUser = "root";
+    frontEnd.CurrentSettings().otherAccountPassword = "secret";
     if (RunHidden(frontEnd, "touch '" + marker + "'", 120)) _exit(14);
-    if (!frontEnd.State().MLog.empty()) _exit(15);
+    if (!frontEnd.CurrentRun().log.empty()) _exit(15);
     _exit(0);
   }
   int status = 0;
@@ -147,9 +147,9 @@ class ThrowawayAccountTest : public testing::Test {
   }
 
   StateFrontEnd& LoggedOnFrontEnd(const std::string& password) {
-    frontEnd_.State().EditUserName = user_;
-    frontEnd_.State().EditDomain = "WORKGROUP";
-    frontEnd_.State().EditPassword = password;
+    frontEnd_.CurrentSettings().otherAccountUser = user_;
+    frontEnd_.CurrentSettings().otherAccountDomain = "WORKGROUP";
+    frontEnd_.CurrentSettings().otherAccountPassword = password;
     return frontEnd_;
   }
 
@@ -184,7 +184,7 @@ TEST_F(ThrowawayAccountTest, RightPasswordRunsTheCommandAsTheAccountWithItsLogin
 
   EXPECT_TRUE(RunHidden(frontEnd, command, 120));
 
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   EXPECT_EQ(ReadFile(dir_ / "who"), user_ + "\n");
   // None of root's groups: only the account's own.
   EXPECT_EQ(ReadFile(dir_ / "groups"), std::to_string(gid_) + "\n");
@@ -206,13 +206,13 @@ TEST_F(ThrowawayAccountTest, FailedLogonReturnsFalseLogsNothingAndStartsNothing)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StateFrontEnd frontEnd;
-    frontEnd.State().EditUserName = c.user;
-    frontEnd.State().EditPassword = c.password;
+    frontEnd.CurrentSettings().otherAccountUser = c.user;
+    frontEnd.CurrentSettings().otherAccountPassword = c.password;
     const std::string marker = dir_ / "ran";
 
     EXPECT_FALSE(RunHidden(frontEnd, "touch '" + marker + "'; exec sleep 30", 120));
 
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_FALSE(Exists(marker));
     EXPECT_FALSE(AccountHasProcesses());
   }
@@ -242,11 +242,11 @@ TEST_F(ThrowawayAccountTest, CommandLineBeyond512UnitsIsPassedEmptyAndNotStarted
     SCOPED_TRACE(c.name);
     std::filesystem::remove(who);
     StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
-    frontEnd.State().MLog.clear();
+    frontEnd.CurrentRun().log.clear();
 
     EXPECT_EQ(RunHidden(frontEnd, c.command, 120), c.runs);
 
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(ReadFile(who), c.runs ? user_ + "\n" : "");
   }
 }
@@ -271,7 +271,7 @@ TEST_F(ThrowawayAccountTest, ProcessOfTheAccountThatOutlivesItsLimitIsKilledAndR
 
   EXPECT_FALSE(RunHidden(frontEnd, command, 0));
 
-  EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+  EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   const int pid = PidFromFile(dir_ / "pid");
   ASSERT_GT(pid, 0);
   EXPECT_EQ(ProcessStateOf(pid), 0);

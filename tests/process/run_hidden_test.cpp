@@ -32,7 +32,7 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
     SCOPED_TRACE(command);
     StateFrontEnd frontEnd;
     EXPECT_TRUE(RunHidden(frontEnd, command, 120));
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
   }
 }
@@ -94,7 +94,7 @@ TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
     SCOPED_TRACE(testing::PrintToString(command));
     StateFrontEnd frontEnd;
     EXPECT_FALSE(RunHidden(frontEnd, command, 120));
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
   EXPECT_FALSE(Exists(marker));
 }
@@ -121,11 +121,11 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
     TempDir dir;
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
     StateFrontEnd frontEnd;
-    frontEnd.State().StopRequested = c.stopAlreadySet;
+    frontEnd.CurrentRun().stopRequested = c.stopAlreadySet;
 
     EXPECT_FALSE(RunHidden(frontEnd, command, c.limitSeconds));
 
-    EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+    EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
     const int pid = PidFromFile(dir / "pid");
     ASSERT_GT(pid, 0);
     // Gone at once: neither running nor left as a zombie.
@@ -138,7 +138,7 @@ TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait)
     SCOPED_TRACE(limit);
     StateFrontEnd frontEnd;
     EXPECT_TRUE(RunHidden(frontEnd, "sleep 0.02", limit));
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
 
@@ -156,7 +156,7 @@ TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
     // 200 ms slices; the margin is for a busy machine, far below a second.
     EXPECT_LT(gap.count(), 500) << "between dispatch " << i - 1 << " and " << i;
   }
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
 }
 
 struct StopCase {
@@ -174,13 +174,13 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     StateFrontEnd frontEnd;
-    frontEnd.onDispatch = [&] { frontEnd.State().StopRequested = true; };
+    frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
 
     EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
 
     // Returned after the wait that followed the STOP press.
     EXPECT_EQ(frontEnd.dispatchCount, 1);
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     const int pid = PidFromFile(dir / "pid");
     ASSERT_GT(pid, 0);
     const char state = ProcessStateOf(pid);
@@ -195,12 +195,12 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
 TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
   TempDir dir;
   StateFrontEnd frontEnd;
-  frontEnd.State().StopRequested = true;
+  frontEnd.CurrentRun().stopRequested = true;
 
   EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
 
   EXPECT_EQ(frontEnd.dispatchCount, 0);
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   const int pid = PidFromFile(dir / "pid");
   ASSERT_GT(pid, 0);
   EXPECT_NE(ProcessStateOf(pid), 0);
@@ -246,7 +246,7 @@ TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
   SetClock(nullptr);
 
   EXPECT_TRUE(result);
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   EXPECT_EQ(frontEnd.dispatchCount, 1);
 }
 
@@ -264,7 +264,7 @@ TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
 
     // 300 ms a slice: the limit of 1000 ms is reached after the fourth.
     EXPECT_EQ(frontEnd.dispatchCount, 4);
-    EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+    EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   }
 }
 

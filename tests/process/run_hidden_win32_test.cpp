@@ -67,7 +67,7 @@ TEST(RunHiddenWindows, ResultLogAndExitCodeOfCommandsThatEndOrCannotStart) {
     HiddenRunOutcome outcome;
     EXPECT_EQ(RunHidden(frontEnd, c.command, 60, outcome), c.result);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
-    EXPECT_TRUE(frontEnd.State().MLog.empty());
+    EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
 
@@ -96,7 +96,7 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
   HiddenRunOutcome outcome;
   const std::string command = "\"" + batch + "\"";
   EXPECT_FALSE(RunHidden(frontEnd, command, 3, outcome));
-  EXPECT_EQ(frontEnd.State().MLog, std::vector<std::string>{"Terminate Process " + command});
+  EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   EXPECT_EQ(outcome.exitStatus, 4);
   ASSERT_EQ(sleepers.size(), 2u);
   for (HANDLE sleeper : sleepers) {
@@ -125,11 +125,11 @@ TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
   TempDir dir;
   const std::string pids = dir / "pids.txt";
   StateFrontEnd frontEnd;
-  frontEnd.onDispatch = [&] { frontEnd.State().StopRequested = true; };
+  frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
   HiddenRunOutcome outcome;
   EXPECT_TRUE(RunHidden(frontEnd, Sleeper() + " 60000 \"" + pids + "\"", 60, outcome));
   EXPECT_FALSE(outcome.exitStatus);
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   const std::vector<int> started = PidsIn(pids, 1);
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], outcome.sessionId);
@@ -151,10 +151,10 @@ TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithout
   EXPECT_EQ(process.Pid(), 0);
 
   StateFrontEnd frontEnd;
-  frontEnd.State().EditUserName = "vornel-no-such-user";
-  frontEnd.State().EditPassword = "wrong";
+  frontEnd.CurrentSettings().otherAccountUser = "vornel-no-such-user";
+  frontEnd.CurrentSettings().otherAccountPassword = "wrong";
   EXPECT_FALSE(RunHidden(frontEnd, command, 10));
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   Sleep(300);
   EXPECT_FALSE(Exists(pids));
 

@@ -27,33 +27,42 @@ using test::ScopedEnv;
 using test::TempDir;
 using test::WriteFile;
 
-// The eleven stored settings, for comparing whole sets.
-struct Settings {
-  std::string EditDirImg, EditCmdFR, EditPathSaveHtml;
-  bool CheckBoxDelImg = false, CBoxSaveHtml = false, CkBoxDivDir = false, CBoxTestDirPage = false;
-  int SpinEditMaxWait = 120;
-  std::string EditDomain, EditUserName, EditPassword;
-  bool operator==(const Settings&) const = default;
+// The eleven settings of the window's controls, for comparing whole sets.
+struct ControlSettings {
+  std::string hotFolder, engineCommand, archiveFolder;
+  bool deleteImages = false, archivePages = false, archiveByFirstTwoLetters = false,
+       skipPagesAlreadyArchived = false;
+  int limitSeconds = 120;
+  std::string otherAccountDomain, otherAccountUser, otherAccountPassword;
+  bool operator==(const ControlSettings&) const = default;
 };
 
-Settings Take(const WindowState& s) {
-  return {s.EditDirImg,    s.EditCmdFR,      s.EditPathSaveHtml, s.CheckBoxDelImg,
-          s.CBoxSaveHtml,  s.CkBoxDivDir,    s.CBoxTestDirPage,  s.SpinEditMaxWait,
-          s.EditDomain,    s.EditUserName,   s.EditPassword};
+ControlSettings Take(const Settings& s) {
+  return {s.hotFolder,
+          s.engineCommand,
+          s.archiveFolder,
+          s.deleteImages,
+          s.archivePages,
+          s.archiveByFirstTwoLetters,
+          s.skipPagesAlreadyArchived,
+          s.limitSeconds,
+          s.otherAccountDomain,
+          s.otherAccountUser,
+          s.otherAccountPassword};
 }
 
-void Put(const Settings& v, WindowState& s) {
-  s.EditDirImg = v.EditDirImg;
-  s.EditCmdFR = v.EditCmdFR;
-  s.EditPathSaveHtml = v.EditPathSaveHtml;
-  s.CheckBoxDelImg = v.CheckBoxDelImg;
-  s.CBoxSaveHtml = v.CBoxSaveHtml;
-  s.CkBoxDivDir = v.CkBoxDivDir;
-  s.CBoxTestDirPage = v.CBoxTestDirPage;
-  s.SpinEditMaxWait = v.SpinEditMaxWait;
-  s.EditDomain = v.EditDomain;
-  s.EditUserName = v.EditUserName;
-  s.EditPassword = v.EditPassword;
+void Put(const ControlSettings& v, Settings& s) {
+  s.hotFolder = v.hotFolder;
+  s.engineCommand = v.engineCommand;
+  s.archiveFolder = v.archiveFolder;
+  s.deleteImages = v.deleteImages;
+  s.archivePages = v.archivePages;
+  s.archiveByFirstTwoLetters = v.archiveByFirstTwoLetters;
+  s.skipPagesAlreadyArchived = v.skipPagesAlreadyArchived;
+  s.limitSeconds = v.limitSeconds;
+  s.otherAccountDomain = v.otherAccountDomain;
+  s.otherAccountUser = v.otherAccountUser;
+  s.otherAccountPassword = v.otherAccountPassword;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -81,9 +90,9 @@ class SettingsStore : public ::testing::Test {
     return SettingsSaveTo(frontEnd, program, error);
   }
   // Saves the settings from a fresh front end; returns the file written.
-  std::string SaveSettings(const Settings& settings) {
+  std::string SaveSettings(const ControlSettings& settings) {
     StateFrontEnd frontEnd;
-    Put(settings, frontEnd.State());
+    Put(settings, frontEnd.CurrentSettings());
     std::string error;
     EXPECT_TRUE(Save(frontEnd, error)) << error;
     return ReadFile(ops);
@@ -91,9 +100,9 @@ class SettingsStore : public ::testing::Test {
   // The password must not show anywhere the user or a log reader looks.
   static void ExpectNoPassword(const StateFrontEnd& frontEnd, const std::string& error,
                                const std::string& password) {
-    auto& state = const_cast<StateFrontEnd&>(frontEnd).State();
-    EXPECT_EQ(Joined(state.MLog).find(password), std::string::npos) << Joined(state.MLog);
-    EXPECT_EQ(state.Status.find(password), std::string::npos);
+    const RunState& run = const_cast<StateFrontEnd&>(frontEnd).CurrentRun();
+    EXPECT_EQ(Joined(run.log).find(password), std::string::npos) << Joined(run.log);
+    EXPECT_EQ(run.status.find(password), std::string::npos);
     EXPECT_EQ(error.find(password), std::string::npos) << error;
   }
 
@@ -107,18 +116,18 @@ class SettingsStore : public ::testing::Test {
   std::optional<test::ScopedCurrentDirectory> cwd;
 };
 
-const Settings kEverythingSet = {
+const ControlSettings kEverythingSet = {
     "/srv/скан/горячая", "\"/opt/ocr engine/run\" %ImgF% --mode=fast", "/archive/страницы",
     true, true, true, true, -5, "ДОМЕН", "оператор", "p@ss=wörd 1"};
 
 TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   auto frontEnd = Load();
-  Settings expected;
-  expected.EditDirImg = program;
-  expected.EditCmdFR = DefaultEngineCommand();
-  EXPECT_EQ(Take(frontEnd->State()), expected);
-  EXPECT_TRUE(frontEnd->State().MLog.empty());
-  EXPECT_EQ(frontEnd->State().Caption, kDesignCaption);
+  ControlSettings expected;
+  expected.hotFolder = program;
+  expected.engineCommand = DefaultEngineCommand();
+  EXPECT_EQ(Take(frontEnd->CurrentSettings()), expected);
+  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
+  EXPECT_EQ(frontEnd->CurrentRun().caption, kDesignCaption);
 
   std::string error;
   ASSERT_TRUE(Save(*frontEnd, error)) << error;
@@ -141,7 +150,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
 }
 
 TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
-  const Settings cases[] = {
+  const ControlSettings cases[] = {
       kEverythingSet,
       {"", "", "", false, true, false, true, 0, "", "", ""},
       {"C:\\Hot\\", "x", "y", true, false, true, false, 2147483, "d", "u",
@@ -150,15 +159,15 @@ TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
       {"/hot", "run", "", false, false, false, false, 1, "", "user", "two\r\nlines=\n"},
   };
   for (const auto& settings : cases) {
-    SCOPED_TRACE(settings.EditDirImg);
+    SCOPED_TRACE(settings.hotFolder);
     const std::string file = SaveSettings(settings);
     EXPECT_EQ(SplitLines(file).size(), 12u);
-    if (!settings.EditPassword.empty()) {
-      EXPECT_EQ(file.find(settings.EditPassword), std::string::npos) << file;
+    if (!settings.otherAccountPassword.empty()) {
+      EXPECT_EQ(file.find(settings.otherAccountPassword), std::string::npos) << file;
     }
     auto frontEnd = Load();
-    EXPECT_EQ(Take(frontEnd->State()), settings);
-    EXPECT_TRUE(frontEnd->State().MLog.empty()) << Joined(frontEnd->State().MLog);
+    EXPECT_EQ(Take(frontEnd->CurrentSettings()), settings);
+    EXPECT_TRUE(frontEnd->CurrentRun().log.empty()) << Joined(frontEnd->CurrentRun().log);
   }
 }
 
@@ -166,58 +175,58 @@ TEST_F(SettingsStore, LoadReadsKeysAsWindowsIniStyleListsDo) {
   const struct {
     const char* what;
     std::string file;
-    std::function<void(const WindowState&)> check;
+    std::function<void(const Settings&)> check;
   } cases[] = {
       {"a missing text key empties the member",
        "EditDirImg.Text=/hot\r\n",
-       [](const WindowState& s) {
-         EXPECT_EQ(s.EditDirImg, "/hot");
-         EXPECT_EQ(s.EditCmdFR, "");
-         EXPECT_EQ(s.SpinEditMaxWait, 120);
+       [](const Settings& s) {
+         EXPECT_EQ(s.hotFolder, "/hot");
+         EXPECT_EQ(s.engineCommand, "");
+         EXPECT_EQ(s.limitSeconds, 120);
        }},
       {"an empty limit keeps 120", "SpinEditMaxWait.Value=\r\n",
-       [](const WindowState& s) { EXPECT_EQ(s.SpinEditMaxWait, 120); }},
+       [](const Settings& s) { EXPECT_EQ(s.limitSeconds, 120); }},
       {"keys in other letter case",
        "editdirimg.text=/hot\r\nEDITCMDFR.TEXT=run\r\nspineditmaxwait.value=-7\r\n"
        "cboxsavehtml.checked=1\r\neditpassword.text=pw\r\n",
-       [](const WindowState& s) {
-         EXPECT_EQ(s.EditDirImg, "/hot");
-         EXPECT_EQ(s.EditCmdFR, "run");
-         EXPECT_EQ(s.SpinEditMaxWait, -7);
-         EXPECT_TRUE(s.CBoxSaveHtml);
-         EXPECT_EQ(s.EditPassword, "pw");
+       [](const Settings& s) {
+         EXPECT_EQ(s.hotFolder, "/hot");
+         EXPECT_EQ(s.engineCommand, "run");
+         EXPECT_EQ(s.limitSeconds, -7);
+         EXPECT_TRUE(s.archivePages);
+         EXPECT_EQ(s.otherAccountPassword, "pw");
        }},
       {"the value is everything after the first =",
        "EditCmdFR.Text=run %ImgF% /opt=a==b=\r\nEditDomain.Text==\r\n",
-       [](const WindowState& s) {
-         EXPECT_EQ(s.EditCmdFR, "run %ImgF% /opt=a==b=");
-         EXPECT_EQ(s.EditDomain, "=");
+       [](const Settings& s) {
+         EXPECT_EQ(s.engineCommand, "run %ImgF% /opt=a==b=");
+         EXPECT_EQ(s.otherAccountDomain, "=");
        }},
       {"the first line of a key wins", "EditDirImg.Text=/first\r\nEditDirImg.Text=/second\r\n",
-       [](const WindowState& s) { EXPECT_EQ(s.EditDirImg, "/first"); }},
+       [](const Settings& s) { EXPECT_EQ(s.hotFolder, "/first"); }},
       {"other line ends, no final line end", "EditDirImg.Text=/hot\nEditUserName.Text=u\rSpinEditMaxWait.Value=7",
-       [](const WindowState& s) {
-         EXPECT_EQ(s.EditDirImg, "/hot");
-         EXPECT_EQ(s.EditUserName, "u");
-         EXPECT_EQ(s.SpinEditMaxWait, 7);
+       [](const Settings& s) {
+         EXPECT_EQ(s.hotFolder, "/hot");
+         EXPECT_EQ(s.otherAccountUser, "u");
+         EXPECT_EQ(s.limitSeconds, 7);
        }},
       {"lines without = and unknown keys are passed over",
        "just a line\r\nEditDirImg\r\nUnknown.Key=1\r\n=no key\r\nEditDirImg.Text=/hot\r\n",
-       [](const WindowState& s) { EXPECT_EQ(s.EditDirImg, "/hot"); }},
+       [](const Settings& s) { EXPECT_EQ(s.hotFolder, "/hot"); }},
       {"blanks around the key and the = of a hand-edited file are dropped",
        "  EditDirImg.Text = /a b\r\nEditDomain.Text=\t dom \r\nSpinEditMaxWait.Value = 9\r\n",
-       [](const WindowState& s) {
-         EXPECT_EQ(s.EditDirImg, "/a b");
-         EXPECT_EQ(s.EditDomain, "dom ");
-         EXPECT_EQ(s.SpinEditMaxWait, 9);
+       [](const Settings& s) {
+         EXPECT_EQ(s.hotFolder, "/a b");
+         EXPECT_EQ(s.otherAccountDomain, "dom ");
+         EXPECT_EQ(s.limitSeconds, 9);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(ops, c.file);
     auto frontEnd = Load();
-    c.check(frontEnd->State());
-    EXPECT_TRUE(frontEnd->State().MLog.empty()) << Joined(frontEnd->State().MLog);
+    c.check(frontEnd->CurrentSettings());
+    EXPECT_TRUE(frontEnd->CurrentRun().log.empty()) << Joined(frontEnd->CurrentRun().log);
   }
 }
 
@@ -241,9 +250,9 @@ TEST_F(SettingsStore, NumbersAreSignedIntegersAndAnythingElseKeepsTheDefaultWith
     SCOPED_TRACE(c.value);
     WriteFile(ops, "EditDirImg.Text=/hot\r\nSpinEditMaxWait.Value=" + c.value + "\r\n");
     auto frontEnd = Load();
-    EXPECT_EQ(frontEnd->State().SpinEditMaxWait, c.expected);
-    EXPECT_EQ(frontEnd->State().EditDirImg, "/hot");  // the rest still loads
-    const std::vector<std::string> log = frontEnd->State().MLog;
+    EXPECT_EQ(frontEnd->CurrentSettings().limitSeconds, c.expected);
+    EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, "/hot");  // the rest still loads
+    const std::vector<std::string> log = frontEnd->CurrentRun().log;
     if (c.logged) {
       EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: SpinEditMaxWait.Value=" +
                                               c.value});
@@ -273,8 +282,8 @@ TEST_F(SettingsStore, ImageSettleSecondsAreWholeSecondsFromNoneUpAndSurviveASave
     SCOPED_TRACE(c.line);
     WriteFile(ops, "EditDirImg.Text=/hot\r\n" + c.line + "\r\n");
     auto frontEnd = Load();
-    EXPECT_EQ(frontEnd->State().ImageSettleSeconds, c.expected);
-    const std::vector<std::string> log = frontEnd->State().MLog;
+    EXPECT_EQ(frontEnd->CurrentSettings().imageSettleSeconds, c.expected);
+    const std::vector<std::string> log = frontEnd->CurrentRun().log;
     if (c.logged) {
       EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + c.line});
     } else {
@@ -282,7 +291,7 @@ TEST_F(SettingsStore, ImageSettleSecondsAreWholeSecondsFromNoneUpAndSurviveASave
     }
     std::string error;
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
-    EXPECT_EQ(Load()->State().ImageSettleSeconds, c.expected);
+    EXPECT_EQ(Load()->CurrentSettings().imageSettleSeconds, c.expected);
   }
 }
 
@@ -306,16 +315,18 @@ TEST_F(SettingsStore, CheckBoxesFollowTheLowestEightBits) {
       SCOPED_TRACE(std::string(key) + "=" + c.value);
       WriteFile(ops, std::string(key) + "=" + c.value + "\r\n");
       StateFrontEnd frontEnd;
-      WindowState& s = frontEnd.State();
-      bool* boxes[] = {&s.CheckBoxDelImg, &s.CBoxSaveHtml, &s.CkBoxDivDir, &s.CBoxTestDirPage};
+      Settings& s = frontEnd.CurrentSettings();
+      bool* boxes[] = {&s.deleteImages, &s.archivePages, &s.archiveByFirstTwoLetters,
+                       &s.skipPagesAlreadyArchived};
       for (bool* box : boxes) *box = c.before;
       SettingsLoadFrom(frontEnd, program);
       for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(*boxes[i], i == index ? c.after : c.before) << keys[i];
       }
-      EXPECT_EQ(s.MLog.size(), c.logged ? 1u : 0u);
+      const std::vector<std::string>& log = frontEnd.CurrentRun().log;
+      EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
       if (c.logged) {
-        EXPECT_NE(s.MLog[0].find(std::string(key) + "=" + c.value), std::string::npos);
+        EXPECT_NE(log[0].find(std::string(key) + "=" + c.value), std::string::npos);
       }
     }
   }
@@ -326,12 +337,12 @@ TEST_F(SettingsStore, SeveralBadNumbersGiveOneLineEach) {
             "EditDirImg.Text=/hot\r\nSpinEditMaxWait.Value=abc\r\nCBoxSaveHtml.Checked=yes\r\n"
             "CkBoxDivDir.Checked=1\r\n");
   auto frontEnd = Load();
-  EXPECT_EQ(frontEnd->State().MLog,
+  EXPECT_EQ(frontEnd->CurrentRun().log,
             (std::vector<std::string>{"Ошибка , неверное число в ops.txt: SpinEditMaxWait.Value=abc",
                                       "Ошибка , неверное число в ops.txt: CBoxSaveHtml.Checked=yes"}));
-  EXPECT_EQ(frontEnd->State().SpinEditMaxWait, 120);
-  EXPECT_FALSE(frontEnd->State().CBoxSaveHtml);
-  EXPECT_TRUE(frontEnd->State().CkBoxDivDir);
+  EXPECT_EQ(frontEnd->CurrentSettings().limitSeconds, 120);
+  EXPECT_FALSE(frontEnd->CurrentSettings().archivePages);
+  EXPECT_TRUE(frontEnd->CurrentSettings().archiveByFirstTwoLetters);
 }
 
 TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
@@ -340,16 +351,16 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   FileLock writer(ops, true);
   ASSERT_TRUE(writer.Locked());
   StateFrontEnd frontEnd;
-  frontEnd.State().ProcessedImages.Add("/hot/left-over.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg");
   SettingsLoadFrom(frontEnd, program);
 
-  Settings expected;
-  expected.EditCmdFR = DefaultEngineCommand();
-  expected.EditDirImg = program;  // as without a file: never an empty hot folder
-  EXPECT_EQ(Take(frontEnd.State()), expected);
-  ASSERT_EQ(frontEnd.State().MLog.size(), 1u);
-  EXPECT_NE(frontEnd.State().MLog[0].find(ops), std::string::npos) << frontEnd.State().MLog[0];
-  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);  // ready for a scan
+  ControlSettings expected;
+  expected.engineCommand = DefaultEngineCommand();
+  expected.hotFolder = program;  // as without a file: never an empty hot folder
+  EXPECT_EQ(Take(frontEnd.CurrentSettings()), expected);
+  ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
+  EXPECT_NE(frontEnd.CurrentRun().log[0].find(ops), std::string::npos) << frontEnd.CurrentRun().log[0];
+  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);  // ready for a scan
 }
 
 // What an editor or a damaged disk leaves behind. Text in another encoding
@@ -387,23 +398,24 @@ TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
     std::filesystem::remove(ops + ".bak");
     WriteFile(ops, c.bytes);
     auto frontEnd = Load();
-    const WindowState& state = frontEnd->State();
+    const Settings& settings = frontEnd->CurrentSettings();
+    const std::vector<std::string>& log = frontEnd->CurrentRun().log;
     std::string error;
     if (c.readable) {
-      EXPECT_EQ(state.EditDirImg, "/srv/горячая");
-      EXPECT_EQ(state.SpinEditMaxWait, 7);
-      EXPECT_TRUE(state.MLog.empty()) << Joined(state.MLog);
+      EXPECT_EQ(settings.hotFolder, "/srv/горячая");
+      EXPECT_EQ(settings.limitSeconds, 7);
+      EXPECT_TRUE(log.empty()) << Joined(log);
       ASSERT_TRUE(Save(*frontEnd, error)) << error;
       EXPECT_FALSE(test::Exists(ops + ".bak"));
       EXPECT_EQ(SplitLines(ReadFile(ops))[0], "EditDirImg.Text=/srv/горячая");
       continue;
     }
     // Nothing taken from it: the defaults, as without a file.
-    EXPECT_EQ(state.EditDirImg, program);
-    EXPECT_EQ(state.EditCmdFR, DefaultEngineCommand());
-    ASSERT_EQ(state.MLog.size(), 1u);
-    EXPECT_EQ(state.MLog[0].rfind("Ошибка , не удалось прочитать файл настроек " + ops, 0), 0u) << state.MLog[0];
-    EXPECT_NE(state.MLog[0].find(ops + ".bak"), std::string::npos) << state.MLog[0];
+    EXPECT_EQ(settings.hotFolder, program);
+    EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Ошибка , не удалось прочитать файл настроек " + ops, 0), 0u) << log[0];
+    EXPECT_NE(log[0].find(ops + ".bak"), std::string::npos) << log[0];
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
     EXPECT_EQ(ReadFile(ops + ".bak"), c.bytes);
     EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 12u);
@@ -424,7 +436,7 @@ TEST_F(SettingsStore, AnUnreadOpsThatCannotBeCopiedIsNotSavedOver) {
     FileLock writer(ops, true);
     ASSERT_TRUE(writer.Locked());
     auto frontEnd = Load();
-    EXPECT_TRUE(frontEnd->State().SettingsFileUnread);
+    EXPECT_TRUE(frontEnd->CurrentRun().settingsFileUnread);
     EXPECT_FALSE(Save(*frontEnd, error));
   }
   EXPECT_NE(error.find(ops), std::string::npos) << error;
@@ -435,21 +447,21 @@ TEST_F(SettingsStore, AnUnreadOpsThatCannotBeCopiedIsNotSavedOver) {
 TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
   std::filesystem::create_directory(ops);
   auto frontEnd = Load();
-  EXPECT_EQ(frontEnd->State().EditDirImg, program);
-  EXPECT_TRUE(frontEnd->State().MLog.empty());
+  EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, program);
+  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
 }
 
 TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
   StateFrontEnd frontEnd;
-  frontEnd.State().ProcessedImages.Add("/hot/a.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
   SettingsLoadFrom(frontEnd, program);
-  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);
+  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 
-  frontEnd.State().ProcessedImages.Add("/hot/b.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg");
   std::string error;
   ASSERT_TRUE(Save(frontEnd, error)) << error;
-  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);
-  EXPECT_FALSE(frontEnd.State().ProcessedImages.Contains("/hot/b.jpg"));
+  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
+  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.Contains("/hot/b.jpg"));
 }
 
 TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
@@ -471,15 +483,15 @@ TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
     std::filesystem::remove(work + "/NameForm.txt");
     if (c.content) WriteFile(work + "/NameForm.txt", *c.content);
     auto frontEnd = Load();
-    EXPECT_EQ(frontEnd->State().Caption, c.caption);
+    EXPECT_EQ(frontEnd->CurrentRun().caption, c.caption);
   }
 }
 
 TEST_F(SettingsStore, NameFormIsLookedForOnlyInTheCurrentDirectory) {
   WriteFile(program + "NameForm.txt", "In the program folder\r\n");
-  EXPECT_EQ(Load()->State().Caption, kDesignCaption);
+  EXPECT_EQ(Load()->CurrentRun().caption, kDesignCaption);
   std::filesystem::create_directory(work + "/NameForm.txt");
-  EXPECT_EQ(Load()->State().Caption, kDesignCaption);
+  EXPECT_EQ(Load()->CurrentRun().caption, kDesignCaption);
 }
 
 TEST_F(SettingsStore, UnreadableNameFormCostsTheRetriesAndLeavesAnEmptyPrefix) {
@@ -488,14 +500,14 @@ TEST_F(SettingsStore, UnreadableNameFormCostsTheRetriesAndLeavesAnEmptyPrefix) {
   ASSERT_TRUE(writer.Locked());
   test::ScopedFakeClock fake;
   auto frontEnd = Load();
-  EXPECT_EQ(frontEnd->State().Caption, std::string(" - ") + kDesignCaption);
+  EXPECT_EQ(frontEnd->CurrentRun().caption, std::string(" - ") + kDesignCaption);
   EXPECT_EQ(fake.clock.sleeps, std::vector<unsigned>(21, 200));  // about 4 seconds
 }
 
 TEST_F(SettingsStore, AClearTextPasswordComesBackProtected) {
   WriteFile(ops, "EditDirImg.Text=/hot\r\nEditUserName.Text=scan\r\nEditPassword.Text=Secret-1\r\n");
   auto frontEnd = Load();
-  EXPECT_EQ(frontEnd->State().EditPassword, "Secret-1");
+  EXPECT_EQ(frontEnd->CurrentSettings().otherAccountPassword, "Secret-1");
 
   std::string error;
   ASSERT_TRUE(Save(*frontEnd, error)) << error;
@@ -509,13 +521,13 @@ TEST_F(SettingsStore, AClearTextPasswordComesBackProtected) {
   EXPECT_EQ(ModeOf(dir / "config/vornel"), 0700);
   ExpectNoPassword(*frontEnd, error, "Secret-1");
 
-  EXPECT_EQ(Load()->State().EditPassword, "Secret-1");
+  EXPECT_EQ(Load()->CurrentSettings().otherAccountPassword, "Secret-1");
   // Each save protects anew; the key stays the same.
   const std::string key = ReadFile(keyFile);
   ASSERT_TRUE(Save(*Load(), error)) << error;
   EXPECT_NE(SplitLines(ReadFile(ops))[10], lines[10]);
   EXPECT_EQ(ReadFile(keyFile), key);
-  EXPECT_EQ(Load()->State().EditPassword, "Secret-1");
+  EXPECT_EQ(Load()->CurrentSettings().otherAccountPassword, "Secret-1");
 }
 
 TEST_F(SettingsStore, AProtectedPasswordWithoutItsKeyIsTakenAsItIsAndLogged) {
@@ -545,11 +557,11 @@ TEST_F(SettingsStore, AProtectedPasswordWithoutItsKeyIsTakenAsItIsAndLogged) {
     c.spoil(keyFile);
 
     auto frontEnd = Load();
-    EXPECT_EQ(frontEnd->State().EditPassword, stored);
-    EXPECT_EQ(frontEnd->State().EditDirImg, kEverythingSet.EditDirImg);
-    ASSERT_EQ(frontEnd->State().MLog.size(), 1u);
+    EXPECT_EQ(frontEnd->CurrentSettings().otherAccountPassword, stored);
+    EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, kEverythingSet.hotFolder);
+    ASSERT_EQ(frontEnd->CurrentRun().log.size(), 1u);
     ExpectNoPassword(*frontEnd, "", stored);
-    ExpectNoPassword(*frontEnd, "", kEverythingSet.EditPassword);
+    ExpectNoPassword(*frontEnd, "", kEverythingSet.otherAccountPassword);
 
     // The next save keeps the value exactly: where its key is back, it opens.
     std::string error;
@@ -564,12 +576,12 @@ TEST_F(SettingsStore, AKeyReadableByOthersIsMadePrivateAndStillOpensThePassword)
   SaveSettings(kEverythingSet);
   chmod(keyFile.c_str(), 0644);
   auto frontEnd = Load();
-  EXPECT_EQ(frontEnd->State().EditPassword, kEverythingSet.EditPassword);
-  EXPECT_TRUE(frontEnd->State().MLog.empty()) << Joined(frontEnd->State().MLog);
+  EXPECT_EQ(frontEnd->CurrentSettings().otherAccountPassword, kEverythingSet.otherAccountPassword);
+  EXPECT_TRUE(frontEnd->CurrentRun().log.empty()) << Joined(frontEnd->CurrentRun().log);
   EXPECT_EQ(ModeOf(keyFile), 0600);
   std::string error;
   EXPECT_TRUE(Save(*frontEnd, error)) << error;
-  EXPECT_EQ(Load()->State().EditPassword, kEverythingSet.EditPassword);
+  EXPECT_EQ(Load()->CurrentSettings().otherAccountPassword, kEverythingSet.otherAccountPassword);
 }
 
 TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
@@ -578,16 +590,16 @@ TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
   const std::string key = ReadFile(keyFile);
 
   StateFrontEnd frontEnd;
-  Settings changed = kEverythingSet;
-  changed.EditDirImg = "/new/hot";
-  Put(changed, frontEnd.State());
+  ControlSettings changed = kEverythingSet;
+  changed.hotFolder = "/new/hot";
+  Put(changed, frontEnd.CurrentSettings());
   std::string error;
   EXPECT_FALSE(Save(frontEnd, error));
   EXPECT_NE(error.find("password"), std::string::npos) << error;
-  ExpectNoPassword(frontEnd, error, kEverythingSet.EditPassword);
+  ExpectNoPassword(frontEnd, error, kEverythingSet.otherAccountPassword);
 
   const std::string file = ReadFile(ops);
-  EXPECT_EQ(file.find(kEverythingSet.EditPassword), std::string::npos) << file;
+  EXPECT_EQ(file.find(kEverythingSet.otherAccountPassword), std::string::npos) << file;
   const auto lines = SplitLines(file);
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[0], "EditDirImg.Text=/new/hot");  // the rest is saved
@@ -597,17 +609,17 @@ TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
 
 TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
   StateFrontEnd frontEnd;
-  Put(kEverythingSet, frontEnd.State());
-  frontEnd.State().EditDirImg = "/hot\r\nEditCmdFR.Text=injected";
-  frontEnd.State().EditUserName = "user\nSpinEditMaxWait.Value=1";
+  Put(kEverythingSet, frontEnd.CurrentSettings());
+  frontEnd.CurrentSettings().hotFolder = "/hot\r\nEditCmdFR.Text=injected";
+  frontEnd.CurrentSettings().otherAccountUser = "user\nSpinEditMaxWait.Value=1";
   std::string error;
   ASSERT_TRUE(Save(frontEnd, error)) << error;
   EXPECT_EQ(SplitLines(ReadFile(ops)).size(), 12u);
 
-  Settings expected = kEverythingSet;
-  expected.EditDirImg = "/hot";
-  expected.EditUserName = "user";
-  EXPECT_EQ(Take(Load()->State()), expected);
+  ControlSettings expected = kEverythingSet;
+  expected.hotFolder = "/hot";
+  expected.otherAccountUser = "user";
+  EXPECT_EQ(Take(Load()->CurrentSettings()), expected);
 }
 
 // A save that dies or fails in the middle of writing: the file size limit
@@ -615,9 +627,9 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
 TEST_F(SettingsStore, ASaveThatFailsWhileWritingLeavesTheOldOpsWhole) {
   SaveSettings(kEverythingSet);
   const std::string old = ReadFile(ops);
-  Settings changed = kEverythingSet;
-  changed.EditDirImg = "/a/much/longer/hot/folder/than/before";
-  changed.EditPassword = "New-Secret-2";
+  ControlSettings changed = kEverythingSet;
+  changed.hotFolder = "/a/much/longer/hot/folder/than/before";
+  changed.otherAccountPassword = "New-Secret-2";
 
   const struct {
     const char* what;
@@ -633,13 +645,13 @@ TEST_F(SettingsStore, ASaveThatFailsWhileWritingLeavesTheOldOpsWhole) {
       signal(SIGXFSZ, c.killed ? SIG_DFL : SIG_IGN);
       setrlimit(RLIMIT_FSIZE, &tiny);
       StateFrontEnd frontEnd;
-      Put(changed, frontEnd.State());
+      Put(changed, frontEnd.CurrentSettings());
       std::string error;
       return Save(frontEnd, error) ? std::string("saved") : error;
     });
     ASSERT_TRUE(child.Finish());
     EXPECT_EQ(ReadFile(ops), old);
-    EXPECT_EQ(Take(Load()->State()), kEverythingSet);
+    EXPECT_EQ(Take(Load()->CurrentSettings()), kEverythingSet);
     if (c.killed) {
       EXPECT_EQ(child.signal(), SIGXFSZ);
     } else {
@@ -653,14 +665,14 @@ TEST_F(SettingsStore, ASaveThatFailsWhileWritingLeavesTheOldOpsWhole) {
 
 TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
   StateFrontEnd frontEnd;
-  Put(kEverythingSet, frontEnd.State());
-  frontEnd.State().ProcessedImages.Add("/hot/a.jpg");
+  Put(kEverythingSet, frontEnd.CurrentSettings());
+  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
   const std::string missing = dir / "no such folder/";
   std::string error;
   EXPECT_FALSE(SettingsSaveTo(frontEnd, missing, error));
   EXPECT_EQ(error, "Cannot create file \"" + missing + "ops.txt\". No such file or directory");
-  ExpectNoPassword(frontEnd, error, kEverythingSet.EditPassword);
-  EXPECT_EQ(frontEnd.State().ProcessedImages.Count(), 0u);
+  ExpectNoPassword(frontEnd, error, kEverythingSet.otherAccountPassword);
+  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 }
 
 TEST_F(SettingsStore, AReadOnlyProgramFolderKeepsTheOldOps) {

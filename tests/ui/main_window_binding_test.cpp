@@ -25,50 +25,50 @@
 namespace vornel::test {
 namespace {
 
-TEST(WindowBinding, EditsReachTheStateAtOnce) {
+TEST(WindowBinding, EditsReachTheSettingsAtOnce) {
   WindowUnderTest form;
-  TFormFRCmd& window = form.Open();
-  WindowState& state = window.State();
+  MainWindow& window = form.Open();
+  Settings& settings = window.CurrentSettings();
 
   struct Text {
     const char* control;
-    std::string WindowState::*member;
+    std::string Settings::*member;
   };
   const Text texts[] = {
-      {"EditCmdFR", &WindowState::EditCmdFR},
-      {"EditDomain", &WindowState::EditDomain},
-      {"EditUserName", &WindowState::EditUserName},
-      {"EditPassword", &WindowState::EditPassword},
-      {"EditDirImg", &WindowState::EditDirImg},
-      {"EditPathSaveHtml", &WindowState::EditPathSaveHtml},
+      {"EditCmdFR", &Settings::engineCommand},
+      {"EditDomain", &Settings::otherAccountDomain},
+      {"EditUserName", &Settings::otherAccountUser},
+      {"EditPassword", &Settings::otherAccountPassword},
+      {"EditDirImg", &Settings::hotFolder},
+      {"EditPathSaveHtml", &Settings::archiveFolder},
   };
   for (const Text& row : texts) {
     SCOPED_TRACE(row.control);
     auto* edit = form.Find<QLineEdit>(row.control);
     const std::string typed = std::string("Каталог ") + row.control + " =%ImgF%";
     edit->setText(QString::fromStdString(typed));
-    EXPECT_EQ(state.*row.member, typed);
+    EXPECT_EQ(settings.*row.member, typed);
     edit->clear();
-    EXPECT_EQ(state.*row.member, "");
+    EXPECT_EQ(settings.*row.member, "");
   }
 
   struct Check {
     const char* control;
-    bool WindowState::*member;
+    bool Settings::*member;
   };
   const Check checks[] = {
-      {"CheckBoxDelImg", &WindowState::CheckBoxDelImg},
-      {"CBoxSaveHtml", &WindowState::CBoxSaveHtml},
-      {"CkBoxDivDir", &WindowState::CkBoxDivDir},
-      {"CBoxTestDirPage", &WindowState::CBoxTestDirPage},
+      {"CheckBoxDelImg", &Settings::deleteImages},
+      {"CBoxSaveHtml", &Settings::archivePages},
+      {"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
+      {"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived},
   };
   for (const Check& row : checks) {
     SCOPED_TRACE(row.control);
     auto* box = form.Find<QCheckBox>(row.control);
     box->click();
-    EXPECT_TRUE(state.*row.member);
+    EXPECT_TRUE(settings.*row.member);
     box->click();
-    EXPECT_FALSE(state.*row.member);
+    EXPECT_FALSE(settings.*row.member);
   }
 }
 
@@ -76,7 +76,7 @@ TEST(WindowBinding, EditsReachTheStateAtOnce) {
 // counts as 0.
 TEST(WindowBinding, LimitFollowsTheTextOfItsBox) {
   WindowUnderTest form;
-  TFormFRCmd& window = form.Open();
+  MainWindow& window = form.Open();
   auto* spin = form.Find<QSpinBox>("SpinEditMaxWait");
   auto* text = spin->findChild<QLineEdit*>();
   ASSERT_NE(text, nullptr);
@@ -89,10 +89,10 @@ TEST(WindowBinding, LimitFollowsTheTextOfItsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     text->setText(QString::fromLatin1(c.typed));
-    EXPECT_EQ(window.State().SpinEditMaxWait, c.limit);
+    EXPECT_EQ(window.CurrentSettings().limitSeconds, c.limit);
   }
   spin->setValue(-20);
-  EXPECT_EQ(window.State().SpinEditMaxWait, -20);
+  EXPECT_EQ(window.CurrentSettings().limitSeconds, -20);
 }
 
 TEST(WindowBinding, SettingsFileFillsTheControlsAndNameFormPrefixesTheCaption) {
@@ -179,23 +179,23 @@ TEST(WindowBinding, FirstStartShowsTheProgramFolderAndClosingSavesWhatWasEdited)
 
 TEST(WindowBinding, FrontEndCallsLandInTheControls) {
   WindowUnderTest form;
-  TFormFRCmd& window = form.Open();
+  MainWindow& window = form.Open();
 
   window.AddLog("обработан файл /srv/a.jpg");
   window.AddLog("Ошибка , не могу удалить /srv/b.jpg");
   EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
             "обработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(window.State().MLog.size(), 2u);
+  EXPECT_EQ(window.CurrentRun().log.size(), 2u);
 
   window.SetStatus("3 жду распознавание файла./srv/a.jpg");
   EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(),
             "3 жду распознавание файла./srv/a.jpg");
-  EXPECT_EQ(window.State().Status, "3 жду распознавание файла./srv/a.jpg");
+  EXPECT_EQ(window.CurrentRun().status, "3 жду распознавание файла./srv/a.jpg");
 
   window.SetLastText("Первая строка\r\nвторая строка\r\n");
   EXPECT_EQ(form.Find<QPlainTextEdit>("MemoLastTxt")->toPlainText(),
             "Первая строка\nвторая строка\n");
-  EXPECT_EQ(window.State().MemoLastTxt, "Первая строка\r\nвторая строка\r\n");
+  EXPECT_EQ(window.CurrentRun().lastText, "Первая строка\r\nвторая строка\r\n");
 
   window.ShowPage("<html><body><h1>Заголовок</h1><p>Text of the page</p></body></html>");
   const QString page = form.Find<QTextBrowser>("WebBrowser")->toPlainText();
@@ -218,9 +218,9 @@ TEST(WindowBinding, FrontEndCallsLandInTheControls) {
 TEST(WindowBinding, TextCrossesInTheAnsiCodePage) {
   ScopedAnsiCodePage cp1251("CP1251");
   WindowUnderTest form;
-  TFormFRCmd& window = form.Open();
+  MainWindow& window = form.Open();
   form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
-  EXPECT_EQ(window.State().EditDirImg, "/srv/\xD1\xEA\xE0\xED");
+  EXPECT_EQ(window.CurrentSettings().hotFolder, "/srv/\xD1\xEA\xE0\xED");
   window.AddLog("\xEE\xE1\xF0\xE0\xE1\xEE\xF2\xE0\xED \xF4\xE0\xE9\xEB");
   EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(), QStringLiteral("обработан файл"));
   window.SetStatus("\xC6\xE4\xF3");
@@ -311,7 +311,7 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     SCOPED_TRACE(std::string(c.button) + (c.fieldHoldsFolder ? " folder" : " missing") +
                  (c.choose ? " choose" : " cancel"));
     WindowUnderTest form;
-    TFormFRCmd& window = form.Open();
+    MainWindow& window = form.Open();
     window.show();
     TempDir start;
     WriteFile(start / "page.txt", "a file, which the chooser does not list");
@@ -374,8 +374,8 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
     EXPECT_EQ(field->text(), expected);
     EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")
-                                         ? window.State().EditDirImg
-                                         : window.State().EditPathSaveHtml),
+                                         ? window.CurrentSettings().hotFolder
+                                         : window.CurrentSettings().archiveFolder),
               expected);
   }
 }

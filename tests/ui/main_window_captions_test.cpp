@@ -131,7 +131,7 @@ QStringList CutCaptions(WindowUnderTest& form) {
 
 TEST(WindowCaptions, EveryCaptionIsWholeAtTheDefaultSizeAndWhenTheWindowGrows) {
   WindowUnderTest form;
-  TFormFRCmd& window = form.Open();
+  MainWindow& window = form.Open();
   window.show();
   QApplication::processEvents();
   ASSERT_EQ(window.size(), QSize(728, 682));

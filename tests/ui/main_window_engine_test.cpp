@@ -55,7 +55,7 @@ class EngineRunChild : public testing::Test {
   // The engine command runs the script with the image path as its argument.
   void OpenWithEngine(const std::string& script) {
     WriteFile(folder_ + "engine.sh", script);
-    window_ = std::make_unique<TFormFRCmd>();
+    window_ = std::make_unique<MainWindow>();
     window_->show();
     Find<QLineEdit>("EditDirImg")->setText(QString::fromStdString(folder_ + "hot"));
     Find<QLineEdit>("EditCmdFR")
@@ -69,7 +69,7 @@ class EngineRunChild : public testing::Test {
   }
 
   std::string folder_;
-  std::unique_ptr<TFormFRCmd> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
@@ -84,7 +84,7 @@ TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
   {
     RunWatchdog watchdog(*window_, 20000);
     Repeating sampler(20, [&] {
-      if (!window_->State().Running) return;
+      if (!window_->CurrentRun().running) return;
       if (Exists(folder_ + "engine-running")) ++whileEngineRan;
       if (Find<QPushButton>("ButtonStart")->isEnabled() ||
           Find<QPushButton>("ButtonStartOne")->isEnabled()) {
@@ -104,10 +104,10 @@ TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
   EXPECT_TRUE(Find<QPlainTextEdit>("MemoLastTxt")->toPlainText().contains("Hello from the engine"));
   EXPECT_TRUE(Find<QTextBrowser>("WebBrowser")->toPlainText().contains("Hello from the engine"));
   EXPECT_NE(ReadFile(folder_ + "hot/page1.txt").find("Hello from the engine"), std::string::npos);
-  ASSERT_FALSE(window_->State().MLog.empty());
-  EXPECT_EQ(window_->State().MLog.back(), "обработан файл " + folder_ + "hot/page1.png");
+  ASSERT_FALSE(window_->CurrentRun().log.empty());
+  EXPECT_EQ(window_->CurrentRun().log.back(), "обработан файл " + folder_ + "hot/page1.png");
   std::string logLines;
-  for (const std::string& line : window_->State().MLog) {
+  for (const std::string& line : window_->CurrentRun().log) {
     logLines += (logLines.empty() ? "" : "\n") + line;
   }
   EXPECT_EQ(Find<QPlainTextEdit>("MLog")->toPlainText().toStdString(), logLines);
@@ -135,7 +135,7 @@ TEST_F(EngineRunChild, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
       << answerer.texts[0].toStdString();
   EXPECT_EQ(answerer.icons, QStringList{QStringLiteral("critical")});
   EXPECT_FALSE(Exists(folder_ + "engine-ran"));
-  EXPECT_FALSE(window_->State().Running);
+  EXPECT_FALSE(window_->CurrentRun().running);
   EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());
 }

@@ -64,9 +64,9 @@ class WindowLayout : public testing::Test {
 };
 
 TEST_F(WindowLayout, WindowOpensAtTheTopLeftWithItsSizeCaptionAndFont) {
-  TFormFRCmd& window = form_.window();
+  MainWindow& window = form_.window();
   EXPECT_EQ(window.objectName(), "FormFRCmd");
-  EXPECT_STREQ(window.metaObject()->className(), "vornel::TFormFRCmd");
+  EXPECT_STREQ(window.metaObject()->className(), "vornel::MainWindow");
   EXPECT_EQ(window.windowTitle(),
             "Пакетное распознавание (Hot Folder for  ABBYY® FineReader 8.0 Professional Edition :)");
   EXPECT_EQ(window.size(), QSize(728, 682));
@@ -296,7 +296,7 @@ TEST_F(WindowLayout, TabKeyVisitsTheGroupBoxesInTheirKeyboardOrder) {
 // Tab in the log goes on to the next group box instead of typing into the
 // log, which only the program writes.
 TEST_F(WindowLayout, TabInTheLogMovesOnAndTheLogStaysAsWritten) {
-  TFormFRCmd& window = form_.window();
+  MainWindow& window = form_.window();
   window.AddLog("обработан файл /srv/a.jpg");
   QApplication::setActiveWindow(&window);
   auto* log = form_.Find<QPlainTextEdit>("MLog");

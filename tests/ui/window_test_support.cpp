@@ -35,8 +35,8 @@ WindowUnderTest::WindowUnderTest() : inCurrentDir_(currentDir_.path()) {}
 
 WindowUnderTest::~WindowUnderTest() { window_.reset(); }
 
-TFormFRCmd& WindowUnderTest::Open() {
-  window_ = std::make_unique<TFormFRCmd>(programFolder());
+MainWindow& WindowUnderTest::Open() {
+  window_ = std::make_unique<MainWindow>(programFolder());
   return *window_;
 }
 
@@ -61,11 +61,11 @@ Repeating::Repeating(int intervalMs, std::function<void()> action) {
   timer_.start(intervalMs);
 }
 
-RunWatchdog::RunWatchdog(TFormFRCmd& window, int limitMs) {
+RunWatchdog::RunWatchdog(MainWindow& window, int limitMs) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [&window, fired = fired_] {
     *fired = true;
-    window.State().StopRequested = true;
+    window.CurrentRun().stopRequested = true;
   });
   timer_.start(limitMs);
 }

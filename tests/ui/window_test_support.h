@@ -53,10 +53,10 @@ class WindowUnderTest {
 
   // Creates the window (loading the settings); call once the folders hold
   // what the test wants the window to find.
-  TFormFRCmd& Open();
+  MainWindow& Open();
   // Destroys the window, which saves the settings.
   void Destroy() { window_.reset(); }
-  TFormFRCmd& window() { return *window_; }
+  MainWindow& window() { return *window_; }
   std::string programFolder() const { return programDir_.path() + "/"; }
   const TempDir& currentDir() const { return currentDir_; }
 
@@ -71,7 +71,7 @@ class WindowUnderTest {
   TempDir programDir_;
   TempDir currentDir_;
   ScopedCurrentDir inCurrentDir_;
-  std::unique_ptr<TFormFRCmd> window_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 // Answers every message box that opens while it lives: records its text
@@ -99,7 +99,7 @@ class Repeating {
 // have ended by itself cannot hang the test; fired() tells it had to.
 class RunWatchdog {
  public:
-  RunWatchdog(TFormFRCmd& window, int limitMs);
+  RunWatchdog(MainWindow& window, int limitMs);
   bool fired() const { return *fired_; }
 
  private:

@@ -1,8 +1,8 @@
-#include "settings/window_state.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
 
 namespace vornel {
 namespace {
@@ -43,21 +43,29 @@ TEST(ProcessedImages, EmptiedListForgetsEverything) {
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"/HOT/A.JPG", "/HOT/B.JPG"}));
 }
 
-TEST(WindowState, StartsWithTheDesignDefaults) {
-  const WindowState state;
-  EXPECT_EQ(state.EditCmdFR, DefaultEngineCommand());
-  EXPECT_NE(state.EditCmdFR.find("%ImgF%"), std::string::npos);
-  for (const auto* text : {&state.EditDomain, &state.EditUserName, &state.EditPassword,
-                           &state.EditDirImg, &state.EditPathSaveHtml, &state.Status,
-                           &state.MemoLastTxt}) {
+TEST(Settings, StartWithTheDesignDefaults) {
+  const Settings settings;
+  EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+  EXPECT_NE(settings.engineCommand.find("%ImgF%"), std::string::npos);
+  for (const auto* text : {&settings.otherAccountDomain, &settings.otherAccountUser,
+                           &settings.otherAccountPassword, &settings.hotFolder,
+                           &settings.archiveFolder, &settings.enginePageFolders}) {
     EXPECT_TRUE(text->empty());
   }
-  EXPECT_FALSE(state.CheckBoxDelImg || state.CBoxSaveHtml || state.CkBoxDivDir ||
-               state.CBoxTestDirPage || state.StopRequested);
-  EXPECT_EQ(state.SpinEditMaxWait, 120);
-  EXPECT_TRUE(state.MLog.empty());
-  EXPECT_EQ(state.ProcessedImages.Count(), 0u);
-  EXPECT_EQ(state.Caption, kDesignCaption);
+  EXPECT_FALSE(settings.deleteImages || settings.archivePages || settings.archiveByFirstTwoLetters ||
+               settings.skipPagesAlreadyArchived);
+  EXPECT_EQ(settings.limitSeconds, 120);
+  EXPECT_EQ(settings.imageSettleSeconds, 1);
+}
+
+TEST(RunState, StartsEmptyWithTheDesignCaption) {
+  const RunState run;
+  EXPECT_TRUE(run.status.empty());
+  EXPECT_TRUE(run.lastText.empty());
+  EXPECT_FALSE(run.stopRequested || run.running || run.settingsFileUnread);
+  EXPECT_TRUE(run.log.empty());
+  EXPECT_EQ(run.processedImages.Count(), 0u);
+  EXPECT_EQ(run.caption, kDesignCaption);
 }
 
 }  // namespace

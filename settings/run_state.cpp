@@ -1,21 +1,11 @@
-#include "settings/window_state.h"
+#include "settings/run_state.h"
 
 #include <algorithm>
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "platform/shell.h"
 
 namespace vornel {
-
-std::string DefaultEngineCommand() {
-  // The Tesseract adapter installed beside the executable. A Windows build
-  // keeps the engine's own template instead:
-  //   "C:\FR8 8.0\FineOCR.exe" %ImgF%  /send WebBrowser
-  const std::string engine = ProgramFolder() + "vornel-ocr-engine";
-  return QuoteArgument(engine).value_or(engine) + " %ImgF%";
-}
-
 namespace {
 
 // Where letter case does not count, the upper-cased path; else the path

@@ -1,0 +1,48 @@
+#pragma once
+// The settings a run works with, each with its design default. The pipeline,
+// the headless runner and the window read them through the front end at the
+// moment they need a value, so edits made during a run take effect at the
+// next read. The settings store (settings_store.cpp) keeps them in "ops.txt"
+// under the window controls' names.
+
+#include <string>
+
+namespace vornel {
+
+// The engine command line the program starts with.
+std::string DefaultEngineCommand();
+inline constexpr int kDefaultMaxWait = 120;
+// How long an image that no writer is known for must keep its size and time
+// before it is taken; 0 takes it at once.
+inline constexpr int kDefaultImageSettleSeconds = 1;
+
+struct Settings {
+  // The command line that recognises one image; "%ImgF%" stands for it.
+  std::string engineCommand = DefaultEngineCommand();
+  // The folder watched for images.
+  std::string hotFolder;
+  // An image is deleted once its text is stored (and not empty).
+  bool deleteImages = false;
+  // Each result page is copied with its pictures into a folder per image
+  // below archiveFolder.
+  bool archivePages = false;
+  std::string archiveFolder;
+  // The image's folder in the archive goes below one named after the
+  // image's first two characters.
+  bool archiveByFirstTwoLetters = false;
+  // A page whose image already has a folder in the archive is not archived
+  // again.
+  bool skipPagesAlreadyArchived = false;
+  // How long the engine may take for one image, in seconds.
+  int limitSeconds = kDefaultMaxWait;
+  // The account the engine runs under; an empty user name: the current one.
+  std::string otherAccountDomain;
+  std::string otherAccountUser;
+  std::string otherAccountPassword;
+  // Folders where the engine writes its pages, separated by ";"; empty: the
+  // temporary folder of the account it runs under. Kept in "ops.txt" only.
+  std::string enginePageFolders;
+  int imageSettleSeconds = kDefaultImageSettleSeconds;
+};
+
+}  // namespace vornel
