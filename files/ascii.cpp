@@ -2,6 +2,8 @@
 
 namespace vornel {
 
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -26,6 +28,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 bool IsAsciiWhiteSpace(char c) { return kAsciiWhiteSpace.find(c) != std::string_view::npos; }
+
+bool IsHtmlWhiteSpace(char c) { return kHtmlWhiteSpace.find(c) != std::string_view::npos; }
 
 std::string_view TrimAscii(std::string_view text, std::string_view blanks) {
   const auto first = text.find_first_not_of(blanks);

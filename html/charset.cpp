@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "files/ascii.h"
 #include "files/text_files.h"
 #include "platform/codepage.h"
 
@@ -14,23 +15,8 @@ namespace {
 // go on further while they are still in the head.
 constexpr std::size_t kPrescanBytes = 1024;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerTrimmed(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  std::string result;
-  for (char c : text) result += Lower(c);
-  return result;
-}
-
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
-  if (at > text.size() || text.size() - at < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(text[at + i]) != prefix[i]) return false;
-  return true;
+  return at <= text.size() && EqualIgnoringAsciiCase(text.substr(at, prefix.size()), prefix);
 }
 
 struct Attribute {
@@ -41,35 +27,36 @@ struct Attribute {
 // Reads one attribute of a tag the way the byte-stream prescan does; false
 // at the end of the tag or of the data.
 bool NextAttribute(std::string_view data, std::size_t& pos, Attribute& attribute) {
-  while (pos < data.size() && (IsSpace(data[pos]) || data[pos] == '/')) ++pos;
+  while (pos < data.size() && (IsHtmlWhiteSpace(data[pos]) || data[pos] == '/')) ++pos;
   if (pos >= data.size() || data[pos] == '>') return false;
   attribute = {};
   for (;;) {
     if (pos >= data.size()) return false;
     const char c = data[pos];
     if (c == '=' && !attribute.name.empty()) break;
-    if (IsSpace(c)) {
-      while (pos < data.size() && IsSpace(data[pos])) ++pos;
+    if (IsHtmlWhiteSpace(c)) {
+      while (pos < data.size() && IsHtmlWhiteSpace(data[pos])) ++pos;
       if (pos >= data.size()) return false;
       if (data[pos] != '=') return true;
       break;
     }
     if (c == '/' || c == '>') return true;
-    attribute.name += Lower(c);
+    attribute.name += ToLowerAscii(c);
     ++pos;
   }
   ++pos;  // the '='
-  while (pos < data.size() && IsSpace(data[pos])) ++pos;
+  while (pos < data.size() && IsHtmlWhiteSpace(data[pos])) ++pos;
   if (pos >= data.size()) return false;
   if (data[pos] == '"' || data[pos] == '\'') {
     const char quote = data[pos++];
     const std::size_t end = data.find(quote, pos);
     if (end == std::string_view::npos) return false;
-    for (std::size_t i = pos; i < end; ++i) attribute.value += Lower(data[i]);
+    for (std::size_t i = pos; i < end; ++i) attribute.value += ToLowerAscii(data[i]);
     pos = end + 1;
     return true;
   }
-  while (pos < data.size() && !IsSpace(data[pos]) && data[pos] != '>') attribute.value += Lower(data[pos++]);
+  while (pos < data.size() && !IsHtmlWhiteSpace(data[pos]) && data[pos] != '>')
+    attribute.value += ToLowerAscii(data[pos++]);
   return true;
 }
 
@@ -80,11 +67,11 @@ std::string CharsetFromContent(std::string_view content) {
     const std::size_t at = content.find("charset", pos);
     if (at == std::string_view::npos) return {};
     pos = at + 7;
-    while (pos < content.size() && IsSpace(content[pos])) ++pos;
+    while (pos < content.size() && IsHtmlWhiteSpace(content[pos])) ++pos;
     if (pos < content.size() && content[pos] == '=') break;
   }
   ++pos;
-  while (pos < content.size() && IsSpace(content[pos])) ++pos;
+  while (pos < content.size() && IsHtmlWhiteSpace(content[pos])) ++pos;
   if (pos >= content.size()) return {};
   if (content[pos] == '"' || content[pos] == '\'') {
     const char quote = content[pos++];
@@ -93,7 +80,7 @@ std::string CharsetFromContent(std::string_view content) {
     return std::string(content.substr(pos, end - pos));
   }
   std::size_t end = pos;
-  while (end < content.size() && !IsSpace(content[end]) && content[end] != ';') ++end;
+  while (end < content.size() && !IsHtmlWhiteSpace(content[end]) && content[end] != ';') ++end;
   return std::string(content.substr(pos, end - pos));
 }
 
@@ -155,7 +142,7 @@ std::string Prescan(std::string_view data) {
       continue;
     }
     if (StartsWithNoCase(data, pos, "<meta") && pos + 5 < data.size() &&
-        (IsSpace(data[pos + 5]) || data[pos + 5] == '/')) {
+        (IsHtmlWhiteSpace(data[pos + 5]) || data[pos + 5] == '/')) {
       pos += 5;
       const std::string charset = MetaCharset(data, pos);
       if (!charset.empty()) return charset;
@@ -163,11 +150,11 @@ std::string Prescan(std::string_view data) {
     }
     const bool closing = pos + 1 < data.size() && data[pos + 1] == '/';
     const std::size_t nameAt = pos + (closing ? 2 : 1);
-    if (nameAt < data.size() && IsAsciiAlpha(data[nameAt])) {
+    if (nameAt < data.size() && IsAsciiLetter(data[nameAt])) {
       std::size_t end = nameAt;
       std::string name;
-      while (end < data.size() && !IsSpace(data[end]) && data[end] != '>' && data[end] != '/')
-        name += Lower(data[end++]);
+      while (end < data.size() && !IsHtmlWhiteSpace(data[end]) && data[end] != '>' && data[end] != '/')
+        name += ToLowerAscii(data[end++]);
       pos = end;
       Attribute attribute;
       while (NextAttribute(data, pos, attribute)) {
@@ -221,7 +208,7 @@ std::string CharsetFromLabel(const std::string& label) {
       {"csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le ", "UTF-16LE"},
       {"x-user-defined ", "CP1252"},
   };
-  const std::string key = LowerTrimmed(label);
+  const std::string key = ToLowerAscii(TrimAscii(label, kHtmlWhiteSpace));
   if (key.empty() || key.find(' ') != std::string::npos) return {};
   const std::string needle = key + " ";
   for (const auto& entry : kEntries) {

@@ -3,30 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/ascii.h"
+
 namespace vornel {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string LowerText(std::string_view text) {
-  std::string result(text);
-  for (auto& c : result) c = Lower(c);
-  return result;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -83,7 +63,7 @@ bool MediaForScreen(std::string_view media) {
   while (start <= media.size()) {
     std::size_t end = media.find(',', start);
     if (end == std::string_view::npos) end = media.size();
-    const std::string query = LowerText(Trim(media.substr(start, end - start)));
+    const std::string query = ToLowerAscii(TrimAscii(media.substr(start, end - start), kHtmlWhiteSpace));
     if (query == "all" || query == "screen" || query == "only screen" || query == "only all") return true;
     start = end + 1;
   }
@@ -112,7 +92,7 @@ std::string ElementTagName(const GumboNode* element) {
   if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
   GumboStringPiece piece = e.original_tag;
   gumbo_tag_from_original_text(&piece);
-  return LowerText(std::string_view(piece.data, piece.length));
+  return ToLowerAscii(std::string_view(piece.data, piece.length));
 }
 
 std::vector<CssDeclaration> ParseCssDeclarations(std::string_view text) {
@@ -143,13 +123,14 @@ std::vector<CssDeclaration> ParseCssDeclarations(std::string_view text) {
     const std::size_t colon = item.find(':');
     if (colon == std::string_view::npos) continue;
     CssProperty property;
-    if (!PropertyFromName(LowerText(Trim(item.substr(0, colon))), property)) continue;
-    std::string value = LowerText(Trim(item.substr(colon + 1)));
+    if (!PropertyFromName(ToLowerAscii(TrimAscii(item.substr(0, colon), kHtmlWhiteSpace)), property)) continue;
+    std::string value = ToLowerAscii(TrimAscii(item.substr(colon + 1), kHtmlWhiteSpace));
     bool important = false;
     const std::size_t bang = value.rfind('!');
-    if (bang != std::string::npos && Trim(std::string_view(value).substr(bang + 1)) == "important") {
+    if (bang != std::string::npos &&
+        TrimAscii(std::string_view(value).substr(bang + 1), kHtmlWhiteSpace) == "important") {
       important = true;
-      value = std::string(Trim(std::string_view(value).substr(0, bang)));
+      value = std::string(TrimAscii(std::string_view(value).substr(0, bang), kHtmlWhiteSpace));
     }
     if (value.empty()) continue;
     declarations.push_back({property, value, important});
@@ -162,7 +143,7 @@ void CssStyleSheets::AddSheet(std::string_view text) { AddRules(WithoutComments(
 void CssStyleSheets::AddRules(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    while (pos < text.size() && IsHtmlWhiteSpace(text[pos])) ++pos;
     if (pos >= text.size()) break;
     if (text[pos] == '}') {  // a stray closing bracket
       ++pos;
@@ -178,7 +159,7 @@ void CssStyleSheets::AddRules(std::string_view text) {
       const std::size_t end = BlockEnd(text, open);
       std::size_t nameEnd = pos + 1;
       while (nameEnd < open && IsNameChar(text[nameEnd])) ++nameEnd;
-      if (EqualNoCase(text.substr(pos + 1, nameEnd - pos - 1), "media") &&
+      if (EqualIgnoringAsciiCase(text.substr(pos + 1, nameEnd - pos - 1), "media") &&
           MediaForScreen(text.substr(nameEnd, open - nameEnd))) {
         const std::size_t innerEnd = end > open + 1 && text[end - 1] == '}' ? end - 1 : end;
         AddRules(text.substr(open + 1, innerEnd - open - 1));
@@ -197,7 +178,7 @@ void CssStyleSheets::AddRules(std::string_view text) {
         std::size_t comma = selectors.find(',', start);
         if (comma == std::string_view::npos) comma = selectors.size();
         Selector selector;
-        if (ParseSelector(Trim(selectors.substr(start, comma - start)), selector))
+        if (ParseSelector(TrimAscii(selectors.substr(start, comma - start), kHtmlWhiteSpace), selector))
           rules_.push_back({std::move(selector), declarations});
         start = comma + 1;
       }
@@ -221,7 +202,7 @@ bool CssStyleSheets::ParseSelector(std::string_view text, Selector& selector) {
     } else if (IsNameChar(text[pos])) {
       const std::size_t start = pos;
       while (pos < text.size() && IsNameChar(text[pos])) ++pos;
-      compound.tag = LowerText(text.substr(start, pos - start));
+      compound.tag = ToLowerAscii(text.substr(start, pos - start));
       compound.tagId = gumbo_tag_enum(compound.tag.c_str());
       ++types;
       any = true;
@@ -248,7 +229,7 @@ bool CssStyleSheets::ParseSelector(std::string_view text, Selector& selector) {
     // A combinator: blanks, '>' with or without blanks. Anything else
     // (attribute selectors, pseudo-classes, '+', '~') is beyond us.
     bool sawSpace = false;
-    while (pos < text.size() && IsSpace(text[pos])) {
+    while (pos < text.size() && IsHtmlWhiteSpace(text[pos])) {
       ++pos;
       sawSpace = true;
     }
@@ -256,7 +237,7 @@ bool CssStyleSheets::ParseSelector(std::string_view text, Selector& selector) {
     if (pos < text.size() && text[pos] == '>') {
       join = '>';
       ++pos;
-      while (pos < text.size() && IsSpace(text[pos])) ++pos;
+      while (pos < text.size() && IsHtmlWhiteSpace(text[pos])) ++pos;
     }
     if (join == 0 || pos >= text.size()) return false;
     joins.push_back(join);
@@ -274,7 +255,9 @@ bool CssStyleSheets::Matches(const Compound& compound, const GumboNode* element)
     if (compound.tagId != GUMBO_TAG_UNKNOWN ? e.tag != compound.tagId : ElementTagName(element) != compound.tag)
       return false;
   }
-  auto same = [this](std::string_view a, std::string_view b) { return quirksMode_ ? EqualNoCase(a, b) : a == b; };
+  auto same = [this](std::string_view a, std::string_view b) {
+    return quirksMode_ ? EqualIgnoringAsciiCase(a, b) : a == b;
+  };
   if (!compound.id.empty()) {
     const GumboAttribute* id = gumbo_get_attribute(&e.attributes, "id");
     if (!id || !same(id->value, compound.id)) return false;
@@ -287,9 +270,9 @@ bool CssStyleSheets::Matches(const Compound& compound, const GumboNode* element)
       bool found = false;
       std::size_t pos = 0;
       while (!found && pos < list.size()) {
-        while (pos < list.size() && IsSpace(list[pos])) ++pos;
+        while (pos < list.size() && IsHtmlWhiteSpace(list[pos])) ++pos;
         const std::size_t start = pos;
-        while (pos < list.size() && !IsSpace(list[pos])) ++pos;
+        while (pos < list.size() && !IsHtmlWhiteSpace(list[pos])) ++pos;
         found = pos > start && same(list.substr(start, pos - start), wanted);
       }
       if (!found) return false;

@@ -7,12 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/ascii.h"
+
 namespace vornel {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 template <std::size_t N>
 bool OneOf(std::string_view name, const std::array<std::string_view, N>& names) {
@@ -74,13 +72,13 @@ class NestingLimiter {
     if (in_.compare(pos, 4, "<!--") == 0) return After(in_.find("-->", pos + 4), 3);
     const char next = pos + 1 < size ? in_[pos + 1] : '\0';
     if (next == '!' || next == '?') return After(in_.find('>', pos + 1), 1);
-    if (next == '/' && pos + 2 < size && IsAsciiAlpha(in_[pos + 2])) {
+    if (next == '/' && pos + 2 < size && IsAsciiLetter(in_[pos + 2])) {
       const std::string name = NameAt(pos + 2);
       const std::size_t end = After(in_.find('>', pos + 2), 1);
       EndTag(name, pos, end);
       return end;
     }
-    if (!IsAsciiAlpha(next)) return pos + 1;
+    if (!IsAsciiLetter(next)) return pos + 1;
     const std::string name = NameAt(pos + 1);
     bool selfClosing = false;
     const std::size_t end = TagEnd(pos + 1 + name.size(), selfClosing);
@@ -95,7 +93,8 @@ class NestingLimiter {
 
   std::string NameAt(std::size_t pos) const {
     std::string name;
-    while (pos < in_.size() && !IsSpace(in_[pos]) && in_[pos] != '/' && in_[pos] != '>') name += Lower(in_[pos++]);
+    while (pos < in_.size() && !IsHtmlWhiteSpace(in_[pos]) && in_[pos] != '/' && in_[pos] != '>')
+      name += ToLowerAscii(in_[pos++]);
     return name;
   }
 
@@ -110,7 +109,7 @@ class NestingLimiter {
       }
       ++pos;
       if (c != '=') continue;
-      while (pos < size && IsSpace(in_[pos])) ++pos;
+      while (pos < size && IsHtmlWhiteSpace(in_[pos])) ++pos;
       if (pos < size && (in_[pos] == '"' || in_[pos] == '\'')) pos = After(in_.find(in_[pos], pos + 1), 1);
     }
     return size;

@@ -4,6 +4,8 @@
 
 #include "html/tree_walk.h"
 
+#include "files/ascii.h"
+
 namespace vornel {
 namespace {
 
@@ -13,10 +15,7 @@ bool HasAttribute(const GumboNode* element, const char* name) {
 
 std::string LowerAttribute(const GumboNode* element, const char* name) {
   const GumboAttribute* attribute = gumbo_get_attribute(&element->v.element.attributes, name);
-  std::string value = attribute ? attribute->value : "";
-  for (auto& c : value)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return value;
+  return attribute ? ToLowerAscii(attribute->value) : std::string();
 }
 
 // An <svg> drawing sits on the line as one object; of its content only

@@ -20,9 +20,7 @@ namespace {
 const std::string kSeparator(1, kPathSeparator);
 
 bool IsUtf8(const std::string& codePage) {
-  std::string upper;
-  for (char c : codePage) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  return upper == "UTF-8" || upper == "UTF8";
+  return EqualIgnoringAsciiCase(codePage, "UTF-8") || EqualIgnoringAsciiCase(codePage, "UTF8");
 }
 
 // The first count characters of an 8-bit text. When the program's text is
