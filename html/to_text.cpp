@@ -1,5 +1,7 @@
 #include "html/to_text.h"
 
+#include <algorithm>
+
 #include "html/charset.h"
 #include "html/document.h"
 #include "html/nesting.h"
@@ -9,12 +11,15 @@
 namespace vornel {
 namespace {
 
+// Every "\n" as "\r\n". The result is made at its full size first and
+// filled in place, which costs no call per character.
 std::string WithCrLf(const std::string& text) {
-  std::string result;
-  result.reserve(text.size() + text.size() / 16);
+  const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  std::string result(text.size() + lineFeeds, '\r');
+  std::size_t out = 0;
   for (char c : text) {
-    if (c == '\n') result += '\r';
-    result += c;
+    if (c == '\n') ++out;  // past the '\r' already there
+    result[out++] = c;
   }
   return result;
 }
