@@ -35,6 +35,7 @@ add_library(vornel_core STATIC
   platform/clock_win32.cpp
   platform/codepage_win32.cpp
   platform/data_protection_win32.cpp
+  platform/default_engine_win32.cpp
   platform/file_time_win32.cpp
   platform/folder_watch_win32.cpp
   platform/fs_win32.cpp

@@ -43,7 +43,7 @@ class AssociationWindows : public ::testing::Test {
   }
   void TearDown() override {
     // ".htm" goes back to the system's type whatever happened.
-    ButtonASSOCHtmClick(frontEnd);
+    ResetHtmAssociation(frontEnd);
     SetCurrentDirectoryA(oldDirectory.c_str());
     for (const char* name : {"Flag.txt", "mFTYPE.bat", "defASSOC.bat", "mASSOC.bat", "oASSOC.bat",
                              "dASSOC.bat", "OldAssosHtm.txt", "defass.txt", "Vornel.exe"})
@@ -60,36 +60,36 @@ class AssociationWindows : public ::testing::Test {
 
 TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedAssociation) {
   // A fresh prefix has no ".htm" association: the reset button sets it.
-  ButtonASSOCHtmClick(frontEnd);
+  ResetHtmAssociation(frontEnd);
   EXPECT_EQ(FileBytes("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
 
   // (1): the batch line in OEM bytes; the registry holds the ANSI path.
-  ButtonFTYPEClick(frontEnd, program);
+  RegisterOwnFileType(frontEnd, program);
   EXPECT_EQ(FileBytes("mFTYPE.bat"), "FTYPE HtmForVornel=\"" + ToOem(program) + "Vornel.exe\" %%1\r\n");
   EXPECT_NE(ToOem(program), program);
   EXPECT_EQ(ClassesValue("HtmForVornel\\shell\\open\\command"), "\"" + program + "Vornel.exe\" %1");
 
   // (2): Wine's ASSOC writes ".htm =htmlfile", Windows ".htm=htmlfile";
   // either is saved as it came and the scratch file goes.
-  ButtonSaveAssClick(frontEnd);
+  SaveHtmAssociation(frontEnd);
   const std::string saved = FileBytes("OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
   EXPECT_FALSE(Exists(program + "defass.txt"));
 
   // (3): ".htm" opens with our type, and the shell starts the relay.
-  ButtonAppAssClick(frontEnd);
+  AssociateHtmWithOwnType(frontEnd);
   EXPECT_EQ(FileBytes("mASSOC.bat"), "ASSOC .htm=HtmForVornel\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "HtmForVornel");
   // (2) again while our type is in force keeps the saved association.
-  ButtonSaveAssClick(frontEnd);
+  SaveHtmAssociation(frontEnd);
   EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
 
   // (4): the saved association comes back, without Wine's blank.
-  ButtonRestoreAssClick(frontEnd);
+  RestoreHtmAssociation(frontEnd);
   EXPECT_EQ(FileBytes("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
-  EXPECT_TRUE(frontEnd.State().MLog.empty());
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
 }
 
 // The relay takes its argument from the command line by the Windows rule of
