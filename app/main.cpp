@@ -3,11 +3,11 @@
 // interactive program. An empty argument (a shortcut's empty "%1") counts as
 // none. The relay never loads the window library, so it needs
 // no display and ends within milliseconds.
-#include <cstdio>
 #include <string>
 
 #include "app/relay.h"
 #include "platform/library.h"
+#include "platform/program_start.h"
 #include "platform/working_folder.h"
 
 namespace {
@@ -19,17 +19,19 @@ namespace {
 bool EnterUserWorkingFolder() {
   std::string error;
   if (!vornel::WorkingInUserFolder() || vornel::EnterWorkingFolder(error)) return true;
-  std::fprintf(stderr, "Vornel: %s\n", error.c_str());
+  vornel::ShowStartError(error);
   return false;
 }
 
 int RunInteractive(int argc, char** argv) {
   if (!EnterUserWorkingFolder()) return 1;
-  const vornel::SharedLibrary window("libvornel_ui.so");
+  const vornel::SharedLibrary window(vornel::SharedLibraryFileName("vornel_ui"));
   using Entry = int (*)(int, char**);
   const auto entry = reinterpret_cast<Entry>(window.Symbol("VornelRunInteractive"));
   if (!entry) {
-    std::fprintf(stderr, "Vornel: cannot load the window: %s\n", window.error().c_str());
+    vornel::ShowStartError("cannot load the window: " +
+                           (window.Loaded() ? std::string("no VornelRunInteractive in it")
+                                            : window.error()));
     return 1;
   }
   return entry(argc, argv);
@@ -38,6 +40,7 @@ int RunInteractive(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && argv[1][0] != '\0') return vornel::RunRelay(argv[1]);
+  const std::string argument = vornel::FirstProgramArgument(argc, argv);
+  if (!argument.empty()) return vornel::RunRelay(argument);
   return RunInteractive(argc, argv);
 }

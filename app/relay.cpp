@@ -16,7 +16,7 @@ int RunRelay(const std::string& firstArgument) {
   // resolved against ours.
   const std::string here = IsAbsolutePath(firstArgument) ? std::string() : CurrentDirectory();
   if (!IsAbsolutePath(firstArgument) && here.empty()) return 0;
-  const std::string page = here.empty() ? firstArgument : here + "/" + firstArgument;
+  const std::string page = here.empty() ? firstArgument : here + kPathSeparator + firstArgument;
   if (!SaveTextRetry(page, OwnFilePath(kHandOffFileName))) Beep();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pipeline/hot_folder.h"
+#include "platform/program_start.h"
 #include "platform/working_folder.h"
 #include "settings/front_end.h"
 #include "settings/settings_store.h"
@@ -26,7 +27,8 @@ constexpr const char* kUsage =
     "folder, as in the window.\n"
     "\n"
     "  --once     one pass over the hot folder, then exit\n"
-    "  (default)  pass after pass until SIGINT or SIGTERM, which act as STOP:\n"
+    "  (default)  pass after pass until SIGINT or SIGTERM (on Windows Ctrl-C,\n"
+    "             Ctrl-Break or closing the console), which act as STOP:\n"
     "             the run ends after the current image (a second signal ends\n"
     "             the program at once). A missing hot folder is polled too.\n"
     "  --verbose  also write the status line to standard error\n"
@@ -38,12 +40,7 @@ constexpr const char* kUsage =
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-extern "C" void OnStopSignal(int signal) {
-  stopSignal = 1;
-  // A second signal ends the program the ordinary way, for a run stuck in a
-  // retrying file operation.
-  std::signal(signal, SIG_DFL);
-}
+void OnStopRequest() { stopSignal = 1; }
 
 // Prints the log as it is written instead of keeping it, so that a long
 // unattended run does not grow.
@@ -103,8 +100,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  vornel::InstallStopRequestHandler(OnStopRequest);
 
   ConsoleFrontEnd frontEnd(verbose);
   try {

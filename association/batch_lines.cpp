@@ -5,33 +5,26 @@
 namespace vornel {
 namespace {
 
-// Characters that /bin/sh takes literally anywhere in a word.
-bool IsPlainShellCharacter(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '_': case '.': case '/': case ',': case ':': case '@': case '+': case '=': case '%': case '-':
-      return true;
-    default:
-      return false;
-  }
+// What "ASSOC .htm" printed, with the blanks that some command interpreters
+// put before the "=" (Wine's prints ".htm =htmlfile") taken out.
+std::string WithoutBlanksBeforeEquals(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string::npos) return text;
+  std::size_t keyEnd = equals;
+  while (keyEnd > 0 && text[keyEnd - 1] == ' ') --keyEnd;
+  return text.substr(0, keyEnd) + text.substr(equals);
 }
 
 }  // namespace
 
-std::optional<std::string> ShellWord(const std::string& text) {
-  bool plain = !text.empty();
-  for (const char c : text) plain = plain && IsPlainShellCharacter(c);
-  if (plain) return text;
-  return QuoteArgument(text);
-}
+std::optional<std::string> ShellWord(const std::string& text) { return BatchWord(text); }
 
 std::optional<std::string> FtypeBatchLine(const std::string& programFolder,
                                           const std::string& executableName) {
   const auto program = ShellWord(programFolder + executableName);
   if (!program) return std::nullopt;
-  // The shell hands "%1" to FTYPE unchanged; FTYPE turns it into the place
-  // of the opened file.
-  return std::string("FTYPE ") + kHtmFileType + "=" + *program + " %1";
+  // FTYPE stores "%1", which becomes the place of the opened file.
+  return std::string("FTYPE ") + kHtmFileType + "=" + *program + " " + BatchFirstArgument();
 }
 
 std::string WindowsFtypeBatchLine(const std::string& programFolder) {
@@ -46,13 +39,14 @@ std::string ResetAssocBatchLine() { return std::string("ASSOC .htm=") + kSystemH
 
 std::optional<std::string> RestoreAssocBatchLine(const std::string& savedAssociation) {
   if (savedAssociation.empty()) return std::string("ASSOC ");
-  const auto word = ShellWord(savedAssociation);
+  const auto word = ShellWord(WithoutBlanksBeforeEquals(savedAssociation));
   if (!word) return std::nullopt;
   return "ASSOC " + *word;
 }
 
-bool IsHtmAssociation(const std::string& text) {
+bool IsHtmAssociation(const std::string& answer) {
   static const std::string prefix = ".htm=";
+  const std::string text = WithoutBlanksBeforeEquals(answer);
   return text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 &&
          text[prefix.size()] != '\r' && text[prefix.size()] != '\n';
 }

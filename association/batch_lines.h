@@ -45,7 +45,8 @@ std::string ResetAssocBatchLine();
 std::optional<std::string> RestoreAssocBatchLine(const std::string& savedAssociation);
 
 // True when text is what "ASSOC .htm" prints for an association: it starts
-// with ".htm=" and names a type.
+// with ".htm=" and names a type. Blanks before the "=" are allowed (Wine's
+// cmd.exe prints ".htm =htmlfile"); the restore line leaves them out.
 bool IsHtmAssociation(const std::string& text);
 
 }  // namespace vornel

@@ -35,6 +35,7 @@ add_library(vornel_core STATIC
   platform/clock_win32.cpp
   platform/codepage_win32.cpp
   platform/data_protection_win32.cpp
+  platform/default_engine_win32.cpp
   platform/file_time_win32.cpp
   platform/folder_watch_win32.cpp
   platform/fs_win32.cpp
@@ -42,6 +43,8 @@ add_library(vornel_core STATIC
   platform/locked_file_win32.cpp
   platform/logon_win32.cpp
   platform/open_document_win32.cpp
+  platform/paths_win32.cpp
+  platform/program_start_win32.cpp
   platform/process_win32.cpp
   platform/run_lock_win32.cpp
   platform/shell_win32.cpp
@@ -53,7 +56,14 @@ add_library(vornel_core STATIC
   files/text_files.cpp
   process/logon_api.cpp
   process/run_hidden.cpp
+  association/association_commands.cpp
+  association/batch_lines.cpp
+  pipeline/archive.cpp
+  pipeline/engine_command.cpp
+  pipeline/hot_folder.cpp
+  pipeline/hot_folder_watch.cpp
   pipeline/html_to_text.cpp
+  pipeline/own_files.cpp
   settings/password_protection.cpp
   settings/run_state.cpp
   settings/settings.cpp
@@ -66,6 +76,17 @@ target_link_libraries(vornel_core PUBLIC vornel_html gumbo crypt32 bcrypt user32
 # platform and file parts: the two static libraries need each other, and
 # the linker reads them in turn.
 target_link_libraries(vornel_html PRIVATE vornel_core)
+
+# The programs. Vornel.exe is a GUI-subsystem program: the relay, started by
+# the shell for every page, shows no console window. The window itself is a
+# library that the interactive start loads (vornel_ui.dll).
+set(VORNEL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+add_executable(Vornel WIN32 app/main.cpp app/relay.cpp)
+target_link_libraries(Vornel PRIVATE vornel_core)
+# The headless runner, a console program: Ctrl-C, Ctrl-Break and closing its
+# console act as STOP.
+add_executable(vornel-watch app/watch_main.cpp)
+target_link_libraries(vornel-watch PRIVATE vornel_core)
 
 # The tests run under Wine as a Russian Windows (ANSI code page 1251, OEM
 # code page 866), in a Wine prefix of this build tree that setup.sh creates.

@@ -15,3 +15,21 @@ bool FileModifiedBefore(const std::string& path, const std::string& reference) {
 }
 
 }  // namespace vornel
+
+namespace vornel {
+
+bool StampOfFile(const std::string& path, FileStamp& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file) ||
+      (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  // 100-nanosecond ticks since 1601, split like the POSIX stamp.
+  const std::int64_t ticks = (static_cast<std::int64_t>(file.ftLastWriteTime.dwHighDateTime) << 32) |
+                             file.ftLastWriteTime.dwLowDateTime;
+  stamp = {(static_cast<std::int64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow,
+           ticks / 10000000, (ticks % 10000000) * 100};
+  return true;
+}
+
+}  // namespace vornel

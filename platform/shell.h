@@ -12,6 +12,17 @@ namespace vornel {
 // another control character).
 std::optional<std::string> QuoteArgument(const std::string& text);
 
+// A word for a batch line: as it is when it holds nothing the interpreter
+// treats specially, quoted by QuoteArgument otherwise (on Windows a path with
+// its drive colon and backslashes is always quoted). Empty when it cannot
+// stand on one line.
+std::optional<std::string> BatchWord(const std::string& text);
+
+// How a batch line names the batch's first argument and hands it on to a
+// command: "%1" for /bin/sh, "%%1" inside a cmd.exe batch file, which leaves
+// "%1" for FTYPE to store.
+std::string BatchFirstArgument();
+
 // The command line that runs a batch file; /bin/sh -c runs it, and the
 // batch lines are run by /bin/sh with their CR LF line ends understood. On
 // Windows it is the quoted batch file itself, which cmd.exe runs.

@@ -1,6 +1,20 @@
 #include "platform/shell.h"
 
 namespace vornel {
+namespace {
+
+// Characters that /bin/sh takes literally anywhere in a word.
+bool IsPlainShellCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  switch (c) {
+    case '_': case '.': case '/': case ',': case ':': case '@': case '+': case '=': case '%': case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 std::optional<std::string> QuoteArgument(const std::string& text) {
   // Single quotes make every byte literal to /bin/sh; a single quote itself
@@ -19,6 +33,15 @@ std::optional<std::string> QuoteArgument(const std::string& text) {
   quoted += '\'';
   return quoted;
 }
+
+std::optional<std::string> BatchWord(const std::string& text) {
+  bool plain = !text.empty();
+  for (const char c : text) plain = plain && IsPlainShellCharacter(c);
+  if (plain) return text;
+  return QuoteArgument(text);
+}
+
+std::string BatchFirstArgument() { return "%1"; }
 
 std::string BatchCommandLine(const std::string& batchPath) {
   // Batch files end their lines in CR LF like every text the program writes;

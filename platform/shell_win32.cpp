@@ -17,6 +17,19 @@ std::optional<std::string> QuoteArgument(const std::string& text) {
   return quoted;
 }
 
+std::optional<std::string> BatchWord(const std::string& text) {
+  // Letters, digits and ". _ = -" mean nothing special to cmd.exe.
+  bool plain = !text.empty();
+  for (const char c : text) {
+    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '=' || c == '-');
+  }
+  if (plain) return text;
+  return QuoteArgument(text);
+}
+
+std::string BatchFirstArgument() { return "%%1"; }
+
 std::string BatchCommandLine(const std::string& batchPath) {
   // The system starts a batch file with cmd.exe itself; the quotes keep a
   // program folder with blanks in one piece.

@@ -39,6 +39,11 @@ endfunction()
 vornel_windows_test(app
   tests/app/run_lock_win32_test.cpp)
 
+# The ".htm" association of the Wine prefix is changed by one test only.
+vornel_windows_test(association
+  tests/association/association_win32_test.cpp)
+add_dependencies(test_association Vornel)
+
 vornel_windows_test(files
   tests/files/ascii_test.cpp
   tests/files/codepage_test.cpp

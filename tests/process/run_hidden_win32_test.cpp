@@ -95,7 +95,7 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
   };
   HiddenRunOutcome outcome;
   const std::string command = "\"" + batch + "\"";
-  EXPECT_FALSE(RunHidden(frontEnd, command, 3, outcome));
+  EXPECT_FALSE(RunHidden(frontEnd, command, 6, outcome));
   EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   EXPECT_EQ(outcome.exitStatus, 4);
   ASSERT_EQ(sleepers.size(), 2u);

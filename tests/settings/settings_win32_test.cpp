@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "platform/user_config.h"
 #include "settings/password_protection.h"
+#include "settings/settings.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -107,6 +108,12 @@ TEST(UserConfig, SecretLivesUnderAppDataAndIsCreatedOnce) {
   ASSERT_TRUE(LoadOrCreateUserSecret("key", "second", secret, error)) << error;
   EXPECT_EQ(secret, "first");
   EXPECT_EQ(NamesIn(dir / "vornel"), std::vector<std::string>{"key"});
+}
+
+// A first start offers the engine's own template: FineOCR.exe in its
+// installation folder, the image in its place, the page sent to the shell.
+TEST(Settings, TheDefaultEngineCommandIsFineReadersTemplate) {
+  EXPECT_EQ(Settings{}.engineCommand, "\"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser");
 }
 
 }  // namespace

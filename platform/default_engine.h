@@ -1,0 +1,13 @@
+#pragma once
+// The engine command line that a first start offers.
+
+#include <string>
+
+namespace vornel {
+
+// On Linux the Tesseract adapter installed beside the executable; on Windows
+// the template of FineReader's command-line engine, FineOCR.exe, in the
+// folder it installs to. "%ImgF%" stands for the quoted image path.
+std::string DefaultEngineCommandLine();
+
+}  // namespace vornel

@@ -1,0 +1,8 @@
+#include "platform/default_engine.h"
+
+namespace vornel {
+
+// The engine's result page reaches the relay through "/send WebBrowser".
+std::string DefaultEngineCommandLine() { return "\"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser"; }
+
+}  // namespace vornel

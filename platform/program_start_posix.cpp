@@ -1,0 +1,34 @@
+#include "platform/program_start.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace vornel {
+namespace {
+
+volatile StopRequestHandler stopHandler = nullptr;
+
+extern "C" void OnStopSignal(int signal) {
+  if (stopHandler) stopHandler();
+  // A second signal ends the program the ordinary way, for a run stuck in a
+  // retrying file operation.
+  std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
+std::string FirstProgramArgument(int argc, char** argv) {
+  return argc > 1 && argv[1] ? std::string(argv[1]) : std::string();
+}
+
+std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
+
+void ShowStartError(const std::string& text) { std::fprintf(stderr, "Vornel: %s\n", text.c_str()); }
+
+void InstallStopRequestHandler(StopRequestHandler onStop) {
+  stopHandler = onStop;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+}  // namespace vornel

@@ -1,0 +1,137 @@
+// The association buttons under Windows, through the real cmd.exe and its
+// FTYPE and ASSOC, with a program folder whose name holds Cyrillic letters
+// and blanks: the batch files hold OEM bytes, the registry gets our file
+// type, and the saved association comes back. Run under
+// Wine as a Russian Windows (ANSI 1251, OEM 866).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "association/association_commands.h"
+#include "association/batch_lines.h"
+#include "files/text_files.h"
+#include "platform/codepage.h"
+#include "tests/support/test_support.h"
+
+namespace vornel::test {
+namespace {
+
+// The default value of a key under HKEY_CLASSES_ROOT; empty when missing.
+std::string ClassesValue(const std::string& key) {
+  char value[1024] = {};
+  DWORD size = sizeof value;
+  if (RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ,
+                   nullptr, value, &size) != ERROR_SUCCESS)
+    return {};
+  return value;
+}
+
+std::string FileBytes(const std::string& path) { return Exists(path) ? ReadFile(path) : std::string(); }
+
+// A program folder of its own with a copy of Vornel.exe, made the current
+// directory (the association's files are named relative to it).
+class AssociationWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+    ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+    char current[MAX_PATH + 1];
+    GetCurrentDirectoryA(sizeof current, current);
+    oldDirectory = current;
+    ASSERT_TRUE(SetCurrentDirectoryA(program.c_str()));
+  }
+  void TearDown() override {
+    // ".htm" goes back to the system's type whatever happened.
+    ResetHtmAssociation(frontEnd);
+    SetCurrentDirectoryA(oldDirectory.c_str());
+    for (const char* name : {"Flag.txt", "mFTYPE.bat", "defASSOC.bat", "mASSOC.bat", "oASSOC.bat",
+                             "dASSOC.bat", "OldAssosHtm.txt", "defass.txt", "Vornel.exe"})
+      DeleteFileA((program + name).c_str());
+    RemoveDirectoryA(program.c_str());
+  }
+
+  TempDir dir;
+  // In the ANSI code page, as the program sees every path.
+  std::string program = dir / Utf8ToAnsi("Программа и тесты\\");
+  std::string oldDirectory;
+  StateFrontEnd frontEnd;
+};
+
+TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedAssociation) {
+  // A fresh prefix has no ".htm" association: the reset button sets it.
+  ResetHtmAssociation(frontEnd);
+  EXPECT_EQ(FileBytes("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
+  EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
+
+  // (1): the batch line in OEM bytes; the registry holds the ANSI path.
+  RegisterOwnFileType(frontEnd, program);
+  EXPECT_EQ(FileBytes("mFTYPE.bat"), "FTYPE HtmForVornel=\"" + ToOem(program) + "Vornel.exe\" %%1\r\n");
+  EXPECT_NE(ToOem(program), program);
+  EXPECT_EQ(ClassesValue("HtmForVornel\\shell\\open\\command"), "\"" + program + "Vornel.exe\" %1");
+
+  // (2): Wine's ASSOC writes ".htm =htmlfile", Windows ".htm=htmlfile";
+  // either is saved as it came and the scratch file goes.
+  SaveHtmAssociation(frontEnd);
+  const std::string saved = FileBytes("OldAssosHtm.txt");
+  EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
+  EXPECT_FALSE(Exists(program + "defass.txt"));
+
+  // (3): ".htm" opens with our type, and the shell starts the relay.
+  AssociateHtmWithOwnType(frontEnd);
+  EXPECT_EQ(FileBytes("mASSOC.bat"), "ASSOC .htm=HtmForVornel\r\n");
+  EXPECT_EQ(ClassesValue(".htm"), "HtmForVornel");
+  // (2) again while our type is in force keeps the saved association.
+  SaveHtmAssociation(frontEnd);
+  EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
+
+  // (4): the saved association comes back, without Wine's blank.
+  RestoreHtmAssociation(frontEnd);
+  EXPECT_EQ(FileBytes("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
+  EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
+}
+
+// The relay takes its argument from the command line by the Windows rule of
+// the shell's "%1": quotes group, a backslash is an ordinary character.
+TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
+  TempDir dir;
+  const std::string program = dir / "program\\";
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  const std::string page = dir / Utf8ToAnsi("стр 1.htm");
+  WriteFile(page, "<p>x</p>");
+  struct Case {
+    std::string arguments;
+    std::string flag;  // empty: nothing written
+  };
+  const std::vector<Case> cases = {
+      {"\"" + page + "\"", page + "\r\n"},
+      {"\"\" \"" + page + "\" ignored", page + "\r\n"},
+      // Quoted stretches may follow each other within one argument.
+      {"\"" + dir.path() + "\\\"\"" + Utf8ToAnsi("стр 1.htm") + "\"", page + "\r\n"},
+      {page, ""},  // unquoted: only the text before the blank
+      {"\"" + dir / "missing.htm" + "\"", ""},
+      {"\"" + dir.path() + "\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    DeleteFileA((program + "Flag.txt").c_str());
+    std::string commandLine = "\"" + program + "Vornel.exe\" " + c.arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               dir.path().c_str(), &startup, &started));
+    EXPECT_EQ(WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(started.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    EXPECT_EQ(FileBytes(program + "Flag.txt"), c.flag);
+  }
+}
+
+}  // namespace
+}  // namespace vornel::test
