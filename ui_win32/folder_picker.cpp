@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
 
 #include "ui_win32/wide_text.h"
 
@@ -31,12 +32,30 @@ void Centre(HWND browser, HWND owner) {
   SetWindowPos(browser, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+constexpr UINT kSelectStartFolder = WM_APP + 1;
+
+// Selects the start folder once the browser runs its message loop: a
+// selection made while it is still being set up shows in its tree, but
+// some implementations (Wine's) then return their first folder on OK.
+LRESULT CALLBACK SelectWhenRunning(HWND browser, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR data) {
+  if (message == kSelectStartFolder) {
+    const auto& start = *reinterpret_cast<const BrowseStart*>(data);
+    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.current->c_str()));
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(browser, SelectWhenRunning, 1);
+  return DefSubclassProc(browser, message, wParam, lParam);
+}
+
 int CALLBACK OnBrowserEvent(HWND browser, UINT event, LPARAM, LPARAM data) {
   if (event != BFFM_INITIALIZED) return 0;
   const auto& start = *reinterpret_cast<const BrowseStart*>(data);
   Centre(browser, start.owner);
   if (IsFolder(*start.current)) {
     SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start.current->c_str()));
+    SetWindowSubclass(browser, SelectWhenRunning, 1, static_cast<DWORD_PTR>(data));
+    PostMessageW(browser, kSelectStartFolder, 0, 0);
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <exception>
 #include <utility>
 
-#include "pipeline/html_to_text.h"
+#include "html/to_text.h"
 #include "ui_win32/folder_picker.h"
 #include "ui_win32/wide_text.h"
 #include "ui_win32/window_classes.h"
@@ -24,26 +24,26 @@ constexpr COLORREF kAqua = RGB(0x00, 0xFF, 0xFF);
 // The settings each control shows and edits.
 struct TextBinding {
   const char* control;
-  std::string WindowState::*member;
+  std::string Settings::*member;
 };
 constexpr TextBinding kTextBindings[] = {
-    {"EditCmdFR", &WindowState::EditCmdFR},
-    {"EditDomain", &WindowState::EditDomain},
-    {"EditUserName", &WindowState::EditUserName},
-    {"EditPassword", &WindowState::EditPassword},
-    {"EditDirImg", &WindowState::EditDirImg},
-    {"EditPathSaveHtml", &WindowState::EditPathSaveHtml},
+    {"EditCmdFR", &Settings::engineCommand},
+    {"EditDomain", &Settings::otherAccountDomain},
+    {"EditUserName", &Settings::otherAccountUser},
+    {"EditPassword", &Settings::otherAccountPassword},
+    {"EditDirImg", &Settings::hotFolder},
+    {"EditPathSaveHtml", &Settings::archiveFolder},
 };
 
 struct CheckBinding {
   const char* control;
-  bool WindowState::*member;
+  bool Settings::*member;
 };
 constexpr CheckBinding kCheckBindings[] = {
-    {"CheckBoxDelImg", &WindowState::CheckBoxDelImg},
-    {"CBoxSaveHtml", &WindowState::CBoxSaveHtml},
-    {"CkBoxDivDir", &WindowState::CkBoxDivDir},
-    {"CBoxTestDirPage", &WindowState::CBoxTestDirPage},
+    {"CheckBoxDelImg", &Settings::deleteImages},
+    {"CBoxSaveHtml", &Settings::archivePages},
+    {"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
+    {"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived},
 };
 
 constexpr const char* kLimitControl = "SpinEditMaxWait";
@@ -76,7 +76,7 @@ std::wstring CaptionText(const std::string& caption) {
 
 }  // namespace
 
-MainWindow::MainWindow(const std::string& programFolder, WindowActions actions)
+Win32MainWindow::Win32MainWindow(const std::string& programFolder, WindowActions actions)
     : programFolder_(programFolder), actions_(std::move(actions)) {
   RegisterWindowClasses(WindowProc);
   BuildLayout();
@@ -85,12 +85,12 @@ MainWindow::MainWindow(const std::string& programFolder, WindowActions actions)
   FormCreate();
 }
 
-MainWindow::~MainWindow() {
+Win32MainWindow::~Win32MainWindow() {
   FormDestroy();
   if (window_) DestroyWindow(window_);
 }
 
-void MainWindow::FormCreate() {
+void Win32MainWindow::FormCreate() {
   try {
     if (actions_.loadSettings) actions_.loadSettings(*this, programFolder_);
   } catch (const std::exception& error) {
@@ -98,58 +98,59 @@ void MainWindow::FormCreate() {
     ShowError(error.what());
   }
   ShowSettings();
-  SetWindowTextW(window_, CaptionText(state_.Caption).c_str());
+  SetWindowTextW(window_, CaptionText(run_.caption).c_str());
 }
 
-void MainWindow::FormDestroy() {
+void Win32MainWindow::FormDestroy() {
   std::string error;
   if (actions_.saveSettings && !actions_.saveSettings(*this, programFolder_, error)) {
     ShowError(error);
   }
 }
 
-void MainWindow::ShowSettings() {
+void Win32MainWindow::ShowSettings() {
   filling_ = true;
   for (const TextBinding& binding : kTextBindings) {
-    SetText(binding.control, WideFromAnsi(state_.*binding.member));
+    SetText(binding.control, WideFromAnsi(settings_.*binding.member));
   }
   for (const CheckBinding& binding : kCheckBindings) {
     SendMessageW(Control(binding.control), BM_SETCHECK,
-                 state_.*binding.member ? BST_CHECKED : BST_UNCHECKED, 0);
+                 settings_.*binding.member ? BST_CHECKED : BST_UNCHECKED, 0);
   }
-  SetText(kLimitControl, std::to_wstring(state_.SpinEditMaxWait));
+  SetText(kLimitControl, std::to_wstring(settings_.limitSeconds));
   filling_ = false;
 }
 
-void MainWindow::UpdateStateFrom(const std::string& name) {
+void Win32MainWindow::UpdateSettingFrom(const std::string& name) {
   for (const TextBinding& binding : kTextBindings) {
-    if (name == binding.control) state_.*binding.member = TextOf(binding.control);
+    if (name == binding.control) settings_.*binding.member = TextOf(binding.control);
   }
   for (const CheckBinding& binding : kCheckBindings) {
     if (name == binding.control) {
-      state_.*binding.member = SendMessageW(Control(binding.control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+      settings_.*binding.member =
+          SendMessageW(Control(binding.control), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
   }
-  if (name == kLimitControl) state_.SpinEditMaxWait = LimitFromText(TextOf(kLimitControl));
+  if (name == kLimitControl) settings_.limitSeconds = LimitFromText(TextOf(kLimitControl));
 }
 
-std::string MainWindow::TextOf(const char* name) const {
+std::string Win32MainWindow::TextOf(const char* name) const {
   return AnsiFromWide(WindowText(Control(name)));
 }
 
-void MainWindow::SetText(const char* name, const std::wstring& text) {
+void Win32MainWindow::SetText(const char* name, const std::wstring& text) {
   if (HWND control = Control(name)) SetWindowTextW(control, text.c_str());
 }
 
-void MainWindow::Show(int showCommand) {
+void Win32MainWindow::Show(int showCommand) {
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
 }
 
 // Front end.
 
-void MainWindow::AddLog(const std::string& line) {
-  state_.MLog.push_back(line);
+void Win32MainWindow::AddLog(const std::string& line) {
+  run_.log.push_back(line);
   HWND log = Control("MLog");
   if (!log) return;
   const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + WideFromAnsi(line);
@@ -158,29 +159,29 @@ void MainWindow::AddLog(const std::string& line) {
   SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void MainWindow::SetStatus(const std::string& text) {
-  state_.Status = text;
+void Win32MainWindow::SetStatus(const std::string& text) {
+  run_.status = text;
   if (!statusBar_) return;
   const std::wstring shown = WideFromAnsi(text);
-  SendMessageW(statusBar_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(shown.c_str()));
+  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
-void MainWindow::SetLastText(const std::string& text) {
-  state_.MemoLastTxt = text;
+void Win32MainWindow::SetLastText(const std::string& text) {
+  run_.lastText = text;
   SetText("MemoLastTxt", WithCrLf(WideFromAnsi(text)));
 }
 
 // The "Htm" view shows the page's text as a browser renders it, from our
 // own converter: nothing the page refers to is ever loaded.
-void MainWindow::ShowPage(const std::string& html) {
+void Win32MainWindow::ShowPage(const std::string& html) {
   SetText("WebBrowser", WithCrLf(WideFromAnsi(RenderBodyText(html))));
 }
 
-void MainWindow::ShowMessage(const std::string& text) {
+void Win32MainWindow::ShowMessage(const std::string& text) {
   MessageBoxW(window_, WideFromAnsi(text).c_str(), kMessageTitle, MB_OK);
 }
 
-void MainWindow::SetBusyCursor(bool busy) {
+void Win32MainWindow::SetBusyCursor(bool busy) {
   if (busy) {
     ++busyDepth_;
   } else if (busyDepth_ > 0) {
@@ -189,16 +190,16 @@ void MainWindow::SetBusyCursor(bool busy) {
   SetCursor(LoadCursorW(nullptr, busyDepth_ > 0 ? IDC_WAIT : IDC_ARROW));
 }
 
-void MainWindow::RunStarted() {
-  state_.Running = true;
+void Win32MainWindow::RunStarted() {
+  run_.running = true;
   EnableWindow(Control("ButtonStartOne"), FALSE);
   EnableWindow(Control("ButtonStart"), FALSE);
   ShowTab("PageControlMain", 1);
   ShowTab("PageControlDoc", 0);
 }
 
-void MainWindow::RunFinished() {
-  state_.Running = false;
+void Win32MainWindow::RunFinished() {
+  run_.running = false;
   EnableWindow(Control("ButtonStartOne"), TRUE);
   EnableWindow(Control("ButtonStart"), TRUE);
 }
@@ -206,7 +207,7 @@ void MainWindow::RunFinished() {
 // Runs the handlers of the messages waiting in the queue, as the message
 // loop would, and returns. A request to end the program stays in the queue
 // for the message loop.
-void MainWindow::DispatchEvents() {
+void Win32MainWindow::DispatchEvents() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -221,18 +222,18 @@ void MainWindow::DispatchEvents() {
 
 // Messages.
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_ = window;
   }
-  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
   return self->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       Relayout();
@@ -279,21 +280,21 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void MainWindow::OnCommand(int id, int code, HWND control) {
+void Win32MainWindow::OnCommand(int id, int code, HWND control) {
   const auto rows = MainWindowControls();
   const int row = id - kFirstControlId;
   if (!control || row < 0 || row >= static_cast<int>(rows.size())) return;
   const ControlLayout& layout = rows[static_cast<std::size_t>(row)];
-  if (code == EN_CHANGE && !filling_) UpdateStateFrom(layout.name);
+  if (code == EN_CHANGE && !filling_) UpdateSettingFrom(layout.name);
   if (code != BN_CLICKED) return;
   if (layout.kind == ControlKind::kCheckBox) {
-    UpdateStateFrom(layout.name);
+    UpdateSettingFrom(layout.name);
   } else if (layout.kind == ControlKind::kButton) {
     Click(layout.name);
   }
 }
 
-void MainWindow::Click(const std::string& name) {
+void Win32MainWindow::Click(const std::string& name) {
   auto run = [this](const WindowActions::Action& action) {
     if (action) Guarded([this, &action] { action(*this); });
   };
@@ -305,7 +306,7 @@ void MainWindow::Click(const std::string& name) {
     if (actions_.requestStop) actions_.requestStop(*this);
   } else if (name == "ButtonExit") {
     // A running loop ends at its next check; the window closes when it has.
-    state_.StopRequested = true;
+    run_.stopRequested = true;
     OnClose();
   } else if (name == "ButtonGetDirImg") {
     PickFolderInto("EditDirImg");
@@ -327,15 +328,15 @@ void MainWindow::Click(const std::string& name) {
 // The run's handler is still on the stack, dispatching messages: the window
 // must outlive it. The run goes on (Exit has asked it to stop) and the
 // window closes once it is over.
-void MainWindow::OnClose() {
-  if (state_.Running) {
+void Win32MainWindow::OnClose() {
+  if (run_.running) {
     closeWhenIdle_ = true;
     return;
   }
   if (window_) DestroyWindow(window_);
 }
 
-void MainWindow::Guarded(const std::function<void()>& handler) {
+void Win32MainWindow::Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
@@ -344,17 +345,17 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
     // Nothing may leave a handler into the message loop.
     ShowError("Unknown error");
   }
-  if (closeWhenIdle_ && !state_.Running) {
+  if (closeWhenIdle_ && !run_.running) {
     closeWhenIdle_ = false;
     OnClose();
   }
 }
 
-void MainWindow::ShowError(const std::string& ansiText) {
+void Win32MainWindow::ShowError(const std::string& ansiText) {
   MessageBoxW(window_, WideFromAnsi(ansiText).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
-void MainWindow::PickFolderInto(const char* fieldName) {
+void Win32MainWindow::PickFolderInto(const char* fieldName) {
   std::wstring chosen;
   if (PickFolder(window_, WindowText(Control(fieldName)), chosen)) SetText(fieldName, chosen);
 }
@@ -366,7 +367,7 @@ namespace {
 // VORNEL_SHOW_TAB=N opens the window on its tab N (counted from 0), and
 // N.M also on tab M of the last document, so that every tab can be looked
 // at, for example in screenshots. Anything else keeps the first tab.
-void ShowRequestedTab(MainWindow& window) {
+void ShowRequestedTab(Win32MainWindow& window) {
   const char* request = std::getenv("VORNEL_SHOW_TAB");
   if (!request || !*request) return;
   const std::string text = request;
@@ -389,7 +390,7 @@ int RunMainWindow(const std::string& programFolder, WindowActions actions) {
   int exitCode = 0;
   {
     // Creation loads the settings, destruction saves them.
-    MainWindow window(programFolder, std::move(actions));
+    Win32MainWindow window(programFolder, std::move(actions));
     window.SetOnClosed([] { PostQuitMessage(0); });
     ShowRequestedTab(window);
     window.Show(SW_SHOWNORMAL);

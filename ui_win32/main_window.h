@@ -13,24 +13,26 @@
 #include <vector>
 
 #include "settings/front_end.h"
-#include "settings/window_state.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
 #include "ui_win32/window_actions.h"
 #include "window_layout/main_window_layout.h"
 
 namespace vornel {
 
-class MainWindow : public FrontEnd {
+class Win32MainWindow : public FrontEnd {
  public:
   // Creates the window (hidden) and loads the settings from "ops.txt" in
   // programFolder (with its trailing separator); they are saved there when
   // the object is destroyed.
-  MainWindow(const std::string& programFolder, WindowActions actions);
-  ~MainWindow() override;
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
+  Win32MainWindow(const std::string& programFolder, WindowActions actions);
+  ~Win32MainWindow() override;
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
 
   // FrontEnd.
-  WindowState& State() override { return state_; }
+  Settings& CurrentSettings() override { return settings_; }
+  RunState& CurrentRun() override { return run_; }
   void AddLog(const std::string& line) override;
   void SetStatus(const std::string& text) override;
   void SetLastText(const std::string& text) override;
@@ -91,11 +93,12 @@ class MainWindow : public FrontEnd {
   void PickFolderInto(const char* fieldName);
   std::string TextOf(const char* name) const;
   void SetText(const char* name, const std::wstring& text);
-  void UpdateStateFrom(const std::string& name);
+  void UpdateSettingFrom(const std::string& name);
 
   std::string programFolder_;
   WindowActions actions_;
-  WindowState state_;
+  Settings settings_;
+  RunState run_;
   HWND window_ = nullptr;
   HWND statusBar_ = nullptr;
   HWND hints_ = nullptr;
@@ -107,7 +110,7 @@ class MainWindow : public FrontEnd {
   Brush helpBrush_;
   int busyDepth_ = 0;
   bool closeWhenIdle_ = false;
-  bool filling_ = false;            // the controls are being filled from the state
+  bool filling_ = false;            // the controls are being filled from the settings
   std::function<void()> onClosed_;
 };
 

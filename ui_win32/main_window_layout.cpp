@@ -111,7 +111,7 @@ RECT Rect(int left, int top, int width, int height) {
 
 }  // namespace
 
-MainWindow::Font MainWindow::MakeFont(int pixelHeight) const {
+Win32MainWindow::Font Win32MainWindow::MakeFont(int pixelHeight) const {
   // The places were drawn for Tahoma. Where it is missing, a narrow sans
   // keeps the captions inside their controls better than a wider one; the
   // system's message font is the last resort.
@@ -139,7 +139,7 @@ MainWindow::Font MainWindow::MakeFont(int pixelHeight) const {
   return Font(CreateFontIndirectW(&font));
 }
 
-HWND MainWindow::CreateControl(const ControlLayout& row, HWND parent, int id) {
+HWND Win32MainWindow::CreateControl(const ControlLayout& row, HWND parent, int id) {
   const ControlClass kind = ClassFor(row);
   const std::wstring caption =
       row.kind == ControlKind::kTabSheet ? std::wstring() : WideFromUtf8(row.caption);
@@ -152,7 +152,7 @@ HWND MainWindow::CreateControl(const ControlLayout& row, HWND parent, int id) {
   return control;
 }
 
-void MainWindow::BuildLayout() {
+void Win32MainWindow::BuildLayout() {
   const WindowLayout& layout = MainWindowLayout();
   const auto rows = MainWindowControls();
   windowFont_ = MakeFont(layout.fontPixels);
@@ -172,7 +172,8 @@ void MainWindow::BuildLayout() {
                                window_,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), FALSE);
-  SendMessageW(statusBar_, SB_SIMPLE, TRUE, 0);
+  int wholeWidth = -1;  // one panel, the status line
+  SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
 
   controls_.assign(rows.size(), nullptr);
   drawn_.assign(rows.size(), RECT{});
@@ -197,9 +198,10 @@ void MainWindow::BuildLayout() {
       SendMessageW(parent, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
     }
     if (row.kind == ControlKind::kSpinEdit) {
-      HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                                    WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0,
-                                    0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+      constexpr DWORD kArrows =
+          WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
+      HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", kArrows, 0, 0, 0, 0, parent, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
       SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
       SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN), INT_MAX);
       spinArrows_[i] = arrows;
@@ -239,7 +241,7 @@ void MainWindow::BuildLayout() {
 // The dialog manager visits controls in the order of their windows, parent
 // by parent: put each control, and each container on its way up, after
 // the one before it in the keyboard order.
-void MainWindow::ApplyKeyboardOrder() {
+void Win32MainWindow::ApplyKeyboardOrder() {
   std::map<HWND, HWND> lastInParent;
   std::set<HWND> placed;
   for (const char* name : MainWindowKeyboardOrder()) {
@@ -255,7 +257,7 @@ void MainWindow::ApplyKeyboardOrder() {
   }
 }
 
-void MainWindow::AddHints() {
+void Win32MainWindow::AddHints() {
   hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -275,7 +277,7 @@ void MainWindow::AddHints() {
 }
 
 // Where row's control goes in its parent as the parent is now.
-RECT MainWindow::PlaceOf(std::size_t index) const {
+RECT Win32MainWindow::PlaceOf(std::size_t index) const {
   const ControlLayout& row = MainWindowControls()[index];
   HWND parent = GetParent(controls_[index]);
   RECT room{};
@@ -313,7 +315,7 @@ RECT MainWindow::PlaceOf(std::size_t index) const {
   return room;
 }
 
-void MainWindow::Relayout() {
+void Win32MainWindow::Relayout() {
   if (!window_) return;
   RECT client{};
   GetClientRect(window_, &client);
@@ -334,14 +336,14 @@ void MainWindow::Relayout() {
   }
 }
 
-void MainWindow::ShowTab(const char* tabControl, int index) {
+void Win32MainWindow::ShowTab(const char* tabControl, int index) {
   HWND tabs = Control(tabControl);
   if (!tabs) return;
   SendMessageW(tabs, TCM_SETCURSEL, index, 0);
   OnTabChanged(tabs);
 }
 
-void MainWindow::OnTabChanged(HWND tabControl) {
+void Win32MainWindow::OnTabChanged(HWND tabControl) {
   const int current = static_cast<int>(SendMessageW(tabControl, TCM_GETCURSEL, 0, 0));
   const auto rows = MainWindowControls();
   int page = 0;
@@ -351,13 +353,13 @@ void MainWindow::OnTabChanged(HWND tabControl) {
   }
 }
 
-HWND MainWindow::Control(const char* name) const {
+HWND Win32MainWindow::Control(const char* name) const {
   if (std::strcmp(name, MainWindowLayout().statusBarName) == 0) return statusBar_;
   const std::size_t row = RowOf(name);
   return row < controls_.size() ? controls_[row] : nullptr;
 }
 
-HFONT MainWindow::FontOf(const char* name) const {
+HFONT Win32MainWindow::FontOf(const char* name) const {
   const std::size_t row = RowOf(name);
   if (row < rowFonts_.size() && rowFonts_[row]) return rowFonts_[row].get();
   return windowFont_.get();

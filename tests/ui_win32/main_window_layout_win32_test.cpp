@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/window_state.h"
-#include "tests/ui_win32/window_win32_test_support.h"
+#include "settings/run_state.h"
+#include "tests/ui_win32/window_test_support_win32.h"
 #include "window_layout/main_window_layout.h"
 
 namespace vornel::test {
@@ -221,13 +221,9 @@ TEST_F(NativeLayout, ControlsSitWhereDrawnWithTheirCaptionsAndHints) {
     RECT place = PlaceInParent(control);
     if (row.kind == ControlKind::kSpinEdit) {
       // The edit and its arrows share the drawn place.
-      RECT arrows{};
-      HWND next = GetWindow(control, GW_HWNDNEXT);
-      for (; next && ClassOf(next) != L"msctls_updown32"; next = GetWindow(next, GW_HWNDNEXT)) {
-      }
-      ASSERT_NE(next, nullptr);
-      arrows = PlaceInParent(next);
-      place.right = arrows.right;
+      HWND arrows = FindWindowExW(GetParent(control), nullptr, L"msctls_updown32", nullptr);
+      ASSERT_NE(arrows, nullptr);
+      place.right = PlaceInParent(arrows).right;
     }
     const int width = place.right - place.left;
     const int height = place.bottom - place.top;

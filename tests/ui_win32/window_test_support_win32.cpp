@@ -1,4 +1,4 @@
-#include "tests/ui_win32/window_win32_test_support.h"
+#include "tests/ui_win32/window_test_support_win32.h"
 
 #include <map>
 
@@ -92,8 +92,8 @@ NativeWindowUnderTest::NativeWindowUnderTest() : inCurrentDir_(currentDir_.path(
 
 NativeWindowUnderTest::~NativeWindowUnderTest() { window_.reset(); }
 
-MainWindow& NativeWindowUnderTest::Open(WindowActions actions) {
-  window_ = std::make_unique<MainWindow>(programFolder(), std::move(actions));
+Win32MainWindow& NativeWindowUnderTest::Open(WindowActions actions) {
+  window_ = std::make_unique<Win32MainWindow>(programFolder(), std::move(actions));
   window_->Show(SW_SHOWNORMAL);
   window_->DispatchEvents();
   return *window_;

@@ -51,10 +51,10 @@ class NativeWindowUnderTest {
   ~NativeWindowUnderTest();
 
   // Creates the window with actions (loading the settings) and shows it.
-  MainWindow& Open(WindowActions actions = {});
+  Win32MainWindow& Open(WindowActions actions = {});
   // Destroys the window object, which saves the settings.
   void Destroy() { window_.reset(); }
-  MainWindow& window() { return *window_; }
+  Win32MainWindow& window() { return *window_; }
   HWND Control(const char* name) const { return window_->Control(name); }
   std::string programFolder() const { return programDir_.path() + "\\"; }
   const TempDir& currentDir() const { return currentDir_; }
@@ -63,7 +63,7 @@ class NativeWindowUnderTest {
   TempDir programDir_;
   TempDir currentDir_;
   ScopedCurrentDirectory inCurrentDir_;
-  std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<Win32MainWindow> window_;
 };
 
 }  // namespace vornel::test
