@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-translations-l10n
           desktop-file-utils groff-base systemd
           exfatprogs exfat-fuse
-          g++-mingw-w64-x86-64-posix wine wine64 googletest locales)
+          g++-mingw-w64-x86-64-posix wine wine64 googletest locales fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -53,3 +53,11 @@ if [ ! -f "$prefix/system.reg" ]; then
     LANG=ru_RU.CP1251 LC_ALL=ru_RU.CP1251 wineboot -i >/dev/null 2>&1
   WINEPREFIX="$prefix" wineserver -w
 fi
+# The native window was drawn for Tahoma: Wine's own Tahoma (fonts-wine), in
+# the prefix's font folder, where Wine looks for a Windows's fonts.
+for font in tahoma.ttf tahomabd.ttf; do
+  if [ -f "/usr/share/wine/fonts/$font" ] && [ ! -f "$prefix/drive_c/windows/Fonts/$font" ]; then
+    mkdir -p "$prefix/drive_c/windows/Fonts"
+    cp "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/"
+  fi
+done

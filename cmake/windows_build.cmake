@@ -77,6 +77,21 @@ target_link_libraries(vornel_core PUBLIC vornel_html gumbo crypt32 bcrypt user32
 # the linker reads them in turn.
 target_link_libraries(vornel_html PRIVATE vornel_core)
 
+# The native main window, built from the layout table that the Qt window
+# uses too.
+add_library(vornel_ui_win32 STATIC
+  window_layout/help_text.cpp
+  window_layout/main_window_layout.cpp
+  ui_win32/core_actions.cpp
+  ui_win32/folder_picker.cpp
+  ui_win32/main_window.cpp
+  ui_win32/main_window_layout.cpp
+  ui_win32/wide_text.cpp
+  ui_win32/window_classes.cpp)
+# The window speaks UTF-16 to the system (the W functions and resources).
+target_compile_definitions(vornel_ui_win32 PRIVATE UNICODE _UNICODE)
+target_link_libraries(vornel_ui_win32 PUBLIC vornel_core comctl32 shell32 ole32 gdi32)
+
 # The programs. Vornel.exe is a GUI-subsystem program: the relay, started by
 # the shell for every page, shows no console window. The window itself is a
 # library that the interactive start loads (vornel_ui.dll).

@@ -66,3 +66,27 @@ vornel_windows_test(settings
   tests/settings/password_protection_test.cpp
   tests/settings/settings_win32_test.cpp
   tests/settings/settings_defaults_test.cpp)
+
+# The native window's tests need an X display (Wine draws its windows with
+# X): a fixture starts Xvfb on a free display number before them and stops
+# it after them; the tests run with DISPLAY set to it.
+set(VORNEL_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb)
+set(VORNEL_XVFB_SCRIPT ${CMAKE_SOURCE_DIR}/tests/support/xvfb_display.sh)
+add_test(NAME xvfb_start COMMAND ${VORNEL_XVFB_SCRIPT} start ${VORNEL_XVFB_STATE})
+add_test(NAME xvfb_stop COMMAND ${VORNEL_XVFB_SCRIPT} stop ${VORNEL_XVFB_STATE})
+set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP x_display)
+set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
+
+add_executable(test_ui_win32
+  tests/ui_win32/main_window_binding_win32_test.cpp
+  tests/ui_win32/main_window_layout_win32_test.cpp
+  tests/ui_win32/window_test_support_win32.cpp)
+target_link_libraries(test_ui_win32 PRIVATE vornel_ui_win32 vornel_test_support gtest_main)
+target_compile_definitions(test_ui_win32 PRIVATE UNICODE _UNICODE)
+set_target_properties(test_ui_win32 PROPERTIES CROSSCOMPILING_EMULATOR
+  "${VORNEL_XVFB_SCRIPT};run;${VORNEL_XVFB_STATE};${CMAKE_CROSSCOMPILING_EMULATOR}")
+gtest_discover_tests(test_ui_win32
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  PROPERTIES FIXTURES_REQUIRED x_display)

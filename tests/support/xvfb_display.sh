@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A virtual X display for the window tests that run under Wine (Wine's
+# windows need an X display). Used as a test fixture:
+#   xvfb_display.sh start STATE_FOLDER   starts Xvfb on a free display number
+#   xvfb_display.sh stop STATE_FOLDER    stops it
+#   xvfb_display.sh run STATE_FOLDER COMMAND...
+#                                        runs COMMAND with DISPLAY set to it
+#                                        (without DISPLAY when none runs, as
+#                                        when the tests are only listed)
+set -euo pipefail
+action="${1:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
+state="${2:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
+shift 2
+
+stop() {
+  if [ -f "$state/pid" ]; then
+    pid="$(cat "$state/pid")"
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  rm -f "$state/pid" "$state/display"
+}
+
+case "$action" in
+  start)
+    mkdir -p "$state"
+    stop
+    # Xvfb picks a free display number and writes it to the file given as
+    # -displayfd. Its output goes to a file so that it holds none of
+    # ctest's pipes, and it leaves this script's process group.
+    rm -f "$state/number"
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$state/number" >"$state/xvfb.log" 2>&1 </dev/null &
+    echo $! >"$state/pid"
+    for _ in $(seq 300); do
+      if [ -s "$state/number" ] && grep -q '[0-9]' "$state/number"; then
+        echo ":$(tr -dc '0-9' <"$state/number")" >"$state/display"
+        echo "Xvfb on $(cat "$state/display")"
+        exit 0
+      fi
+      kill -0 "$(cat "$state/pid")" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "Xvfb did not start:" >&2
+    cat "$state/xvfb.log" >&2
+    stop
+    exit 1
+    ;;
+  stop)
+    stop
+    ;;
+  run)
+    if [ -s "$state/display" ]; then
+      DISPLAY="$(cat "$state/display")"
+      export DISPLAY
+    fi
+    exec "$@"
+    ;;
+  *)
+    echo "unknown action $action" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,438 @@
+// The native window as drawn, built from the layout table: size, caption,
+// font, tabs, every control's place, caption and hint, how the controls
+// follow the window when it is resized, the keyboard order, and every
+// caption whole with the font in use (measured with the system's text
+// metrics).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings/run_state.h"
+#include "tests/ui_win32/window_test_support_win32.h"
+#include "window_layout/main_window_layout.h"
+
+namespace vornel::test {
+namespace {
+
+// The place of control inside its parent's client area.
+RECT PlaceInParent(HWND control) {
+  RECT place{};
+  GetWindowRect(control, &place);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+std::wstring FaceOf(HFONT font) {
+  LOGFONTW logical{};
+  GetObjectW(font, sizeof logical, &logical);
+  return logical.lfFaceName;
+}
+
+int PixelHeightOf(HFONT font) {
+  LOGFONTW logical{};
+  GetObjectW(font, sizeof logical, &logical);
+  return logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
+}
+
+std::wstring TabText(HWND tabs, int index) {
+  wchar_t text[256] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+std::wstring HintOf(HWND hints, HWND control) {
+  wchar_t text[1024] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = GetParent(control);
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = text;
+  SendMessageW(hints, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+HWND HintsOf(HWND window) {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND candidate, LPARAM found) -> BOOL {
+        if (ClassOf(candidate) == L"tooltips_class32") {
+          *reinterpret_cast<HWND*>(found) = candidate;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  (void)window;
+  return found;
+}
+
+class NativeLayout : public testing::Test {
+ protected:
+  void SetUp() override { form_.Open(); }
+
+  HWND Control(const char* name) { return form_.Control(name); }
+
+  void ShowTab(int index) {
+    form_.window().ShowTab("PageControlMain", index);
+    form_.window().DispatchEvents();
+  }
+
+  // Resizes the window so that the tab sheets have the given client size.
+  void SizeSheetsTo(SIZE wanted) {
+    ShowTab(0);
+    HWND window = form_.window().Handle();
+    for (int round = 0; round < 3; ++round) {
+      const SIZE sheet = ClientSize(Control("TabSheetControl"));
+      RECT outer{};
+      GetWindowRect(window, &outer);
+      SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + wanted.cx - sheet.cx,
+                   outer.bottom - outer.top + wanted.cy - sheet.cy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      form_.window().DispatchEvents();
+    }
+    const SIZE sheet = ClientSize(Control("TabSheetControl"));
+    ASSERT_EQ(sheet.cx, wanted.cx);
+    ASSERT_EQ(sheet.cy, wanted.cy);
+  }
+
+  int TabOf(const ControlLayout& row) {
+    for (int tab = 0; tab < 4; ++tab) {
+      static const char* const sheets[] = {"TabSheetControl", "TabSheetWebB", "TabSheetHelp",
+                                           "TabSheetExit"};
+      if (IsChild(Control(sheets[tab]), Control(row.name))) return tab;
+    }
+    return 0;
+  }
+
+  NativeWindowUnderTest form_;
+};
+
+TEST_F(NativeLayout, WindowOpensAtTheTopLeftWithItsSizeCaptionAndFont) {
+  HWND window = form_.window().Handle();
+  const SIZE client = ClientSize(window);
+  EXPECT_EQ(client.cx, 728);
+  EXPECT_EQ(client.cy, 682);
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 0);
+  EXPECT_EQ(outer.top, 0);
+  EXPECT_FALSE(IsZoomed(window));
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) << "a sizeable frame";
+  EXPECT_EQ(TextOf(window), Wide(kDesignCaption));
+
+  // Tahoma where present (Wine's own Tahoma is installed by the set-up).
+  const HFONT font = form_.window().FontOf("EditCmdFR");
+  EXPECT_EQ(FaceOf(font), L"Tahoma");
+  EXPECT_EQ(PixelHeightOf(font), 11);
+
+  HWND status = Control("StatusBar");
+  ASSERT_NE(status, nullptr);
+  const RECT bar = PlaceInParent(status);
+  EXPECT_EQ(bar.bottom - bar.top, 19);
+  EXPECT_EQ(bar.bottom, 682);
+  const RECT pages = PlaceInParent(Control("PageControlMain"));
+  EXPECT_EQ(pages.left, 0);
+  EXPECT_EQ(pages.top, 0);
+  EXPECT_EQ(pages.right, 728);
+  EXPECT_EQ(pages.bottom, 682 - 19);
+}
+
+TEST_F(NativeLayout, TabsCarryTheirCaptionsInOrderAndOpenOnTheFirst) {
+  struct Tab {
+    const char* control;
+    const char* sheet;
+    const char* caption;
+  };
+  const Tab tabs[] = {
+      {"PageControlMain", "TabSheetControl", "Настройки-Управление (Control)"},
+      {"PageControlMain", "TabSheetWebB", "Последний документ (Last document)"},
+      {"PageControlMain", "TabSheetHelp", "Помощь - Help"},
+      {"PageControlMain", "TabSheetExit", "Выход - Exit"},
+      {"PageControlDoc", "TabSheetHtm", "Htm"},
+      {"PageControlDoc", "TabSheetTxt", "Txt"},
+  };
+  int index = 0;
+  std::string previous;
+  for (const Tab& tab : tabs) {
+    SCOPED_TRACE(tab.sheet);
+    if (previous != tab.control) index = 0;
+    previous = tab.control;
+    HWND control = Control(tab.control);
+    EXPECT_EQ(TabText(control, index), Wide(tab.caption));
+    EXPECT_EQ(GetParent(Control(tab.sheet)), control);
+    EXPECT_EQ(SendMessageW(control, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(IsWindowVisible(Control(tab.sheet)) != FALSE, index == 0 && previous == "PageControlMain");
+    ++index;
+  }
+  EXPECT_EQ(SendMessageW(Control("PageControlMain"), TCM_GETITEMCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(Control("PageControlDoc"), TCM_GETITEMCOUNT, 0, 0), 2);
+  // The last document's tab control sits in a group box without caption.
+  EXPECT_EQ(TextOf(Control("GroupBoxLastDoc")), L"");
+  EXPECT_TRUE(IsChild(Control("GroupBoxLastDoc"), Control("PageControlDoc")));
+  EXPECT_TRUE(IsChild(Control("TabSheetHtm"), Control("WebBrowser")));
+  EXPECT_TRUE(IsChild(Control("TabSheetTxt"), Control("MemoLastTxt")));
+
+  // Choosing a tab shows its sheet and hides the others.
+  ShowTab(2);
+  EXPECT_TRUE(IsWindowVisible(Control("MemoHelp")));
+  EXPECT_FALSE(IsWindowVisible(Control("TabSheetControl")));
+}
+
+// At the sheets' drawn size every anchored control of the table is where it
+// was drawn, with its caption and its hint. Labels take the size of their
+// text; a check box may grow right and the limit may move right of its
+// label, so that no caption is cut.
+TEST_F(NativeLayout, ControlsSitWhereDrawnWithTheirCaptionsAndHints) {
+  SizeSheetsTo({720, 635});
+  HWND hints = HintsOf(form_.window().Handle());
+  ASSERT_NE(hints, nullptr);
+  for (const ControlLayout& row : MainWindowControls()) {
+    SCOPED_TRACE(row.name);
+    HWND control = Control(row.name);
+    ASSERT_NE(control, nullptr);
+    if (*row.parent) {
+      EXPECT_EQ(GetParent(control), Control(row.parent));
+    }
+    EXPECT_EQ(HintOf(hints, control), Wide(row.hint));
+    const bool hasCaption = row.kind == ControlKind::kGroupBox || row.kind == ControlKind::kLabel ||
+                            row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kButton;
+    if (hasCaption) {
+      EXPECT_EQ(TextOf(control), Wide(row.caption));
+    }
+    if (row.placement != Placement::kAnchored) continue;
+    ShowTab(TabOf(row));
+    RECT place = PlaceInParent(control);
+    if (row.kind == ControlKind::kSpinEdit) {
+      // The edit and its arrows share the drawn place.
+      HWND arrows = FindWindowExW(GetParent(control), nullptr, L"msctls_updown32", nullptr);
+      ASSERT_NE(arrows, nullptr);
+      place.right = PlaceInParent(arrows).right;
+    }
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    EXPECT_EQ(place.top, row.place.top);
+    if (row.kind == ControlKind::kLabel) {
+      EXPECT_EQ(place.left, row.place.left);
+    } else if (row.options & kWidenToCaption) {
+      EXPECT_EQ(place.left, row.place.left);
+      EXPECT_EQ(height, row.place.height);
+      EXPECT_GE(width, row.place.width);
+    } else if (row.options & kClearOfLabelBefore) {
+      EXPECT_GE(place.left, row.place.left);
+      EXPECT_EQ(width, row.place.width);
+      EXPECT_EQ(height, row.place.height);
+    } else {
+      EXPECT_EQ(place.left, row.place.left);
+      EXPECT_EQ(width, row.place.width);
+      EXPECT_EQ(height, row.place.height);
+    }
+  }
+}
+
+TEST_F(NativeLayout, ControlsFollowTheWindowWhenItIsResized) {
+  struct Follow {
+    const char* name;
+    int dx, dy, dw, dh;  // per pixel the sheet grows: 1 follows, 0 stays
+  };
+  const Follow rows[] = {
+      {"GroupBoxFROp", 0, 0, 1, 0},     {"EditCmdFR", 0, 0, 1, 0},
+      {"EditDomain", 0, 0, 0, 0},       {"EditPassword", 0, 0, 0, 0},
+      {"GroupBoxOCR", 0, 0, 1, 0},      {"EditDirImg", 0, 0, 1, 0},
+      {"ButtonGetDirImg", 1, 0, 0, 0},  {"CheckBoxDelImg", 0, 0, 0, 0},
+      {"GBoxPathSaveHtml", 0, 0, 1, 0}, {"EditPathSaveHtml", 0, 0, 1, 0},
+      {"ButtonGetPathSaveHtml", 1, 0, 0, 0}, {"CkBoxDivDir", 0, 0, 0, 0},
+      {"GroupBoxAcEx", 0, 0, 1, 0},     {"ButtonFTYPE", 0, 0, 1, 0},
+      {"ButtonASSOCHtm", 0, 0, 1, 0},   {"GroupBoxControl", 0, 0, 1, 0},
+      {"ButtonStartOne", 0, 0, 0, 0},   {"ButtonStart", 0, 0, 0, 0},
+      {"ButtonStop", 0, 0, 1, 0},       {"SpinEditMaxWait", 0, 0, 0, 0},
+      {"GroupBoxLog", 0, 0, 1, 1},      {"MLog", 0, 0, 1, 1},
+      {"ButtonExit", 1, 1, 0, 0},       {"MemoHelp", 0, 0, 1, 1},
+  };
+  for (const SIZE change : {SIZE{150, 90}, SIZE{-40, -30}}) {
+    SizeSheetsTo({720, 635});
+    std::vector<RECT> before;
+    for (const Follow& row : rows) before.push_back(PlaceInParent(Control(row.name)));
+    SizeSheetsTo({720 + change.cx, 635 + change.cy});
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const Follow& row = rows[i];
+      SCOPED_TRACE(row.name);
+      const RECT after = PlaceInParent(Control(row.name));
+      EXPECT_EQ(after.left, before[i].left + row.dx * change.cx);
+      EXPECT_EQ(after.top, before[i].top + row.dy * change.cy);
+      EXPECT_EQ(after.right - after.left, before[i].right - before[i].left + row.dw * change.cx);
+      EXPECT_EQ(after.bottom - after.top, before[i].bottom - before[i].top + row.dh * change.cy);
+    }
+  }
+}
+
+// The order in which Tab visits the settings sheet, by group box, as the
+// dialog manager moves the focus.
+TEST_F(NativeLayout, TabKeyVisitsTheGroupBoxesInTheirKeyboardOrder) {
+  HWND window = form_.window().Handle();
+  HWND sheet = Control("TabSheetControl");
+  std::vector<std::string> visited;
+  HWND start = Control("EditCmdFR");
+  HWND control = start;
+  int steps = 0;
+  do {
+    for (HWND up = control; up && up != sheet; up = GetParent(up)) {
+      if (GetParent(up) != sheet) continue;
+      for (const ControlLayout& row : MainWindowControls()) {
+        if (Control(row.name) == up && (visited.empty() || visited.back() != row.name)) {
+          visited.push_back(row.name);
+        }
+      }
+    }
+    control = GetNextDlgTabItem(window, control, FALSE);
+  } while (control && control != start && ++steps < 100);
+  EXPECT_EQ(control, start) << "Tab comes round again";
+  EXPECT_EQ(visited, (std::vector<std::string>{"GroupBoxFROp", "GroupBoxOCR", "GroupBoxAcEx",
+                                               "GroupBoxControl", "GroupBoxLog",
+                                               "GBoxPathSaveHtml"}));
+}
+
+TEST_F(NativeLayout, ControlsAreSetUpForTheirUse) {
+  EXPECT_EQ(SendMessageW(Control("EditPassword"), EM_GETPASSWORDCHAR, 0, 0), L'*');
+  EXPECT_EQ(TextOf(Control("SpinEditMaxWait")), L"120");
+  for (const char* readOnly : {"MLog", "MemoHelp", "WebBrowser"}) {
+    EXPECT_TRUE(GetWindowLongW(Control(readOnly), GWL_STYLE) & ES_READONLY) << readOnly;
+  }
+  EXPECT_FALSE(GetWindowLongW(Control("MemoLastTxt"), GWL_STYLE) & ES_READONLY);
+  EXPECT_TRUE(GetWindowLongW(Control("MemoLastTxt"), GWL_STYLE) & WS_HSCROLL);
+  EXPECT_TRUE(GetWindowLongW(Control("MLog"), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(PixelHeightOf(form_.window().FontOf("MemoHelp")), 15);
+  EXPECT_EQ(PixelHeightOf(form_.window().FontOf("ButtonExit")), 19);
+  EXPECT_EQ(FaceOf(form_.window().FontOf("ButtonExit")), L"Tahoma");
+
+  // The help covers purpose, how it works, set-up, the account and the
+  // hand-off, with the commands Windows uses.
+  const std::wstring help = TextOf(Control("MemoHelp"));
+  for (const char* topic : {"буфера обмена", ".jpg", ".tif", ".png", ".bmp", ".txt", "(1)", "(2)",
+                            "(3)", "(4)", "отдельной учётной записью", "поверх", "Flag.txt",
+                            "вторую копию", "только одна", "FTYPE", "ASSOC"}) {
+    EXPECT_NE(help.find(Wide(topic)), std::wstring::npos) << topic;
+  }
+}
+
+// Why the caption of control is not whole; empty when it is. The room each
+// kind of control gives its text is measured with the font it draws with.
+std::string CutCaption(HWND control, const ControlLayout& row) {
+  std::wstring text = TextOf(control);
+  if (row.kind == ControlKind::kTabSheet || row.kind == ControlKind::kEdit ||
+      row.kind == ControlKind::kSpinEdit || row.kind == ControlKind::kMemo ||
+      row.kind == ControlKind::kPageView || row.kind == ControlKind::kTabControl || text.empty()) {
+    return {};
+  }
+  HDC dc = GetDC(control);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+
+  RECT client{};
+  GetClientRect(control, &client);
+  int room = client.right;
+  int height = client.bottom;
+  switch (row.kind) {
+    case ControlKind::kButton:
+      room -= 2 * (GetSystemMetrics(SM_CXEDGE) + 1);  // the raised frame
+      height -= 2;
+      break;
+    case ControlKind::kCheckBox:
+      room -= GetSystemMetrics(SM_CXMENUCHECK) + 3;  // the box and the gap after it
+      break;
+    case ControlKind::kGroupBox:
+      room -= 2 * 8;  // the caption starts inside the frame's corner
+      break;
+    default:
+      break;
+  }
+  std::string why;
+  if (size.cx > room || metrics.tmHeight > height) {
+    why = "needs " + std::to_string(size.cx) + " x " + std::to_string(metrics.tmHeight) + ", has " +
+          std::to_string(room) + " x " + std::to_string(height);
+  }
+  // Inside its parent and covered by no sibling.
+  RECT place = PlaceInParent(control);
+  RECT parent{};
+  GetClientRect(GetParent(control), &parent);
+  RECT inside{};
+  IntersectRect(&inside, &place, &parent);
+  if (!EqualRect(&inside, &place)) why += " runs out of its parent";
+  for (HWND sibling = GetWindow(GetParent(control), GW_CHILD); sibling;
+       sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+    if (sibling == control || !IsWindowVisible(sibling)) continue;
+    RECT other = PlaceInParent(sibling);
+    RECT overlap{};
+    if (IntersectRect(&overlap, &place, &other)) why += " is covered by a sibling";
+  }
+  return why;
+}
+
+std::vector<std::string> CutCaptions(NativeWindowUnderTest& form) {
+  std::vector<std::string> cut;
+  for (const ControlLayout& row : MainWindowControls()) {
+    const std::string why = CutCaption(form.Control(row.name), row);
+    if (!why.empty()) cut.push_back(std::string(row.name) + ": " + why);
+  }
+  // Each tab is at least as wide as its text.
+  for (const char* tabsName : {"PageControlMain", "PageControlDoc"}) {
+    HWND tabs = form.Control(tabsName);
+    HDC dc = GetDC(tabs);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0)));
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    RECT bar{};
+    GetClientRect(tabs, &bar);
+    for (int i = 0; i < count; ++i) {
+      const std::wstring text = TabText(tabs, i);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      RECT tab{};
+      SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&tab));
+      if (tab.right - tab.left < size.cx || tab.right > bar.right) {
+        cut.push_back(std::string(tabsName) + " tab " + std::to_string(i));
+      }
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(tabs, dc);
+  }
+  return cut;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+TEST_F(NativeLayout, EveryCaptionIsWholeAtTheDefaultSizeAndWhenTheWindowGrows) {
+  EXPECT_EQ(ClientSize(form_.window().Handle()).cx, 728);
+  const auto atDefault = CutCaptions(form_);
+  EXPECT_TRUE(atDefault.empty()) << Joined(atDefault);
+  SizeSheetsTo({920, 755});
+  const auto grown = CutCaptions(form_);
+  EXPECT_TRUE(grown.empty()) << Joined(grown);
+}
+
+}  // namespace
+}  // namespace vornel::test

@@ -1,0 +1,30 @@
+#pragma once
+// What the native window's creation, destruction and buttons do beyond the
+// window itself: load and save the settings, the run modes and the
+// association commands. Passed in, so that the window can be built and
+// driven on its own; CoreWindowActions() binds them to the core.
+
+#include <functional>
+#include <string>
+
+#include "settings/front_end.h"
+
+namespace vornel {
+
+struct WindowActions {
+  using Action = std::function<void(FrontEnd&)>;
+  // Loads "ops.txt" from the program folder (with its trailing separator).
+  std::function<void(FrontEnd&, const std::string& programFolder)> loadSettings;
+  // Saves it there; false with error for the error box.
+  std::function<bool(FrontEnd&, const std::string& programFolder, std::string& error)> saveSettings;
+  Action runOnce;
+  Action runLoop;
+  Action requestStop;
+  Action createFileType;
+  Action saveAssociation;
+  Action applyAssociation;
+  Action restoreAssociation;
+  Action resetAssociation;
+};
+
+}  // namespace vornel
