@@ -30,6 +30,11 @@ class Clock {
   virtual void Beep() = 0;
 };
 
+// Milliseconds on the system's monotonic clock since an arbitrary start,
+// without wrapping. Never replaced by a test's clock: limits on real waits
+// (child processes, pipes) are measured with it.
+std::int64_t SteadyMs();
+
 // The clock the program uses; the real one unless a test installed another.
 Clock& CurrentClock();
 // Installs a clock (nullptr restores the real one). The caller keeps ownership.

@@ -19,13 +19,7 @@ BeepFunction beepFunction = TerminalBell;
 
 class RealClock final : public Clock {
  public:
-  std::uint32_t TickCount() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-  }
+  std::uint32_t TickCount() override { return static_cast<std::uint32_t>(SteadyMs()); }
 
   void Sleep(unsigned milliseconds) override {
     timespec left{static_cast<time_t>(milliseconds / 1000),
@@ -45,6 +39,12 @@ RealClock realClock;
 Clock* current = &realClock;
 
 }  // namespace
+
+std::int64_t SteadyMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 Clock& CurrentClock() { return *current; }
 void SetClock(Clock* clock) { current = clock ? clock : &realClock; }

@@ -21,6 +21,8 @@ Clock* current = &realClock;
 
 }  // namespace
 
+std::int64_t SteadyMs() { return static_cast<std::int64_t>(GetTickCount64()); }
+
 Clock& CurrentClock() { return *current; }
 void SetClock(Clock* clock) { current = clock ? clock : &realClock; }
 void SetBeepFunction(BeepFunction beep) { beepFunction = beep ? beep : MessageBeepDefault; }

@@ -1,11 +1,18 @@
 #pragma once
-// Child processes started hidden: "/bin/sh -c commandLine" in a session of its
-// own, with standard input and output on /dev/null and none of our other
-// descriptors, as the current user or as an account that logged on (see
-// platform/logon.h). The child is reaped in every case: a child that is still
-// running when its ChildProcess goes away is reaped in the background once it
-// ends, so no zombie stays behind.
+// Child processes started hidden: the command interpreter runs commandLine
+// ("/bin/sh -c" here, cmd.exe on Windows) in a session of its own, with
+// standard input and output on the null device and none of our other
+// descriptors or handles, as the current user or as an account that logged
+// on (see platform/logon.h). The session holds the child and everything it
+// starts, so that KillProcessSession can end them all. The child is reaped in
+// every case: a child that is still running when its ChildProcess goes away
+// is reaped in the background once it ends, so no zombie stays behind.
+//
+// Every child of the program is started by one launcher behind this header
+// and platform/run_command.h, with one set-up: default signal handling,
+// nothing inherited but what is asked for, standard input on the null device.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,7 +24,7 @@ enum class WaitResult { Ended, TimedOut, Failed };
 
 class ChildProcess {
  public:
-  ChildProcess() = default;
+  ChildProcess();
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -38,11 +45,11 @@ class ChildProcess {
   // Process id of the shell that runs the command line; 0 before a start.
   // It is also the id of the child's session and process group, which every
   // process it starts belongs to unless that process leaves on purpose.
-  int Pid() const { return pid_; }
+  int Pid() const;
 
   // The exit status of a child that ended by itself; empty while it runs,
   // after a signal ended it, or when it was reaped elsewhere.
-  std::optional<int> ExitStatus() const { return exitStatus_; }
+  std::optional<int> ExitStatus() const;
 
   // Waits up to milliseconds for the child to end and reaps it when it did.
   // A child that has already ended (and been reaped) gives Ended at once.
@@ -50,16 +57,10 @@ class ChildProcess {
 
  private:
   bool Launch(const LoginAccount* account, const std::string& commandLine, std::string& error);
-  bool TryReap();
 
-  int pid_ = 0;
-#ifdef _WIN32
-  void* process_ = nullptr;  // the process handle; its job is kept by KillProcessSession's table
-#else
-  int pidFd_ = -1;      // a descriptor that becomes readable when the child ends
-#endif
-  bool reaped_ = false;
-  std::optional<int> exitStatus_;
+  // The started child as the platform holds it; empty before a start.
+  struct Running;
+  std::unique_ptr<Running> running_;
 };
 
 // Kills the process with this id at once (SIGKILL). POSIX cannot hand another
@@ -73,7 +74,9 @@ bool KillProcessById(int pid);
 // no longer holds, until none is left. A command that has been killed this way
 // can hand over nothing later. Our own session is never touched. Returns the
 // number of processes signalled. On Windows the child is started in a job
-// object and the job is terminated.
+// object that it cannot leave (created suspended, assigned, then resumed;
+// the job kills its processes when its last handle closes) and the job is
+// terminated with exit code 4.
 int KillProcessSession(int sessionId);
 
 }  // namespace vornel

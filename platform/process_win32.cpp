@@ -97,9 +97,21 @@ HANDLE NewJob() {
 
 }  // namespace
 
-ChildProcess::~ChildProcess() {
-  // The process runs on; its session stays in the table until it has ended.
-  if (process_) CloseHandle(static_cast<HANDLE>(process_));
+struct ChildProcess::Running {
+  int pid = 0;
+  Handle process;
+  bool ended = false;
+  std::optional<int> exitStatus;
+};
+
+ChildProcess::ChildProcess() = default;
+// The process runs on; its session stays in the table until it has ended.
+ChildProcess::~ChildProcess() = default;
+
+int ChildProcess::Pid() const { return running_ ? running_->pid : 0; }
+
+std::optional<int> ChildProcess::ExitStatus() const {
+  return running_ ? running_->exitStatus : std::nullopt;
 }
 
 bool ChildProcess::Start(const std::string& commandLine, std::string& error) {
@@ -113,7 +125,7 @@ bool ChildProcess::StartAs(const LoginAccount& account, const std::string& comma
 
 bool ChildProcess::Launch(const LoginAccount* account, const std::string& commandLine,
                           std::string& error) {
-  if (pid_ != 0) {
+  if (running_) {
     error = "a process was already started";
     return false;
   }
@@ -159,21 +171,22 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
                   DUPLICATE_SAME_ACCESS);
   Sessions::Instance().Add(static_cast<int>(started.dwProcessId), kept, job.release());
   ResumeThread(thread.get());
-  pid_ = static_cast<int>(started.dwProcessId);
-  process_ = process.release();
+  running_ = std::make_unique<Running>();
+  running_->pid = static_cast<int>(started.dwProcessId);
+  running_->process.Reset(process.release());
   return true;
 }
 
 WaitResult ChildProcess::WaitFor(unsigned milliseconds) {
-  if (!process_) return WaitResult::Failed;
-  if (reaped_) return WaitResult::Ended;
-  switch (WaitForSingleObject(static_cast<HANDLE>(process_), milliseconds)) {
+  if (!running_) return WaitResult::Failed;
+  if (running_->ended) return WaitResult::Ended;
+  switch (WaitForSingleObject(running_->process.get(), milliseconds)) {
     case WAIT_OBJECT_0: {
-      reaped_ = true;
+      running_->ended = true;
       DWORD code = 0;
       // A process terminated from outside has the code it was given (4 at
       // the limit); a Windows process always has an exit code.
-      if (GetExitCodeProcess(static_cast<HANDLE>(process_), &code)) exitStatus_ = static_cast<int>(code);
+      if (GetExitCodeProcess(running_->process.get(), &code)) running_->exitStatus = static_cast<int>(code);
       return WaitResult::Ended;
     }
     case WAIT_TIMEOUT:
