@@ -4,7 +4,7 @@
 #include "files/text_files.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
-#include "process/run_hidden.h"
+#include "pipeline/hidden_run.h"
 
 namespace vornel {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // runs it hidden.
 bool WriteAndRun(FrontEnd& frontEnd, const std::string& batchName, const std::string& line) {
   if (!SaveTextOemRetry(line, batchName)) return false;
-  return RunHidden(frontEnd, BatchCommandLine(batchName), kAssociationLimitSeconds);
+  return RunHiddenFor(frontEnd, BatchCommandLine(batchName), kAssociationLimitSeconds);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void RegisterOwnFileType(FrontEnd& frontEnd, const std::string& programFolder) {
 
 void SaveHtmAssociation(FrontEnd& frontEnd) {
   if (!SaveTextOemRetry(SaveAssocBatchLine(), kSaveAssocBatch)) return;
-  RunHidden(frontEnd, BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds);
+  RunHiddenFor(frontEnd, BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds);
   // Read whether or not the run succeeded: a batch that a stop request left
   // running may still finish its output while the read retries.
   const std::string text = LoadTextRetry(kAssocOutputFile);

@@ -53,6 +53,8 @@ add_library(vornel_core STATIC
   files/text_files.cpp
   process/logon_api.cpp
   process/run_hidden.cpp
+  pipeline/engine_command.cpp
+  pipeline/hidden_run.cpp
   pipeline/html_to_text.cpp
   settings/password_protection.cpp
   settings/run_state.cpp

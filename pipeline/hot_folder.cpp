@@ -23,7 +23,7 @@
 #include "platform/process.h"
 #include "platform/run_lock.h"
 #include "platform/shell.h"
-#include "process/run_hidden.h"
+#include "pipeline/hidden_run.h"
 
 namespace vornel {
 namespace {
@@ -242,7 +242,7 @@ void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::st
   } else {
     // A hand-off waiting now was made before this image's engine started.
     if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
-    if (!RunHidden(frontEnd, BatchCommandLine(batchPath), limitSeconds, engine)) {
+    if (!RunHiddenFor(frontEnd, BatchCommandLine(batchPath), limitSeconds, &engine)) {
       frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
     } else {
       const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;

@@ -26,26 +26,16 @@ bool Passed(std::uint32_t elapsed, std::int32_t limit) {
 
 }  // namespace
 
-bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeconds) {
+HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds,
+                           const HiddenRunAccount& account, const HiddenRunWaitHook& waitHook) {
   HiddenRunOutcome outcome;
-  return RunHidden(frontEnd, commandLine, limitSeconds, outcome);
-}
-
-bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeconds,
-               HiddenRunOutcome& outcome) {
-  outcome = {};
   ChildProcess process;
-  {
-    const Settings& settings = frontEnd.CurrentSettings();
-    // A user name of blanks counts as filled in; nothing is trimmed.
-    if (!settings.otherAccountUser.empty()) {
-      if (!LogonApiCreateProcess(settings.otherAccountUser, settings.otherAccountDomain,
-                                 settings.otherAccountPassword, commandLine, process))
-        return false;
-    } else {
-      std::string error;
-      if (!process.Start(commandLine, error)) return false;
-    }
+  if (!account.user.empty()) {
+    if (!LogonApiCreateProcess(account.user, account.domain, account.password, commandLine, process))
+      return outcome;
+  } else {
+    std::string error;
+    if (!process.Start(commandLine, error)) return outcome;
   }
 
   outcome.sessionId = process.Pid();
@@ -55,23 +45,27 @@ bool RunHidden(FrontEnd& frontEnd, const std::string& commandLine, int limitSeco
       static_cast<std::uint32_t>(static_cast<std::int64_t>(limitSeconds) * 1000));
   auto elapsed = [start] { return static_cast<std::uint32_t>(TickCount() - start); };
 
+  outcome.end = HiddenRunEnd::Ended;
   while (process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
-    if (Reached(elapsed(), limit) || frontEnd.CurrentRun().stopRequested) break;
-    frontEnd.DispatchEvents();
+    if (Reached(elapsed(), limit)) break;
+    if (waitHook && waitHook()) {
+      outcome.end = HiddenRunEnd::LeftRunning;
+      break;
+    }
   }
 
-  bool result = true;
   if (Passed(elapsed(), limit) && process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
     // The whole session, not only the shell: an engine the batch started
     // would otherwise go on and hand its page to a later image. Whether that
     // works is not checked.
     KillProcessSession(process.Pid());
-    frontEnd.AddLog("Terminate Process " + commandLine);
-    result = false;
+    outcome.end = HiddenRunEnd::KilledAtLimit;
     process.WaitFor(kKilledReapMs);
+  } else if (outcome.end == HiddenRunEnd::LeftRunning && process.WaitFor(0) == WaitResult::Ended) {
+    outcome.end = HiddenRunEnd::Ended;
   }
   outcome.exitStatus = process.ExitStatus();
-  return result;
+  return outcome;
 }
 
 }  // namespace vornel

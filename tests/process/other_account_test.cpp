@@ -15,7 +15,7 @@
 
 #include "platform/fs.h"
 #include "process/logon_api.h"
-#include "process/run_hidden.h"
+#include "pipeline/hidden_run.h"
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -45,7 +45,7 @@ TEST(OtherAccountTest, EmptyUserNameRunsAsTheCurrentUserIgnoringDomainAndPasswor
   frontEnd.CurrentSettings().otherAccountDomain = "WORKGROUP";
   frontEnd.CurrentSettings().otherAccountPassword = "not anybody's password";
 
-  EXPECT_TRUE(RunHidden(frontEnd, "id -un > '" + (dir / "who") + "'", 120));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, "id -un > '" + (dir / "who") + "'", 120));
 
   EXPECT_EQ(ReadFile(dir / "who"), CurrentUserName() + "\n");
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
@@ -66,7 +66,7 @@ TEST(OtherAccountTest, WithoutRootTheStartFailsAsNotImplemented) {
     StateFrontEnd frontEnd;
     frontEnd.CurrentSettings().otherAccountUser = "root";
     frontEnd.CurrentSettings().otherAccountPassword = "secret";
-    if (RunHidden(frontEnd, "touch '" + marker + "'", 120)) _exit(14);
+    if (RunHiddenFor(frontEnd, "touch '" + marker + "'", 120)) _exit(14);
     if (!frontEnd.CurrentRun().log.empty()) _exit(15);
     _exit(0);
   }
@@ -182,7 +182,7 @@ TEST_F(ThrowawayAccountTest, RightPasswordRunsTheCommandAsTheAccountWithItsLogin
                               "\"${TMPDIR-unset}\" \"$SHELL\" > '" +
                               (dir_ / "env") + "'";
 
-  EXPECT_TRUE(RunHidden(frontEnd, command, 120));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, command, 120));
 
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   EXPECT_EQ(ReadFile(dir_ / "who"), user_ + "\n");
@@ -210,7 +210,7 @@ TEST_F(ThrowawayAccountTest, FailedLogonReturnsFalseLogsNothingAndStartsNothing)
     frontEnd.CurrentSettings().otherAccountPassword = c.password;
     const std::string marker = dir_ / "ran";
 
-    EXPECT_FALSE(RunHidden(frontEnd, "touch '" + marker + "'; exec sleep 30", 120));
+    EXPECT_FALSE(RunHiddenFor(frontEnd, "touch '" + marker + "'; exec sleep 30", 120));
 
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_FALSE(Exists(marker));
@@ -244,7 +244,7 @@ TEST_F(ThrowawayAccountTest, CommandLineBeyond512UnitsIsPassedEmptyAndNotStarted
     StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
     frontEnd.CurrentRun().log.clear();
 
-    EXPECT_EQ(RunHidden(frontEnd, c.command, 120), c.runs);
+    EXPECT_EQ(RunHiddenFor(frontEnd, c.command, 120), c.runs);
 
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(ReadFile(who), c.runs ? user_ + "\n" : "");
@@ -260,7 +260,7 @@ TEST_F(ThrowawayAccountTest, StartsInOurDirectoryWhenTheAccountMayEnterItElseAtH
     SCOPED_TRACE(where);
     ScopedDirectory inside(where);
     std::filesystem::remove(dir_ / "pwd");
-    EXPECT_TRUE(RunHidden(LoggedOnFrontEnd(password_), "pwd > '" + (dir_ / "pwd") + "'", 120));
+    EXPECT_TRUE(RunHiddenFor(LoggedOnFrontEnd(password_), "pwd > '" + (dir_ / "pwd") + "'", 120));
     EXPECT_EQ(ReadFile(dir_ / "pwd"), expected + "\n");
   }
 }
@@ -269,7 +269,7 @@ TEST_F(ThrowawayAccountTest, ProcessOfTheAccountThatOutlivesItsLimitIsKilledAndR
   const std::string command = RecordPidThen(dir_ / "pid", "sleep 30");
   StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
 
-  EXPECT_FALSE(RunHidden(frontEnd, command, 0));
+  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 0));
 
   EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   const int pid = PidFromFile(dir_ / "pid");

@@ -2,7 +2,7 @@
 // what it logs, which processes it kills, leaves running and reaps, and how
 // often the front end gets its events while it waits.
 
-#include "process/run_hidden.h"
+#include "pipeline/hidden_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,7 +31,7 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHidden(frontEnd, command, 120));
+    EXPECT_TRUE(RunHiddenFor(frontEnd, command, 120));
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
   }
@@ -48,7 +48,7 @@ TEST(RunHiddenTest, OutcomeGivesTheExitStatusOfACommandThatEndedByItself) {
     SCOPED_TRACE(c.command);
     StateFrontEnd frontEnd;
     HiddenRunOutcome outcome;
-    EXPECT_TRUE(RunHidden(frontEnd, c.command, 120, outcome));
+    EXPECT_TRUE(RunHiddenFor(frontEnd, c.command, 120, &outcome));
     EXPECT_EQ(outcome.exitStatus, c.status);
     EXPECT_GT(outcome.sessionId, 1);
   }
@@ -64,7 +64,7 @@ TEST(RunHiddenTest, KillAtTheLimitTakesEverythingTheCommandStarted) {
                               pids + "'; wait";
   StateFrontEnd frontEnd;
   HiddenRunOutcome outcome;
-  EXPECT_FALSE(RunHidden(frontEnd, command, 1, outcome));
+  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1, &outcome));
   EXPECT_FALSE(outcome.exitStatus);
   std::istringstream written(ReadFile(pids));
   std::vector<int> started;
@@ -93,7 +93,7 @@ TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
   for (const auto& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
     StateFrontEnd frontEnd;
-    EXPECT_FALSE(RunHidden(frontEnd, command, 120));
+    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 120));
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
   EXPECT_FALSE(Exists(marker));
@@ -123,7 +123,7 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
     StateFrontEnd frontEnd;
     frontEnd.CurrentRun().stopRequested = c.stopAlreadySet;
 
-    EXPECT_FALSE(RunHidden(frontEnd, command, c.limitSeconds));
+    EXPECT_FALSE(RunHiddenFor(frontEnd, command, c.limitSeconds));
 
     EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
     const int pid = PidFromFile(dir / "pid");
@@ -137,7 +137,7 @@ TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait)
   for (int limit : {0, -1}) {
     SCOPED_TRACE(limit);
     StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHidden(frontEnd, "sleep 0.02", limit));
+    EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 0.02", limit));
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
@@ -147,7 +147,7 @@ TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
   std::vector<Steady::time_point> moments{Steady::now()};
   frontEnd.onDispatch = [&] { moments.push_back(Steady::now()); };
 
-  EXPECT_TRUE(RunHidden(frontEnd, "sleep 1.2", 10));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 1.2", 10));
 
   ASSERT_GE(moments.size(), 4u);
   for (std::size_t i = 1; i < moments.size(); ++i) {
@@ -176,7 +176,7 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
     StateFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
 
-    EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
+    EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
 
     // Returned after the wait that followed the STOP press.
     EXPECT_EQ(frontEnd.dispatchCount, 1);
@@ -197,7 +197,7 @@ TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
   StateFrontEnd frontEnd;
   frontEnd.CurrentRun().stopRequested = true;
 
-  EXPECT_TRUE(RunHidden(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
 
   EXPECT_EQ(frontEnd.dispatchCount, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
@@ -242,7 +242,7 @@ TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
   frontEnd.onDispatch = [&] { clock.now += 1500; };
   const std::string command = "while [ ! -e '" + (dir / "go") + "' ]; do sleep 0.01; done";
 
-  const bool result = RunHidden(frontEnd, command, 1);
+  const bool result = RunHiddenFor(frontEnd, command, 1);
   SetClock(nullptr);
 
   EXPECT_TRUE(result);
@@ -260,7 +260,7 @@ TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
     frontEnd.onDispatch = [&] { fake.clock.now += 300; };
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
 
-    EXPECT_FALSE(RunHidden(frontEnd, command, 1));
+    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1));
 
     // 300 ms a slice: the limit of 1000 ms is reached after the fourth.
     EXPECT_EQ(frontEnd.dispatchCount, 4);
