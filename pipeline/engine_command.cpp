@@ -12,8 +12,4 @@ std::optional<std::string> BuildEngineCommand(const std::string& commandTemplate
   return ReplaceAll(commandTemplate, kImageToken, *quoted);
 }
 
-std::string QuoteForCmd(const std::string& path) {
-  return "\"" + ReplaceAll(path, "%", "%%") + "\"";
-}
-
 }  // namespace vornel

@@ -14,7 +14,4 @@ inline constexpr const char* kImageToken = "%ImgF%";
 std::optional<std::string> BuildEngineCommand(const std::string& commandTemplate,
                                               const std::string& imagePath);
 
-// The Windows command interpreter's form: double quotes, every "%" doubled.
-std::string QuoteForCmd(const std::string& path);
-
 }  // namespace vornel

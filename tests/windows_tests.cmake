@@ -57,6 +57,7 @@ vornel_windows_test(html
   tests/html/html_to_text_test.cpp)
 
 vornel_windows_test(pipeline
+  tests/pipeline/engine_command_win32_test.cpp
   tests/pipeline/folder_watch_win32_test.cpp)
 
 vornel_windows_test(process

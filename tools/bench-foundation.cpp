@@ -1,7 +1,6 @@
 // Prints the relay's start-to-exit time (median of 100 runs) and the time
 // FindImages takes on a folder of 10,000 files.
 //   build/bin/bench-foundation
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "files/find_files.h"
 #include "platform/fs.h"
+#include "platform/run_command.h"
 
 namespace {
 
@@ -30,14 +30,15 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 double RunOnce(const std::string& program, const std::string& argument) {
+  vornel::CommandOptions options;
+  options.limitMs = 60000;
+  options.passOutputThrough = true;
+  vornel::CommandResult result;
+  std::string error;
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(program.c_str(), program.c_str(), argument.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  if (!vornel::RunCommand({program, argument}, options, result, error)) {
+    std::fprintf(stderr, "bench-foundation: %s\n", error.c_str());
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   return MillisecondsSince(start);
 }
 

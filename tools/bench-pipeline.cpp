@@ -38,6 +38,8 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/launcher_posix.h"
+#include "platform/run_command.h"
 #include "platform/shell.h"
 
 namespace fs = std::filesystem;
@@ -60,37 +62,35 @@ std::string Quote(const std::string& text) { return vornel::QuoteArgument(text).
 class Watcher {
  public:
   Watcher(const std::string& program, const std::string& cwd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(cwd.c_str()) != 0) _exit(127);
-      dup2(fds[1], STDOUT_FILENO);
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
+    vornel::LaunchPlan plan;
+    plan.argv = {program};
+    plan.environment = vornel::EnvironmentWith({});
+    plan.directory = cwd;
+    plan.output = vornel::ChildStream::Pipe;
+    plan.errors = vornel::ChildStream::Inherit;
+    std::string error;
+    if (!child_.Start(plan, error)) {
+      std::fprintf(stderr, "bench-pipeline: %s\n", error.c_str());
+      return;
     }
-    close(fds[1]);
-    fd_ = fds[0];
-    fcntl(fd_, F_SETFL, O_NONBLOCK);
+    fcntl(child_.OutputFd(), F_SETFL, O_NONBLOCK);
   }
   ~Watcher() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      Drain(5000);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
+    if (child_.Pid() <= 0) return;
+    child_.Signal(SIGTERM);
+    Drain(5000);
+    if (child_.WaitFor(10000) != vornel::WaitResult::Ended) child_.KillAndReap();
   }
   Watcher(const Watcher&) = delete;
   Watcher& operator=(const Watcher&) = delete;
 
-  int Pid() const { return pid_; }
+  int Pid() const { return child_.Pid(); }
   // Reads what arrives within waitMs; false at end of output.
   bool Drain(int waitMs) {
-    pollfd pfd{fd_, POLLIN, 0};
+    pollfd pfd{child_.OutputFd(), POLLIN, 0};
     if (poll(&pfd, 1, waitMs) <= 0) return true;
     char buffer[65536];
-    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    const ssize_t n = read(child_.OutputFd(), buffer, sizeof buffer);
     if (n <= 0) return false;
     for (ssize_t i = 0; i < n; ++i) {
       if (buffer[i] != '\n') {
@@ -107,8 +107,7 @@ class Watcher {
 
  private:
   static constexpr const char* kHandledLine = "обработан файл ";
-  pid_t pid_ = -1;
-  int fd_ = -1;
+  vornel::LaunchedChild child_;
   std::string line_;
   long handled_ = 0;
 };
@@ -204,7 +203,12 @@ std::optional<Folders> SetUp() {
   const std::string associate = "cd " + Quote(folders.program) + " && PATH=" + Quote(folders.program) +
                                 ":$PATH && FTYPE HtmForVornel=" + Quote(folders.program + "Vornel") +
                                 " %1 >/dev/null && ASSOC .htm=HtmForVornel >/dev/null";
-  if (std::system(associate.c_str()) != 0) {
+  vornel::CommandOptions options;
+  options.limitMs = 60000;
+  options.passOutputThrough = true;
+  vornel::CommandResult result;
+  std::string error;
+  if (!vornel::RunCommand({"/bin/sh", "-c", associate}, options, result, error) || result.exitCode != 0) {
     std::fprintf(stderr, "bench-pipeline: the association could not be made\n");
     return std::nullopt;
   }
@@ -295,15 +299,14 @@ void MeasureEngineAlone(const Folders& folders, int runs) {
   WriteBytes(image, "image\n");
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
+    vornel::CommandOptions options;
+    options.limitMs = 60000;
+    options.passOutputThrough = true;
+    vornel::CommandResult result;
+    std::string error;
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const std::string engine = folders.program + "vornel-test-engine";
-      execl(engine.c_str(), engine.c_str(), image.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    if (!vornel::RunCommand({folders.program + "vornel-test-engine", image}, options, result, error))
+      std::fprintf(stderr, "bench-pipeline: %s\n", error.c_str());
     times.push_back(MsSince(start));
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(folders.engineTemp, ignored)) fs::remove(entry.path(), ignored);

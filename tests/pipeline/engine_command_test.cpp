@@ -61,11 +61,5 @@ TEST(EngineCommand, EveryTokenIsReplacedAndNamesThatCannotStandOnOneLineAreRefus
     EXPECT_FALSE(BuildEngineCommand("e %ImgF%", bad)) << bad;
 }
 
-TEST(EngineCommand, WindowsFormDoublesPercentInsideDoubleQuotes) {
-  EXPECT_EQ(QuoteForCmd("C:\\hot\\a.jpg"), "\"C:\\hot\\a.jpg\"");
-  EXPECT_EQ(QuoteForCmd("C:\\hot\\100%.jpg"), "\"C:\\hot\\100%%.jpg\"");
-  EXPECT_EQ(QuoteForCmd("%%"), "\"%%%%\"");
-}
-
 }  // namespace
 }  // namespace vornel

@@ -1,22 +1,16 @@
 #include "tests/pipeline/watch_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/launcher_posix.h"
 
 namespace vornel::test {
 namespace {
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-          .count());
-}
 
 // Reads what is there; false at end of file or on an error.
 bool Drain(int fd, std::string& target) {
@@ -31,64 +25,46 @@ bool Drain(int fd, std::string& target) {
 
 ProgramRun RunBounded(const ProgramStart& start) {
   ProgramRun run;
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return run;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) {
-    close(outPipe[0]);
-    close(outPipe[1]);
-    return run;
-  }
-  const auto began = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!start.cwd.empty() && chdir(start.cwd.c_str()) != 0) _exit(127);
-    for (const auto& entry : start.env) {
-      const auto eq = entry.find('=');
-      if (eq == std::string::npos) {
-        unsetenv(entry.c_str());
-      } else {
-        setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-      }
-    }
-    dup2(outPipe[1], STDOUT_FILENO);
-    dup2(errPipe[1], STDERR_FILENO);
-    std::vector<char*> args;
-    for (const auto& a : start.argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (pid < 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
+  LaunchPlan plan;
+  plan.argv = start.argv;
+  plan.environment = EnvironmentWith(start.env);
+  plan.directory = start.cwd;
+  plan.output = ChildStream::Pipe;
+  plan.errors = ChildStream::Pipe;
+  const std::int64_t began = SteadyMs();
+  LaunchedChild child;
+  std::string error;
+  if (!child.Start(plan, error)) {
+    run.err = error;
     return run;
   }
 
+  // Until the program has ended and closed its streams; a killed program
+  // is not waited for beyond what it had already written.
   bool outOpen = true;
   bool errOpen = true;
-  while (outOpen || errOpen) {
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  while ((outOpen || errOpen) && !(run.timedOut && child.Reaped())) {
+    pollfd fds[2] = {{outOpen ? child.OutputFd() : -1, POLLIN, 0},
+                     {errOpen ? child.ErrorsFd() : -1, POLLIN, 0}};
     poll(fds, 2, 50);
-    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) outOpen = Drain(outPipe[0], run.out);
-    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) errOpen = Drain(errPipe[0], run.err);
+    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) outOpen = Drain(child.OutputFd(), run.out);
+    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) errOpen = Drain(child.ErrorsFd(), run.err);
     if (!run.signalSent && start.stopWhen && start.stopWhen(run.out)) {
-      kill(pid, SIGTERM);
+      child.Signal(SIGTERM);
       run.signalSent = true;
     }
-    if (!run.timedOut && MillisecondsSince(began) > start.timeoutMs) {
-      kill(pid, SIGKILL);
+    if (!run.timedOut && SteadyMs() - began > start.timeoutMs) {
+      child.KillAndReap();
       run.timedOut = true;
     }
   }
-  close(outPipe[0]);
-  close(errPipe[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.elapsedMs = MillisecondsSince(began);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::int64_t left = start.timeoutMs - (SteadyMs() - began);
+  if (child.WaitFor(left > 0 ? static_cast<unsigned>(left) : 0) == WaitResult::TimedOut) {
+    child.KillAndReap();
+    run.timedOut = true;
+  }
+  run.elapsedMs = static_cast<long>(SteadyMs() - began);
+  run.exitCode = child.ExitStatus().value_or(-1);
   return run;
 }
 

@@ -3,7 +3,7 @@
 // code 4 for what is terminated at the limit (the whole job: the batch and
 // what it started), a stop that leaves the process running, and the
 // other-account start bound late from advapi32.
-#include "process/run_hidden.h"
+#include "pipeline/hidden_run.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -65,7 +65,7 @@ TEST(RunHiddenWindows, ResultLogAndExitCodeOfCommandsThatEndOrCannotStart) {
     SCOPED_TRACE(c.command);
     StateFrontEnd frontEnd;
     HiddenRunOutcome outcome;
-    EXPECT_EQ(RunHidden(frontEnd, c.command, 60, outcome), c.result);
+    EXPECT_EQ(RunHiddenFor(frontEnd, c.command, 60, &outcome), c.result);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
@@ -95,7 +95,7 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
   };
   HiddenRunOutcome outcome;
   const std::string command = "\"" + batch + "\"";
-  EXPECT_FALSE(RunHidden(frontEnd, command, 6, outcome));
+  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 6, &outcome));
   EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   EXPECT_EQ(outcome.exitStatus, 4);
   ASSERT_EQ(sleepers.size(), 2u);
@@ -127,7 +127,7 @@ TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
   StateFrontEnd frontEnd;
   frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
   HiddenRunOutcome outcome;
-  EXPECT_TRUE(RunHidden(frontEnd, Sleeper() + " 60000 \"" + pids + "\"", 60, outcome));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, Sleeper() + " 60000 \"" + pids + "\"", 60, &outcome));
   EXPECT_FALSE(outcome.exitStatus);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   const std::vector<int> started = PidsIn(pids, 1);
@@ -153,7 +153,7 @@ TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithout
   StateFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountUser = "vornel-no-such-user";
   frontEnd.CurrentSettings().otherAccountPassword = "wrong";
-  EXPECT_FALSE(RunHidden(frontEnd, command, 10));
+  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 10));
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   Sleep(300);
   EXPECT_FALSE(Exists(pids));

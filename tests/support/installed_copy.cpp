@@ -22,10 +22,8 @@ std::string BuildDir() { return fs::path(BuildBinDir()).parent_path().string(); 
 
 int RunLimited(const std::vector<std::string>& argv, std::string* output, int limitSeconds,
                const std::vector<std::string>& env, const std::string& cwd) {
-  std::vector<std::string> command = {"timeout", "-s", "KILL", std::to_string(limitSeconds)};
-  command.insert(command.end(), argv.begin(), argv.end());
   if (output) output->clear();
-  return RunProgram(command, env, cwd, output);
+  return RunProgram(argv, env, cwd, output, limitSeconds);
 }
 
 std::vector<std::string> FilesUnder(const std::string& folder) {

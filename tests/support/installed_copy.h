@@ -10,7 +10,8 @@ namespace vornel::test {
 // The build tree the tests belong to (the parent of the program folder).
 std::string BuildDir();
 
-// Runs argv like RunProgram, killed after limitSeconds.
+// Runs argv like RunProgram with output cleared first; a program that
+// outlives limitSeconds is killed and fails the test.
 int RunLimited(const std::vector<std::string>& argv, std::string* output = nullptr, int limitSeconds = 300,
                const std::vector<std::string>& env = {}, const std::string& cwd = {});
 
@@ -33,7 +34,7 @@ class OrdinaryUser {
   // Hands an existing file or folder over to the user.
   void Own(const std::string& path) const;
 
-  // Runs argv as the user like RunProgram, killed after limitSeconds.
+  // Runs argv as the user like RunLimited.
   int Run(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
           const std::string& cwd = {}, std::string* output = nullptr, int limitSeconds = 120) const;
 

@@ -42,11 +42,19 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// How long RunProgram lets a program run by default: far beyond what any of
+// them needs, so that only a hung program reaches it.
+inline constexpr int kProgramLimitSeconds = 120;
+
 // Runs argv (no shell), waits, returns the exit code (-1 when it could not
 // start or was killed). env entries "NAME=value" are added; "NAME" alone
-// removes a variable. cwd empty keeps the current directory.
+// removes a variable. cwd empty keeps the current directory. output, when
+// given, gets standard output and error; otherwise they go to ours. A
+// program that outlives limitSeconds is killed and fails the test with its
+// command line, so that a hung program cannot hang the suite.
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-               const std::string& cwd = {}, std::string* output = nullptr);
+               const std::string& cwd = {}, std::string* output = nullptr,
+               int limitSeconds = kProgramLimitSeconds);
 
 // Sets (or, with nullopt, removes) an environment variable of this process;
 // children started afterwards see the change.

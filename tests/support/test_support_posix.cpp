@@ -4,6 +4,9 @@
 
 #include "pipeline/own_files.h"
 #include "platform/locked_file.h"
+#include "platform/run_command.h"
+
+#include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -71,43 +74,23 @@ LockHeldByAnotherProcess::~LockHeldByAnotherProcess() {
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& cwd, std::string* output) {
-  int pipeFds[2] = {-1, -1};
-  if (output && pipe(pipeFds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& entry : env) {
-      const auto eq = entry.find('=');
-      if (eq == std::string::npos) {
-        unsetenv(entry.c_str());
-      } else {
-        setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-      }
-    }
-    if (output) {
-      dup2(pipeFds[1], STDOUT_FILENO);
-      dup2(pipeFds[1], STDERR_FILENO);
-      close(pipeFds[0]);
-      close(pipeFds[1]);
-    }
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+               const std::string& cwd, std::string* output, int limitSeconds) {
+  CommandOptions options;
+  options.limitMs = static_cast<unsigned>(limitSeconds) * 1000u;
+  options.environment = env;
+  options.directory = cwd;
+  options.errorsIntoOutput = true;
+  options.passOutputThrough = output == nullptr;
+  CommandResult result;
+  std::string error;
+  if (!RunCommand(argv, options, result, error)) return -1;
+  if (output) output->append(result.output);
+  if (result.timedOut) {
+    std::string commandLine;
+    for (const auto& arg : argv) commandLine += (commandLine.empty() ? "" : " ") + arg;
+    ADD_FAILURE() << "killed after its limit of " << limitSeconds << " s: " << commandLine;
   }
-  if (output) {
-    close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) output->append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result.exitCode;
 }
 
 ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t bytes) {

@@ -2,6 +2,7 @@
 // environment and make temporary folders, for Windows.
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
@@ -129,7 +130,7 @@ LockHeldByAnotherProcess::~LockHeldByAnotherProcess() {
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const std::string& cwd, std::string* output) {
+               const std::string& cwd, std::string* output, int limitSeconds) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -164,9 +165,10 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     CloseHandle(readEnd);
   }
   DWORD exitCode = static_cast<DWORD>(-1);
-  if (WaitForSingleObject(started.hProcess, kChildLimitMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(started.hProcess, static_cast<DWORD>(limitSeconds) * 1000u) != WAIT_OBJECT_0) {
     TerminateProcess(started.hProcess, static_cast<UINT>(-1));
     WaitForSingleObject(started.hProcess, kChildLimitMs);
+    ADD_FAILURE() << "killed after its limit of " << limitSeconds << " s: " << commandLine;
   } else {
     GetExitCodeProcess(started.hProcess, &exitCode);
   }
