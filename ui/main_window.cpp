@@ -178,11 +178,17 @@ void MainWindow::DispatchEvents() { QCoreApplication::processEvents(); }
 // Handlers.
 
 void MainWindow::OnStartOnce() {
-  Guarded([this] { RunOnce(*this); });
+  Guarded([this] {
+    HiddenEngineRunner engine;
+    RunOnce(*this, ProgramWorkspace(), engine);
+  });
 }
 
 void MainWindow::OnStartLoop() {
-  Guarded([this] { RunLoop(*this); });
+  Guarded([this] {
+    HiddenEngineRunner engine;
+    RunLoop(*this, ProgramWorkspace(), engine);
+  });
 }
 
 void MainWindow::OnStop() { RequestStop(*this); }
