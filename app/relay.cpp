@@ -1,6 +1,6 @@
 #include "app/relay.h"
 
-#include "files/text_files.h"
+#include "pipeline/hand_off.h"
 #include "pipeline/own_files.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -17,7 +17,7 @@ int RunRelay(const std::string& firstArgument) {
   const std::string here = IsAbsolutePath(firstArgument) ? std::string() : CurrentDirectory();
   if (!IsAbsolutePath(firstArgument) && here.empty()) return 0;
   const std::string page = here.empty() ? firstArgument : here + kPathSeparator + firstArgument;
-  if (!SaveTextRetry(page, OwnFilePath(kHandOffFileName))) Beep();
+  if (!HandOverPage(page, OwnFilePath(kHandOffFileName))) Beep();
   return 0;
 }
 

@@ -105,10 +105,12 @@ int main(int argc, char** argv) {
   ConsoleFrontEnd frontEnd(verbose);
   try {
     vornel::SettingsLoad(frontEnd);
+    vornel::HiddenEngineRunner engine;
+    const vornel::Workspace workspace = vornel::ProgramWorkspace();
     if (once) {
-      vornel::RunOnce(frontEnd);
+      vornel::RunOnce(frontEnd, workspace, engine);
     } else {
-      vornel::RunLoop(frontEnd);
+      vornel::RunLoop(frontEnd, workspace, engine);
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "vornel-watch: %s\n", failure.what());

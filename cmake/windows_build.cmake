@@ -60,11 +60,14 @@ add_library(vornel_core STATIC
   association/batch_lines.cpp
   pipeline/archive.cpp
   pipeline/engine_command.cpp
+  pipeline/engine_runner.cpp
+  pipeline/hand_off.cpp
   pipeline/hidden_run.cpp
   pipeline/hot_folder.cpp
   pipeline/hot_folder_watch.cpp
   pipeline/html_to_text.cpp
   pipeline/own_files.cpp
+  pipeline/workspace.cpp
   settings/password_protection.cpp
   settings/run_state.cpp
   settings/settings.cpp

@@ -20,17 +20,11 @@
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/run_lock.h"
-#include "platform/shell.h"
-#include "pipeline/hidden_run.h"
 
 namespace vornel {
 namespace {
 
-// The relay writes the hand-off file into the program folder; we read it
-// from the current directory (kHandOffFileName as a relative name), where the
-// two meet when the program runs from its own folder.
 constexpr unsigned kWaitPollMs = 100;
 constexpr unsigned kLoopPauseMs = 100;
 
@@ -93,6 +87,19 @@ std::string Printable(const std::string& path) {
   }
   return shown;
 }
+
+// A hand-off left over from an earlier image or run would be taken for the
+// next page.
+void RemoveStaleHandOff(const Workspace& workspace) {
+  if (FileExists(workspace.handOffFile)) DeleteFileRetry(workspace.handOffFile);
+}
+
+// What a run works with: its front end, its workspace and its engine.
+struct Run {
+  FrontEnd& frontEnd;
+  const Workspace& workspace;
+  EngineRunner& engine;
+};
 
 // How long the hand-off is awaited after the engine's batch ended with a
 // failure: a late page may still come, but not the whole limit's worth.
@@ -195,23 +202,26 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
 // Waits for the image's page and converts it. Only a page that can be this
 // image's result is taken (see CheckHandedPage); any other is reported, left
 // where it is, and the wait goes on for what is left of it.
-HandOff TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std::string& batchPath,
-                    const std::string& hotFolder, int limitSeconds) {
+HandOff TakeHandOff(const Run& run, const std::string& imagePath, const std::string& hotFolder,
+                    int limitSeconds) {
+  FrontEnd& frontEnd = run.frontEnd;
+  const std::string& handOffFile = run.workspace.handOffFile;
   const std::string message = "жду распознавание файла." + imagePath;
   const std::uint32_t start = TickCount();
   const std::int64_t limitMs = static_cast<std::int64_t>(limitSeconds) * 1000;
   for (;;) {
     const std::int64_t leftMs = limitMs - static_cast<std::int64_t>(TickCount() - start);
     if (leftMs > 0) {
-      WaitForFile(frontEnd, kHandOffFileName, message, static_cast<int>((leftMs + 999) / 1000));
+      WaitForFile(frontEnd, handOffFile, message, static_cast<int>((leftMs + 999) / 1000));
     }
-    if (!FileExists(kHandOffFileName)) {
+    if (!FileExists(handOffFile)) {
       return frontEnd.CurrentRun().stopRequested ? HandOff::Stopped : HandOff::NoPage;
     }
-    const std::string handed = ReplaceAll(LoadTextRetry(kHandOffFileName), "\r\n", "");
-    const bool flagDeleted = DeleteFileRetry(kHandOffFileName);
+    const std::string handed = ReplaceAll(LoadTextRetry(handOffFile), "\r\n", "");
+    const bool flagDeleted = DeleteFileRetry(handOffFile);
     if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-    const HandedPage page = CheckHandedPage(frontEnd.CurrentSettings(), handed, batchPath);
+    const HandedPage page =
+        CheckHandedPage(frontEnd.CurrentSettings(), handed, run.workspace.engineBatchFile);
     if (page.refusal.empty()) return ConvertAndStore(frontEnd, imagePath, page.path, hotFolder);
     frontEnd.AddLog("Ошибка , страница " + Printable(page.path) + " " + page.refusal +
                     ", жду страницу для " + imagePath);
@@ -223,14 +233,14 @@ HandOff TakeHandOff(FrontEnd& frontEnd, const std::string& imagePath, const std:
 // One recognition: engine run, hand-off, text. Whatever happens, the image
 // counts as handled for this run, and an image that gave no text has one
 // error line that says why.
-void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::string& imagePath,
+void HandleImage(const Run& run, const std::string& hotFolder, const std::string& imagePath,
                  int limitSeconds) {
-  const std::string batchPath = OwnFilePath(kEngineBatchFileName);
+  FrontEnd& frontEnd = run.frontEnd;
+  const std::string& batchPath = run.workspace.engineBatchFile;
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.CurrentSettings().engineCommand, imagePath);
 
-  HiddenRunOutcome engine;
   if (IsOwnFile(textPath)) {
     // Its text would overwrite the settings, the hand-off or the association.
     frontEnd.AddLog("Ошибка , текст файла " + Printable(imagePath) + " заменил бы файл программы " +
@@ -241,18 +251,20 @@ void HandleImage(FrontEnd& frontEnd, const std::string& hotFolder, const std::st
     frontEnd.AddLog("Ошибка , не могу создать " + batchPath);
   } else {
     // A hand-off waiting now was made before this image's engine started.
-    if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
-    if (!RunHiddenFor(frontEnd, BatchCommandLine(batchPath), limitSeconds, &engine)) {
+    RemoveStaleHandOff(run.workspace);
+    const EngineOutcome engine =
+        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds});
+    if (engine.end != EngineEnd::Finished) {
       frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
     } else {
       const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
       const int waitSeconds =
           engineFailed ? std::min(kFailedEngineGraceSeconds, limitSeconds) : limitSeconds;
-      const HandOff result = TakeHandOff(frontEnd, imagePath, batchPath, hotFolder, waitSeconds);
+      const HandOff result = TakeHandOff(run, imagePath, hotFolder, waitSeconds);
       if (result == HandOff::NoPage) {
         // Whatever the engine left running could only hand a page to a
         // later image.
-        KillProcessSession(engine.sessionId);
+        run.engine.EndLeftovers();
       }
       if (result == HandOff::NoText) {
         frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
@@ -291,8 +303,9 @@ std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::strin
 
 // Hands the images that are whole to the engine, in order; returns those
 // that are still being written (or settling), for a later pass.
-std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string& folder,
+std::vector<std::string> HandleWholeImages(const Run& run, const std::string& folder,
                                            const std::vector<std::string>& images, HotFolderWatch& watch) {
+  FrontEnd& frontEnd = run.frontEnd;
   const int limitSeconds = frontEnd.CurrentSettings().limitSeconds;
   std::vector<std::string> notWhole;
   for (std::size_t at = 0; at < images.size(); ++at) {
@@ -305,7 +318,7 @@ std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string
       continue;
     }
     if (!FileExists(imagePath)) continue;
-    HandleImage(frontEnd, folder, imagePath, limitSeconds);
+    HandleImage(run, folder, imagePath, limitSeconds);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
     watch.TakeNews();
@@ -318,38 +331,32 @@ std::vector<std::string> HandleWholeImages(FrontEnd& frontEnd, const std::string
   return notWhole;
 }
 
-// A hand-off left over from an earlier image or run would be taken for this
-// pass's first page.
-void RemoveStaleHandOff() {
-  if (FileExists(kHandOffFileName)) DeleteFileRetry(kHandOffFileName);
-}
-
 // One pass of the loop. The folder is listed only when the watch saw an
 // image change (or lost track, or the rescan time has come); otherwise the
 // pass looks only at the images of earlier listings that were not whole yet.
-void LoopPass(FrontEnd& frontEnd, const std::string& folder, HotFolderWatch& watch) {
-  RemoveStaleHandOff();
-  if (watch.Refresh(frontEnd, folder, TickCount())) {
-    watch.Listed(ListImagesToHandle(frontEnd, folder), TickCount());
+void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) {
+  RemoveStaleHandOff(run.workspace);
+  if (watch.Refresh(run.frontEnd, folder, TickCount())) {
+    watch.Listed(ListImagesToHandle(run.frontEnd, folder), TickCount());
   }
   if (watch.Waiting().empty()) return;
   const std::vector<std::string> images = watch.Waiting();
-  watch.KeepWaiting(HandleWholeImages(frontEnd, folder, images, watch));
+  watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
 }
 
 
 // The run's hold on the program folder: two copies running there would share
 // the hand-off and batch files and take each other's pages. A copy that
 // finds the folder taken raises the error before its run starts.
-void TakeProgramFolder(RunLock& lock) {
-  const std::string path = OwnFilePath(kRunLockFileName);
+void TakeProgramFolder(RunLock& lock, const Workspace& workspace) {
+  const std::string& path = workspace.runLockFile;
   int holder = 0;
   std::string error;
   switch (lock.Take(path, holder, error)) {
     case RunLock::Result::Taken:
       return;
     case RunLock::Result::HeldElsewhere:
-      throw RaisedError("Ошибка , в папке программы " + OwnFilesFolder() +
+      throw RaisedError("Ошибка , в папке программы " + workspace.ownFilesFolder +
                         " уже работает другая копия" +
                         (holder > 0 ? " (процесс " + std::to_string(holder) + ")" : std::string()) +
                         ", этот запуск не начат");
@@ -362,8 +369,8 @@ void TakeProgramFolder(RunLock& lock) {
 // when it ends, also through an error.
 class RunGuard {
  public:
-  explicit RunGuard(FrontEnd& frontEnd) : frontEnd_(frontEnd) {
-    TakeProgramFolder(lock_);
+  RunGuard(FrontEnd& frontEnd, const Workspace& workspace) : frontEnd_(frontEnd) {
+    TakeProgramFolder(lock_, workspace);
     frontEnd_.RunStarted();
     frontEnd_.CurrentRun().processedImages.Clear();
     frontEnd_.CurrentRun().stopRequested = false;
@@ -379,8 +386,9 @@ class RunGuard {
 
 }  // namespace
 
-void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
-  RemoveStaleHandOff();
+void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
+                   const std::string& folder) {
+  RemoveStaleHandOff(workspace);
   HotFolderWatch watch;
   watch.Refresh(frontEnd, folder, TickCount());
   const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder);
@@ -400,7 +408,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder) {
     frontEnd.DispatchEvents();
     watch.Pause(kWaitPollMs);
   }
-  HandleWholeImages(frontEnd, folder, images, watch);
+  HandleWholeImages({frontEnd, workspace, engine}, folder, images, watch);
 }
 
 void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
@@ -425,17 +433,17 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
   }
 }
 
-void RunOnce(FrontEnd& frontEnd) {
-  RunGuard run(frontEnd);
-  ScanHotFolder(frontEnd, frontEnd.CurrentSettings().hotFolder);
+void RunOnce(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
+  RunGuard guard(frontEnd, workspace);
+  ScanHotFolder(frontEnd, workspace, engine, frontEnd.CurrentSettings().hotFolder);
 }
 
-void RunLoop(FrontEnd& frontEnd) {
-  RunGuard run(frontEnd);
+void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
+  RunGuard guard(frontEnd, workspace);
   HotFolderWatch watch;
   while (!frontEnd.CurrentRun().stopRequested) {
     // The folder is read anew for every pass: an edit takes effect at once.
-    LoopPass(frontEnd, frontEnd.CurrentSettings().hotFolder, watch);
+    LoopPass({frontEnd, workspace, engine}, frontEnd.CurrentSettings().hotFolder, watch);
     frontEnd.DispatchEvents();
     // Wakes early when an image in the folder changes; no pause at all when
     // an image arrived during the pass.

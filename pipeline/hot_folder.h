@@ -3,18 +3,24 @@
 
 #include <string>
 
+#include "pipeline/engine_runner.h"
+#include "pipeline/workspace.h"
 #include "settings/front_end.h"
 
 namespace vornel {
 
-void ScanHotFolder(FrontEnd& frontEnd, const std::string& folder);
+// One pass over folder: each image not handled yet in this run, once it is
+// whole, goes through the engine; its page, handed over in the workspace's
+// hand-off file, becomes its text.
+void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
+                   const std::string& folder);
 void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
                  int limitSeconds);
 
 // Run modes. An error raised inside a pass ends the run (the start buttons
 // come back) and is raised on to the caller.
-void RunOnce(FrontEnd& frontEnd);
-void RunLoop(FrontEnd& frontEnd);
+void RunOnce(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine);
+void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine);
 void RequestStop(FrontEnd& frontEnd);
 
 }  // namespace vornel

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <exception>
+#include <utility>
 
 #include "association/association_commands.h"
 #include "html/charset.h"
@@ -38,7 +39,11 @@ void BeepWindow() { QApplication::beep(); }
 
 MainWindow::MainWindow() : MainWindow(WorkingFolder()) {}
 
-MainWindow::MainWindow(const std::string& programFolder) : programFolder_(programFolder) {
+MainWindow::MainWindow(const std::string& programFolder)
+    : MainWindow(programFolder, ProgramWorkspace()) {}
+
+MainWindow::MainWindow(const std::string& programFolder, Workspace workspace)
+    : programFolder_(programFolder), workspace_(std::move(workspace)) {
   BuildLayout();
   LoadSettings();
   SetBeepFunction(BeepWindow);
@@ -178,11 +183,17 @@ void MainWindow::DispatchEvents() { QCoreApplication::processEvents(); }
 // Handlers.
 
 void MainWindow::OnStartOnce() {
-  Guarded([this] { RunOnce(*this); });
+  Guarded([this] {
+    HiddenEngineRunner engine;
+    RunOnce(*this, workspace_, engine);
+  });
 }
 
 void MainWindow::OnStartLoop() {
-  Guarded([this] { RunLoop(*this); });
+  Guarded([this] {
+    HiddenEngineRunner engine;
+    RunLoop(*this, workspace_, engine);
+  });
 }
 
 void MainWindow::OnStop() { RequestStop(*this); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "pipeline/workspace.h"
 #include "settings/front_end.h"
 
 class QCheckBox;
@@ -30,7 +31,10 @@ class MainWindow : public QMainWindow, public FrontEnd {
 
  public:
   // Settings are loaded from "ops.txt" in programFolder (with its trailing
-  // separator) now and saved there when the window is destroyed.
+  // separator) now and saved there when the window is destroyed. Runs keep
+  // their own files in workspace (by default the program's, see
+  // ProgramWorkspace()).
+  MainWindow(const std::string& programFolder, Workspace workspace);
   explicit MainWindow(const std::string& programFolder);
   MainWindow();
   ~MainWindow() override;
@@ -79,6 +83,7 @@ class MainWindow : public QMainWindow, public FrontEnd {
   void ShowError(const QString& text);
 
   std::string programFolder_;
+  Workspace workspace_;
   Settings settings_;
   RunState run_;
   int busyDepth_ = 0;

@@ -67,6 +67,8 @@ class HotFolderTest : public ::testing::Test {
   ScopedCurrentDirectory cwd{temp.path()};
   std::string hot = temp / "hot";
   RecordingFrontEnd frontEnd;
+  const Workspace workspace = ProgramWorkspace();
+  HiddenEngineRunner engine;
 };
 
 TEST_F(HotFolderTest, WaitForFileCountsSecondsUntilLimitStopOrFile) {
@@ -110,7 +112,7 @@ TEST_F(HotFolderTest, WaitForFileCountsSecondsUntilLimitStopOrFile) {
 
 TEST_F(HotFolderTest, EmptyPassOnlyRemovesAStaleHandOff) {
   WriteFile(temp / "Flag.txt", "/tmp/old.htm\r\n");
-  ScanHotFolder(frontEnd, hot);
+  ScanHotFolder(frontEnd, workspace, engine, hot);
   EXPECT_FALSE(Exists(temp / "Flag.txt"));
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(frontEnd.statuses.empty());
@@ -136,14 +138,14 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
     frontEnd.statuses.clear();
     frontEnd.CurrentRun().processedImages.Clear();
     WriteFile(hot + "/" + c.name, "image");
-    ScanHotFolder(frontEnd, c.folder);
+    ScanHotFolder(frontEnd, workspace, engine, c.folder);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + c.shown,
                                                "обработан файл " + c.shown}));
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
     // The real path is remembered, so the next pass of the run skips it.
     EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name));
     Log().clear();
-    ScanHotFolder(frontEnd, c.folder);
+    ScanHotFolder(frontEnd, workspace, engine, c.folder);
     EXPECT_TRUE(Log().empty());
     std::filesystem::remove(hot + "/" + c.name);
   }
@@ -160,7 +162,7 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
-  ScanHotFolder(frontEnd, hot);
+  ScanHotFolder(frontEnd, workspace, engine, hot);
   std::vector<std::string> expected = {"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                        "обработан файл " + hot + "/a\\x01.jpg"};
   // Where names differ in letter case, C.tif is not the handled c.TIF.
@@ -178,7 +180,7 @@ TEST_F(HotFolderTest, StopEndsThePassAfterTheCurrentImage) {
   WriteFile(hot + "/b\x01.jpg", "image");
   // A pass does not clear the stop itself: it is seen after the first image.
   frontEnd.CurrentRun().stopRequested = true;
-  ScanHotFolder(frontEnd, hot);
+  ScanHotFolder(frontEnd, workspace, engine, hot);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                              "обработан файл " + hot + "/a\\x01.jpg"}));
 }
@@ -193,7 +195,7 @@ TEST_F(HotFolderTest, RunOnceStartsAfreshAndGivesTheButtonsBack) {
     frontEnd.CurrentRun().stopRequested = true;
     bool runningDuringPass = false;
     frontEnd.onDispatch = [&] { runningDuringPass = frontEnd.CurrentRun().running; };
-    RunOnce(frontEnd);
+    RunOnce(frontEnd, workspace, engine);
     EXPECT_TRUE(runningDuringPass);
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsStarted, run);
@@ -224,7 +226,7 @@ TEST_F(HotFolderTest, RunLoopPollsUntilStopEvenWithoutAFolder) {
       if (++dispatches == 5) RequestStop(frontEnd);
     };
     const auto startTicks = clock.clock.now;
-    RunLoop(frontEnd);
+    RunLoop(frontEnd, workspace, engine);
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     // The image is handled once per run, however many passes there were.
     EXPECT_EQ(Log().size(), c.logLines);
@@ -239,7 +241,7 @@ TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
   frontEnd.onDispatch = [] { throw RaisedError("System Error.  Code: 2."); };
   for (auto run : {RunOnce, RunLoop}) {
     frontEnd.runsFinished = 0;
-    EXPECT_THROW(run(frontEnd), RaisedError);
+    EXPECT_THROW(run(frontEnd, workspace, engine), RaisedError);
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsFinished, 1);
   }
@@ -257,7 +259,7 @@ TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
       std::string error;
       ASSERT_EQ(other.Take(OwnFilePath(kRunLockFileName), holder, error), RunLock::Result::Taken) << error;
       try {
-        run(frontEnd);
+        run(frontEnd, workspace, engine);
         ADD_FAILURE() << "the run started";
       } catch (const RaisedError& refused) {
         EXPECT_NE(std::string(refused.what()).find(" уже работает другая копия (процесс " +
@@ -269,7 +271,7 @@ TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
       EXPECT_TRUE(Log().empty());
     }
     frontEnd.CurrentRun().stopRequested = false;
-    RunOnce(frontEnd);
+    RunOnce(frontEnd, workspace, engine);
     EXPECT_EQ(frontEnd.runsStarted, 1);
     frontEnd.runsStarted = 0;
     frontEnd.runsFinished = 0;
@@ -296,7 +298,7 @@ TEST_F(HotFolderTest, ImagesFoundWithoutAKnownWriterAreTakenAfterTheSettleTime) 
       if (handledAt == 0 && Log().size() == 4) handledAt = clock.clock.now;
       if (c.loop && clock.clock.now - start > 5000) RequestStop(frontEnd);
     };
-    (c.loop ? RunLoop : RunOnce)(frontEnd);
+    (c.loop ? RunLoop : RunOnce)(frontEnd, workspace, engine);
     ASSERT_EQ(Log().size(), 4u);
     // Both in one pass, in order.
     EXPECT_EQ(Log()[1], "обработан файл " + hot + "/a\\x01.jpg");
@@ -330,7 +332,7 @@ TEST_F(HotFolderTest, AnImageStillOpenForWritingWaitsForItsWritersClose) {
       RequestStop(frontEnd);
     }
   };
-  RunLoop(frontEnd);
+  RunLoop(frontEnd, workspace, engine);
   EXPECT_EQ(logWhenClosed, 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/slow\\x01.jpg",
                                              "обработан файл " + hot + "/slow\\x01.jpg"}));
@@ -342,7 +344,7 @@ TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
   const std::string missing = "Ошибка , нет папки " + folder;
   const std::string appeared = "появилась папка " + folder;
 
-  RunOnce(frontEnd);
+  RunOnce(frontEnd, workspace, engine);
   EXPECT_EQ(Log(), std::vector<std::string>{missing});
 
   Log().clear();
@@ -354,7 +356,7 @@ TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
     if (dispatches == 30) std::filesystem::create_directories(folder);
     if (dispatches == 40) RequestStop(frontEnd);
   };
-  RunLoop(frontEnd);
+  RunLoop(frontEnd, workspace, engine);
   EXPECT_EQ(Log(), (std::vector<std::string>{missing, appeared, missing, appeared}));
 }
 

@@ -228,42 +228,6 @@ TEST_F(PipelineEndToEnd, ImagesInTextOut) {
   }
 }
 
-TEST_F(PipelineEndToEnd, EngineWithoutHandOffIsReportedAfterItsWait) {
-  // An engine that ends well is awaited the whole limit; one that failed is
-  // given a short grace for a late page, not the limit.
-  struct Case {
-    std::string mode;
-    int maxWait;
-    std::string error;  // before the image path
-    long atLeastMs;
-    long belowMs;
-  };
-  const std::vector<Case> cases = {
-      {"never", 2, "Ошибка , нет страницы за 2 с для ", 2000, 30000},
-      {"crash", 60, "Ошибка , программа распознавания завершилась с кодом 134, нет страницы для ", 0, 20000},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
-    const std::string image = Image("a.jpg", "alpha");
-    settings.maxWait = c.maxWait;
-    const ProgramRun run =
-        Watch({"--once", "--verbose"}, {"VORNEL_TEST_ENGINE_MODE=" + c.mode}, {}, 60000);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{c.error + image, "обработан файл " + image}));
-    // The status line counts the seconds of the wait.
-    const std::string message = " жду распознавание файла." + image;
-    const auto status = Lines(run.err);
-    EXPECT_NE(std::find(status.begin(), status.end(), "0" + message), status.end()) << run.err;
-    EXPECT_EQ(std::find(status.begin(), status.end(), std::to_string(c.maxWait) + message), status.end())
-        << run.err;
-    EXPECT_EQ(status.back(), "обработан файл " + image);
-    EXPECT_FALSE(Exists(hot + "/a.txt"));
-    EXPECT_TRUE(Exists(image));
-    EXPECT_GE(run.elapsedMs, c.atLeastMs);
-    EXPECT_LT(run.elapsedMs, c.belowMs);
-  }
-}
-
 TEST_F(PipelineEndToEnd, EngineHangingPastItsLimitIsKilled) {
   const std::string image = Image("a.jpg", "alpha");
   settings.maxWait = 1;
@@ -362,90 +326,6 @@ TEST_F(PipelineEndToEnd, NamesReachTheEngineIntactAndRunNothing) {
   }
 }
 
-TEST_F(PipelineEndToEnd, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
-  const std::string image = Image("ab123.jpg", "alpha");
-  settings.archive = true;
-  settings.divideArchive = true;
-  settings.skipArchivedPages = true;
-  const std::string folder = settings.archiveFolder + "/ab/ab123";
-
-  ProgramRun run = Watch({"--once"});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const auto files = FilesIn(folder);
-  ASSERT_EQ(files.size(), 2u) << run.out;  // the page and its text
-  const std::string archivedText = folder + "/" + files[1];
-  WriteFile(archivedText, "kept");
-  fs::remove(hot + "/ab123.txt");
-
-  // The image is still there, so the next run handles it again.
-  run = Watch({"--once"});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(LinesStartingWith(Lines(run.out), "  Страница уже ранее"),
-            (std::vector<std::string>{
-                "  Страница уже ранее была распознана не будет сохранена, т.к. существует " + folder}));
-  EXPECT_EQ(FilesIn(folder), files);
-  EXPECT_EQ(ReadFile(archivedText), "kept");
-  EXPECT_NE(ReadFile(hot + "/ab123.txt").find("alpha"), std::string::npos);
-  EXPECT_TRUE(FilesIn(engineTemp).empty());
-}
-
-TEST_F(PipelineEndToEnd, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
-  // Each failure costs the retrying helpers their 21 attempts (about 4 s).
-  struct Case {
-    std::string name;
-    bool blockText;     // a folder stands where the text file should go
-    bool protectImage;  // the image is read-only and deletion is asked for
-    std::string errorLine;
-    bool engineFilesStay;
-  };
-  const std::string a = hot + "/a.jpg";
-  const std::vector<Case> cases = {
-      {"text", true, false, "Ошибка , не могу сохранить " + hot + "/a", true},
-      {"image", false, true, "Ошибка , не могу удалить " + a, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(hot);
-    fs::create_directories(hot);
-    for (const auto& file : FilesIn(engineTemp)) fs::remove(engineTemp + "/" + file);
-    Image("a.jpg", "alpha");
-    if (c.blockText) fs::create_directories(hot + "/a.txt");
-    if (c.protectImage) fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
-    settings.deleteImages = true;
-    const ProgramRun run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_PICTURES=1"});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const auto log = Lines(run.out);
-    EXPECT_EQ(LinesStartingWith(log, "Ошибка"), std::vector<std::string>{c.errorLine}) << run.out;
-    EXPECT_EQ(log.back(), "обработан файл " + a);
-    // The image stays in both cases: no text, or it could not be deleted.
-    EXPECT_TRUE(Exists(a));
-    // Without a text the page and its picture stay for a later look.
-    EXPECT_EQ(FilesIn(engineTemp).size(), c.engineFilesStay ? 2u : 0u);
-  }
-}
-
-TEST_F(PipelineEndToEnd, ImageIsKeptWhenItsPageGaveNothing) {
-  // An empty page reads like one that stayed locked through every retry.
-  const std::string a = Image("a.jpg", "empty page");
-  const std::string b = Image("b.jpg", "beta");
-  settings.deleteImages = true;
-  const ProgramRun run = Watch({"--once"});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_TRUE(Exists(a));
-  EXPECT_EQ(ReadFile(hot + "/a.txt"), "");
-  EXPECT_FALSE(Exists(b));
-  EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
-  // One line says why a gave no text, before it is counted as handled.
-  const auto log = Lines(run.out);
-  EXPECT_EQ(LinesStartingWith(log, "Ошибка"),
-            (std::vector<std::string>{"Ошибка , страница не дала текста для " + a}))
-      << run.out;
-  const auto error = std::find(log.begin(), log.end(), "Ошибка , страница не дала текста для " + a);
-  ASSERT_NE(error, log.end());
-  EXPECT_EQ(*std::next(error), "обработан файл " + a);
-  EXPECT_TRUE(FilesIn(engineTemp).empty());
-}
-
 TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
   Image("a.jpg", "alpha");
   settings.hotFolder = hot + "/";
@@ -455,29 +335,6 @@ TEST_F(PipelineEndToEnd, FolderTypedWithTrailingSeparatorDoublesIt) {
   EXPECT_EQ(Lines(run.out).back(), "обработан файл " + doubled);
   EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{doubled}}));
   EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
-}
-
-TEST_F(PipelineEndToEnd, LateHandOffIsNotTakenForTheNextImage) {
-  // a's page comes half a second after its wait has ended, from a process
-  // outside the engine's session (as a desktop's opener hands it over),
-  // while b's engine is still holding its own page back.
-  const std::string a = Image("a.jpg", "detached delay 3500");
-  const std::string b = Image("b.jpg", "delay 1500");
-  settings.maxWait = 3;
-  const ProgramRun run = Watch({"--once"});
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  // b gets its own text, a none; a's page stays in the engine's folder.
-  const std::string text = ReadFile(hot + "/b.txt");
-  EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text;
-  EXPECT_FALSE(Exists(hot + "/a.txt"));
-  EXPECT_EQ(FilesIn(engineTemp).size(), 1u);
-
-  const auto log = Lines(run.out);
-  EXPECT_EQ(LinesStartingWith(log, "обработан файл "),
-            (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b}));
-  const auto errors = LinesStartingWith(log, "Ошибка , страница ");
-  ASSERT_EQ(errors.size(), 1u) << run.out;
-  EXPECT_NE(errors[0].find(" пришла от прежнего файла, жду страницу для " + b), std::string::npos);
 }
 
 // An engine that outlives its image, in its batch's session: killed at the
@@ -572,11 +429,11 @@ TEST_F(PipelineEndToEnd, CommandLineOfTheRunner) {
   }
 }
 
-// Pages that reach the hand-off but cannot be this image's result: a user's
-// own page opened through the association during the wait, a page from a
-// folder the engine does not write to, one written before the engine
-// started, a FIFO. Each is logged, never converted, nothing is deleted, and
-// the run goes on to the end of the wait.
+// Pages that reach the hand-off by the real opener and relay but cannot be
+// this image's result: a user's own page opened through the association
+// during the wait, one written before the engine started, a FIFO (which the
+// relay does not hand over). Each is logged, never converted, nothing is
+// deleted, and the run goes on to the end of the wait.
 TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
   const std::string user = root / "user";
   fs::create_directories(user);
@@ -587,18 +444,13 @@ TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
     std::string command;  // the "engine"
     std::string refusal;  // in the error line; empty: no line (nothing handed)
   };
+  // Pages handed over by hand, and the other refusals, are in
+  // hand_off_test.cpp; here they come by the real opener and relay.
   const std::vector<Case> cases = {
       {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"),
        " не из папки программы распознавания, жду страницу для "},
-      {"page named just .htm", "xdg-open " + *QuoteArgument(user + "/.htm"),
-       " не из папки программы распознавания, жду страницу для "},
-      {"page in a folder that does not exist", "echo /vornel-missing-folder/FR1.htm > Flag.txt",
-       " не найдена, жду страницу для "},
-      {"relative path written by hand", "echo FR1.htm > Flag.txt", " не найдена, жду страницу для "},
       {"page older than the engine", "cd " + *QuoteArgument(engineTemp) + " && " + relay + " old.htm",
        " пришла от прежнего файла, жду страницу для "},
-      {"FIFO written by hand", "echo " + *QuoteArgument(engineFifo) + " > Flag.txt",
-       " не обычный файл, жду страницу для "},
       {"FIFO given to the relay", relay + " " + *QuoteArgument(engineFifo), ""},
   };
   for (const Case& c : cases) {
@@ -648,45 +500,6 @@ TEST_F(PipelineEndToEnd, PageHandedWithARelativePathIsTaken) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(ReadFile(hot + "/a.txt"), "relative\r\n");
   EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
-}
-
-// An engine that writes its page beside the image, named after it: by
-// default not its page folder, so refused; set in "ops.txt", taken, and the
-// clean-up leaves every other scan in the hot folder alone.
-TEST_F(PipelineEndToEnd, EngineWritingBesideTheImage) {
-  for (const bool pagesBeside : {false, true}) {
-    SCOPED_TRACE(pagesBeside ? "set as the engine's folder" : "default");
-    fs::remove_all(hot);
-    fs::create_directories(hot);
-    const std::string scan1 = Image("scan1.png", "one");
-    const std::string scan10 = Image("scan10.png", "ten");
-    const std::string scan11 = Image("scan11.png", "eleven");
-    WriteFile(hot + "/scan1_1.png", "the user's");
-    // Long enough for the opener's route on a loaded machine.
-    settings.maxWait = pagesBeside ? 30 : 5;
-    WriteSettings();
-    if (pagesBeside) WriteFile(program + "ops.txt", ReadFile(program + "ops.txt") + "EnginePageFolders=" + hot + "\r\n");
-    ProgramStart start;
-    start.argv = {program + "vornel-watch", "--once"};
-    start.env = environment;
-    start.env.push_back("VORNEL_TEST_ENGINE_BESIDE=1");
-    start.cwd = root.path();
-    const ProgramRun run = test::RunBounded(start);
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    for (const auto& [image, word] : {std::pair{scan1, "one"}, {scan10, "ten"}, {scan11, "eleven"}}) {
-      EXPECT_TRUE(Exists(image)) << image;
-      const std::string text = hot + "/" + fs::path(image).stem().string() + ".txt";
-      if (pagesBeside) {
-        EXPECT_NE(ReadFile(text).find(word), std::string::npos) << text;
-      } else {
-        EXPECT_FALSE(Exists(text)) << text;
-      }
-    }
-    EXPECT_TRUE(Exists(hot + "/scan1_1.png"));
-    // scan1_1.png is a scan of the folder as well.
-    EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , страница ").size(), pagesBeside ? 0u : 4u)
-        << run.out;
-  }
 }
 
 // The hot folder is the program folder (the default without "ops.txt"): an

@@ -1,7 +1,6 @@
-// Runs that start an engine. The pass writes "FRCMD.bat" into the program
-// folder, so each of these runs in a copy of this test binary in a folder of
-// its own (see ui_test_main.cpp): WindowEngineRun.<name> starts the copy,
-// which runs EngineRunChild.<name> with a real window and a real pass.
+// Runs that start an engine, with a real window and a real pass. Each
+// window keeps its settings, batch, lock and hand-off files in a folder of
+// its own (its workspace).
 //
 // The engine is a small shell script that behaves as the relay would make a
 // real engine look: it writes a page and puts its path into "Flag.txt".
@@ -16,7 +15,7 @@
 
 #include <unistd.h>
 
-#include "pipeline/own_files.h"
+#include "pipeline/workspace.h"
 #include "platform/fs.h"
 #include "platform/run_lock.h"
 #include "tests/ui/window_test_support.h"
@@ -24,30 +23,10 @@
 namespace vornel::test {
 namespace {
 
-void RunChild(const std::string& name) {
-  TempDir folder;
-  InstallPrograms(folder.path(), {"test_ui"});
-  std::string output;
-  const int code = RunProgram({folder / "test_ui"}, {"VORNEL_UI_CHILD=" + name}, folder.path(),
-                              &output);
-  EXPECT_EQ(code, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
-
-TEST(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
-  RunChild("WindowStaysResponsiveWhileTheEngineWorks");
-}
-
-TEST(WindowEngineRun, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
-  RunChild("AnotherCopyInTheProgramFolderIsNamedInAnErrorBox");
-}
-
-// In the copy: the program folder and the current directory are the copy's
-// folder, which the parent test removes afterwards.
-class EngineRunChild : public testing::Test {
+// The window's program folder and workspace: a temporary folder.
+class WindowEngineRun : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = ProgramFolder();
     CreateDirectories(folder_ + "hot");
     WriteFile(folder_ + "hot/page1.png", "not really a picture");
   }
@@ -55,7 +34,7 @@ class EngineRunChild : public testing::Test {
   // The engine command runs the script with the image path as its argument.
   void OpenWithEngine(const std::string& script) {
     WriteFile(folder_ + "engine.sh", script);
-    window_ = std::make_unique<MainWindow>();
+    window_ = std::make_unique<MainWindow>(folder_, WorkspaceIn(folder_));
     window_->show();
     Find<QLineEdit>("EditDirImg")->setText(QString::fromStdString(folder_ + "hot"));
     Find<QLineEdit>("EditCmdFR")
@@ -68,11 +47,12 @@ class EngineRunChild : public testing::Test {
     return window_->findChild<Widget*>(QString::fromLatin1(name));
   }
 
-  std::string folder_;
+  TempDir temp_;
+  std::string folder_ = temp_.path() + "/";
   std::unique_ptr<MainWindow> window_;
 };
 
-TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
+TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
   OpenWithEngine("touch '" + folder_ + "engine-running'\n"
                  "sleep 1\n"
                  "printf '<html><body><p>Hello from the engine</p></body></html>' > '" +
@@ -117,12 +97,12 @@ TEST_F(EngineRunChild, WindowStaysResponsiveWhileTheEngineWorks) {
 // it raises an error, which ends the loop and shows in an error box.
 // Another copy runs in this program folder: the run does not start, an
 // error box names the process, and the start buttons stay usable.
-TEST_F(EngineRunChild, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
+TEST_F(WindowEngineRun, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
   OpenWithEngine("touch '" + folder_ + "engine-ran'\n");
   RunLock other;
   int holder = 0;
   std::string error;
-  ASSERT_EQ(other.Take(OwnFilePath(kRunLockFileName), holder, error), RunLock::Result::Taken) << error;
+  ASSERT_EQ(other.Take(folder_ + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   MessageBoxAnswerer answerer;
   {
     RunWatchdog watchdog(*window_, 20000);

@@ -1,16 +1,10 @@
 // The window tests need one application object for the whole binary, on
 // Qt's offscreen platform unless another one is asked for (also while CTest
 // lists the tests, which happens without the tests' environment).
-//
-// Runs that start an engine write "FRCMD.bat" into the program folder, so
-// they happen in a copy of this binary in a folder of their own: started
-// with VORNEL_UI_CHILD=<name>, the binary runs only the test
-// EngineRunChild.<name>; otherwise those tests are left out.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
-#include <string>
 
 #include "ui/window_language.h"
 
@@ -31,14 +25,5 @@ int main(int argc, char** argv) {
   // Tests close windows without ending anything.
   QApplication::setQuitOnLastWindowClosed(false);
   testing::InitGoogleTest(&argc, argv);
-
-  const std::string child = qEnvironmentVariable("VORNEL_UI_CHILD").toStdString();
-  if (!child.empty()) {
-    GTEST_FLAG_SET(filter, "EngineRunChild." + child);
-  } else {
-    std::string filter = GTEST_FLAG_GET(filter);
-    filter += filter.find('-') == std::string::npos ? "-" : ":";
-    GTEST_FLAG_SET(filter, filter + "EngineRunChild.*");
-  }
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,53 @@
+#pragma once
+// How the pipeline runs the engine for one image. Abstract so that tests can
+// stand in for the engine in-process (a fake that writes and hands over a
+// page), while the window and the headless runner start the real one.
+
+#include <optional>
+#include <string>
+
+#include "settings/front_end.h"
+
+namespace vornel {
+
+struct EngineJob {
+  std::string imagePath;
+  std::string command;    // the engine command for this image
+  std::string batchFile;  // the batch file that holds the command
+  int limitSeconds = 0;   // how long the engine may run
+};
+
+enum class EngineEnd {
+  NotStarted,  // the engine could not be started
+  Killed,      // it outlived its limit and was killed
+  Finished,    // it ended by itself, or a stop request ended the wait
+};
+
+struct EngineOutcome {
+  EngineEnd end = EngineEnd::NotStarted;
+  std::optional<int> exitStatus;  // set when it ended by itself
+};
+
+class EngineRunner {
+ public:
+  virtual ~EngineRunner() = default;
+  // Starts the job and waits for it up to its limit, dispatching the front
+  // end's waiting events; a stop request ends the wait early.
+  virtual EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) = 0;
+  // Ends whatever the last run left running: a page it hands over later
+  // could only reach a later image.
+  virtual void EndLeftovers() = 0;
+};
+
+// The real engine: the job's batch file run hidden (no terminal, its own
+// session) as the current user or the other account of the settings.
+class HiddenEngineRunner : public EngineRunner {
+ public:
+  EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
+  void EndLeftovers() override;
+
+ private:
+  int sessionId_ = 0;  // the last run's session; 0 if none
+};
+
+}  // namespace vornel

@@ -1,0 +1,100 @@
+#include "tests/pipeline/fake_engine_runner.h"
+
+#include <algorithm>
+
+#include "files/find_files.h"
+#include "pipeline/hand_off.h"
+#include "platform/clock.h"
+#include "tests/support/test_support.h"
+
+namespace vornel::test {
+
+namespace fs = std::filesystem;
+
+FakeEngineRunner::FakeEngineRunner(std::string pageFolder, std::string handOffFile)
+    : pageFolder_(std::move(pageFolder)),
+      handOffFile_(std::move(handOffFile)),
+      startTime_(fs::file_time_type::clock::now()),
+      startTick_(TickCount()) {}
+
+fs::file_time_type FakeEngineRunner::Now() const {
+  return startTime_ + std::chrono::milliseconds(TickCount() - startTick_);
+}
+
+std::string FakeEngineRunner::WritePage(const EngineJob& job, const EngineScript& script) {
+  const std::string base = script.besideImage ? WithoutExtension(job.imagePath)
+                                              : pageFolder_ + "FR" + std::to_string(++pageNumber_);
+  std::string html = "<html><head><meta charset=\"utf-8\"><title>Fake page</title></head><body>\n";
+  html += "<p>Page of " + NamePart(job.imagePath) + "</p>\n";
+  const std::string image = ReadFile(job.imagePath);
+  const std::string firstLine = image.substr(0, image.find('\n'));
+  if (!firstLine.empty()) html += "<p>" + firstLine + "</p>\n";
+  for (int i = 1; i <= script.pictures; ++i) {
+    const std::string picture = base + "_" + std::to_string(i) + ".png";
+    WriteFile(picture, "picture " + std::to_string(i) + "\n");
+    fs::last_write_time(picture, Now());
+    html += "<img src=\"" + NamePart(picture) + "\">\n";
+  }
+  html += "</body></html>\n";
+  const std::string page = base + ".htm";
+  WriteFile(page, script.emptyPage ? std::string() : html);
+  fs::last_write_time(page, Now());
+  pagesWritten.push_back(page);
+  return page;
+}
+
+EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
+  imagesRun.push_back(job.imagePath);
+  const auto found = scripts.find(NamePart(job.imagePath));
+  const EngineScript& script = found == scripts.end() ? standard : found->second;
+  // The batch file and the engine's files carry the clock's time, so that
+  // which came first is the clock's order, not that of a file system's
+  // coarse time stamps.
+  fs::last_write_time(job.batchFile, Now());
+
+  if (script.hangs) {
+    // Waits as the real runner does: in slices that dispatch, until the
+    // limit (killed) or a stop request (left running).
+    const std::uint32_t start = TickCount();
+    const std::int64_t limitMs = static_cast<std::int64_t>(job.limitSeconds) * 1000;
+    for (;;) {
+      if (static_cast<std::int64_t>(TickCount() - start) >= limitMs) return {EngineEnd::Killed, {}};
+      if (frontEnd.CurrentRun().stopRequested) return {EngineEnd::Finished, {}};
+      frontEnd.DispatchEvents();
+      SleepMs(200);
+    }
+  }
+
+  std::string page;
+  if (script.writesPage) page = WritePage(job, script);
+  if (script.handsInstead) page = *script.handsInstead;
+  if (!page.empty()) {
+    for (const unsigned atMs : script.handOversAtMs) {
+      if (atMs == 0) {
+        HandOverPage(page, handOffFile_);
+      } else {
+        pending_.push_back({TickCount() + atMs, page, script.handsOverFromOutside});
+      }
+    }
+  }
+  return {EngineEnd::Finished, script.exitStatus};
+}
+
+void FakeEngineRunner::EndLeftovers() {
+  ++leftoversEnded;
+  std::erase_if(pending_, [](const Pending& p) { return !p.fromOutside; });
+}
+
+void FakeEngineRunner::Dispatch() {
+  const std::uint32_t now = TickCount();
+  std::vector<Pending> due;
+  std::erase_if(pending_, [&](const Pending& p) {
+    // Ticks wrap: due once the difference has not gone negative.
+    if (static_cast<std::int32_t>(now - p.dueTick) < 0) return false;
+    due.push_back(p);
+    return true;
+  });
+  for (const Pending& p : due) HandOverPage(p.page, handOffFile_);
+}
+
+}  // namespace vornel::test

@@ -1,0 +1,443 @@
+// The pass with an engine that stands in for the real one in-process
+// (fake_engine_runner.h) and the fake clock: hand-offs that come at once,
+// late, twice, with a page that is not the image's or not at all, engines
+// that fail or outlive their limit, and the archive. The routes through the
+// real relay, opener and engine are in pipeline_end_to_end_test.cpp.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pipeline/hot_folder.h"
+#include "pipeline/workspace.h"
+#include "settings/front_end.h"
+#include "tests/pipeline/fake_engine_runner.h"
+#include "tests/support/test_support.h"
+
+namespace vornel {
+namespace {
+
+using test::EngineScript;
+using test::Exists;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+namespace fs = std::filesystem;
+
+// Keeps every status line; the engine's late hand-overs happen at the
+// dispatches.
+class EngineFrontEnd : public StateFrontEnd {
+ public:
+  void SetStatus(const std::string& text) override {
+    StateFrontEnd::SetStatus(text);
+    statuses.push_back(text);
+  }
+  std::vector<std::string> statuses;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PipelineHandOff : public ::testing::Test {
+ protected:
+  PipelineHandOff() {
+    for (const auto& folder : {hot, pages, own}) fs::create_directories(folder);
+    Settings& settings = frontEnd.CurrentSettings();
+    settings.hotFolder = hot;
+    // Written into the batch file; the fake engine does not read it.
+    settings.engineCommand = "engine %ImgF%";
+    settings.enginePageFolders = pages;
+    settings.archiveFolder = temp / "archive";
+    settings.limitSeconds = 3;
+    settings.imageSettleSeconds = 0;
+    frontEnd.onDispatch = [this] { engine.Dispatch(); };
+  }
+
+  void Once() { RunOnce(frontEnd, workspace, engine); }
+
+  std::string Image(const std::string& name, const std::string& firstLine) {
+    const std::string path = hot + "/" + name;
+    WriteFile(path, firstLine + "\n");
+    return path;
+  }
+  const std::vector<std::string>& Log() { return frontEnd.CurrentRun().log; }
+  std::vector<std::string> LogStartingWith(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& line : Log())
+      if (StartsWith(line, prefix)) found.push_back(line);
+    return found;
+  }
+  std::string Joined() {
+    std::string text;
+    for (const auto& line : Log()) text += line + "\n";
+    return text;
+  }
+
+  test::ScopedFakeClock clock;
+  TempDir temp;
+  std::string hot = temp / "hot";
+  std::string pages = temp / "pages";
+  std::string own = temp / "own/";
+  EngineFrontEnd frontEnd;
+  const Workspace workspace = WorkspaceIn(own);
+  test::FakeEngineRunner engine{pages + "/", workspace.handOffFile};
+};
+
+TEST_F(PipelineHandOff, ImagesInTextOut) {
+  struct Case {
+    bool archive;
+    bool deleteImages;
+  };
+  engine.standard.pictures = 2;
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.archive ? "archive" : "no archive") + ", " +
+                 (c.deleteImages ? "delete" : "keep"));
+    fs::remove_all(hot);
+    fs::remove_all(frontEnd.CurrentSettings().archiveFolder);
+    fs::create_directories(hot);
+    frontEnd.CurrentRun().log.clear();
+    engine.imagesRun.clear();
+    const std::string c_ = Image("c.tif", "gamma");
+    const std::string b = Image("b.jpg", "beta");
+    const std::string a = Image("a.jpg", "alpha");
+    frontEnd.CurrentSettings().archivePages = c.archive;
+    frontEnd.CurrentSettings().deleteImages = c.deleteImages;
+
+    Once();
+    EXPECT_EQ(LogStartingWith("обработан файл "),
+              (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b,
+                                        "обработан файл " + c_}))
+        << Joined();
+    EXPECT_TRUE(LogStartingWith("Ошибка").empty()) << Joined();
+    EXPECT_TRUE(LogStartingWith(" ОШИБКА").empty()) << Joined();
+    EXPECT_TRUE(LogStartingWith("  ОШИБКА").empty()) << Joined();
+    EXPECT_EQ(engine.imagesRun, (std::vector<std::string>{a, b, c_}));
+    for (const auto& [image, word] : {std::pair{a, "alpha"}, {b, "beta"}, {c_, "gamma"}}) {
+      const std::string name = fs::path(image).filename();
+      const std::string text = ReadFile(fs::path(image).replace_extension(".txt"));
+      EXPECT_NE(text.find("Page of " + name), std::string::npos) << text;
+      EXPECT_NE(text.find(word), std::string::npos) << text;
+      EXPECT_EQ(Exists(image), !c.deleteImages);
+      if (c.archive) {
+        // The archive folder holds the page, its pictures and its text.
+        const std::string folder =
+            frontEnd.CurrentSettings().archiveFolder + "/" + fs::path(image).stem().string();
+        const auto files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 4u) << folder;
+        EXPECT_EQ(fs::path(files[0]).extension(), ".htm");
+        EXPECT_EQ(files[1], files[0] + ".txt");
+        EXPECT_EQ(ReadFile(folder + "/" + files[1]), text);
+        EXPECT_EQ(ReadFile(folder + "/" + files[2]), "picture 1\n");
+        EXPECT_EQ(ReadFile(folder + "/" + files[3]), "picture 2\n");
+      }
+    }
+    EXPECT_EQ(Exists(frontEnd.CurrentSettings().archiveFolder), c.archive);
+    // Each page with its two pictures was removed from the engine's folder.
+    EXPECT_EQ(LogStartingWith(" Удалил ").size(), 3u);
+    EXPECT_EQ(LogStartingWith("  Удалил ").size(), 6u);
+    EXPECT_EQ(LogStartingWith(" Copy  ").size(), c.archive ? 3u : 0u);
+    EXPECT_TRUE(FilesIn(pages).empty());
+    EXPECT_FALSE(Exists(workspace.handOffFile));
+  }
+}
+
+// An engine that ends well is awaited the whole limit; one that failed is
+// given a short grace for a late page, not the limit. What it left running
+// is ended.
+TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
+  struct Case {
+    std::string name;
+    int exitStatus;
+    int limit;
+    std::string error;  // before the image path
+    unsigned waitedMs;
+  };
+  const std::vector<Case> cases = {
+      {"ends well", 0, 2, "Ошибка , нет страницы за 2 с для ", 2000},
+      {"fails", 134, 60, "Ошибка , программа распознавания завершилась с кодом 134, нет страницы для ", 5000},
+  };
+  engine.standard.handOversAtMs = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frontEnd.CurrentRun().log.clear();
+    frontEnd.statuses.clear();
+    engine.leftoversEnded = 0;
+    const std::string image = Image("a.jpg", "alpha");
+    engine.standard.exitStatus = c.exitStatus;
+    frontEnd.CurrentSettings().limitSeconds = c.limit;
+    const auto start = clock.clock.now;
+    Once();
+    EXPECT_EQ(Log(), (std::vector<std::string>{c.error + image, "обработан файл " + image}));
+    // The status line counts the seconds of the wait.
+    const std::string message = " жду распознавание файла." + image;
+    const auto& status = frontEnd.statuses;
+    EXPECT_NE(std::find(status.begin(), status.end(), "0" + message), status.end());
+    EXPECT_NE(std::find(status.begin(), status.end(), std::to_string(c.waitedMs / 1000 - 1) + message),
+              status.end());
+    EXPECT_EQ(std::find(status.begin(), status.end(), std::to_string(c.waitedMs / 1000) + message),
+              status.end());
+    EXPECT_EQ(status.back(), "обработан файл " + image);
+    EXPECT_EQ(clock.clock.now - start, c.waitedMs);
+    EXPECT_EQ(engine.leftoversEnded, 1);
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    EXPECT_TRUE(Exists(image));
+    // The page it wrote stays for a later look.
+    EXPECT_EQ(FilesIn(pages).size(), 1u);
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+  }
+}
+
+// Killed at its limit (the real kill and its log line are RunHidden's): no
+// wait for a page follows, and the image gets no text.
+TEST_F(PipelineHandOff, EngineKilledAtItsLimitGivesNoText) {
+  const std::string image = Image("a.jpg", "alpha");
+  engine.standard.hangs = true;
+  frontEnd.CurrentSettings().limitSeconds = 1;
+  const auto start = clock.clock.now;
+  Once();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , не могу запустить " + workspace.engineBatchFile,
+                                             "обработан файл " + image}));
+  EXPECT_EQ(clock.clock.now - start, 1000u);
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+  EXPECT_TRUE(Exists(image));
+}
+
+TEST_F(PipelineHandOff, StopDuringAnEngineRunEndsAfterThatImage) {
+  const std::string a = Image("a.jpg", "alpha");
+  Image("b.jpg", "beta");
+  engine.standard.hangs = true;
+  frontEnd.CurrentSettings().limitSeconds = 20;
+  frontEnd.onDispatch = [&] {
+    if (!engine.imagesRun.empty()) RequestStop(frontEnd);
+  };
+  RunLoop(frontEnd, workspace, engine);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"обработан файл " + a}));
+  EXPECT_EQ(engine.imagesRun, (std::vector<std::string>{a}));
+}
+
+// a's page comes half a second after its wait has ended, from outside the
+// engine's session (as a desktop's opener hands it over), while b's engine
+// is still holding its own page back.
+TEST_F(PipelineHandOff, LateHandOffIsNotTakenForTheNextImage) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "beta");
+  engine.scripts["a.jpg"].handOversAtMs = {3500};
+  engine.scripts["a.jpg"].handsOverFromOutside = true;
+  engine.scripts["b.jpg"].handOversAtMs = {1500};
+  Once();
+  // b gets its own text, a none; a's page stays in the engine's folder.
+  const std::string text = ReadFile(hot + "/b.txt");
+  EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text;
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+  EXPECT_EQ(FilesIn(pages), std::vector<std::string>{"FR1.htm"});
+  EXPECT_EQ(LogStartingWith("обработан файл "),
+            (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b}));
+  const auto errors = LogStartingWith("Ошибка , страница ");
+  ASSERT_EQ(errors.size(), 1u) << Joined();
+  EXPECT_EQ(errors[0], "Ошибка , страница " + pages + "/FR1.htm пришла от прежнего файла, жду страницу для " + b);
+}
+
+// A page handed over twice: the second hand-over comes while the next
+// image's engine is still at work, and names a page that is gone.
+TEST_F(PipelineHandOff, PageHandedOverTwiceIsTakenOnce) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "beta");
+  engine.scripts["a.jpg"].handOversAtMs = {0, 500};
+  engine.scripts["a.jpg"].handsOverFromOutside = true;
+  engine.scripts["b.jpg"].handOversAtMs = {1000};
+  Once();
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
+  EXPECT_EQ(ReadFile(hot + "/b.txt").find("alpha"), std::string::npos);
+  EXPECT_EQ(LogStartingWith("Ошибка"),
+            (std::vector<std::string>{"Ошибка , страница " + pages + "/FR1.htm не найдена, жду страницу для " + b}));
+  EXPECT_TRUE(FilesIn(pages).empty());
+}
+
+// Pages that reach the hand-off but cannot be this image's result: a user's
+// own page, a page from a folder the engine does not write to, a path that
+// names nothing here, one written before the engine started, a FIFO. Each
+// is logged, never converted, nothing is deleted, and the run goes on to
+// the end of the wait.
+TEST_F(PipelineHandOff, HandedPagesThatAreNotThisImagesAreRefused) {
+  const std::string user = temp / "user";
+  const std::string fifo = pages + "/FR-fifo.htm";
+  struct Case {
+    std::string name;
+    std::string handed;
+    std::string refusal;  // in the error line
+  };
+  const std::vector<Case> cases = {
+      {"user's page", user + "/report.htm", " не из папки программы распознавания, жду страницу для "},
+      {"page named just .htm", user + "/.htm", " не из папки программы распознавания, жду страницу для "},
+      {"page in a folder that does not exist", "/vornel-missing-folder/FR1.htm", " не найдена, жду страницу для "},
+      {"relative path", "FR1.htm", " не найдена, жду страницу для "},
+      {"page older than the engine", pages + "/old.htm", " пришла от прежнего файла, жду страницу для "},
+      {"FIFO", fifo, " не обычный файл, жду страницу для "},
+  };
+  frontEnd.CurrentSettings().deleteImages = true;
+  frontEnd.CurrentSettings().limitSeconds = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    frontEnd.CurrentRun().log.clear();
+    fs::remove_all(user);
+    fs::create_directories(user);
+    const std::vector<std::string> userFiles = {user + "/report.htm", user + "/report.png",
+                                                user + "/report_photo.jpg", user + "/report 2019.bmp",
+                                                user + "/.htm", user + "/scan.png"};
+    for (const auto& path : userFiles) WriteFile(path, "<p>the user's</p>");
+    WriteFile(pages + "/old.htm", "<p>an old page</p>");
+    fs::last_write_time(pages + "/old.htm", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string image = Image("a.jpg", "alpha");
+    engine.standard.writesPage = false;
+    engine.standard.handsInstead = c.handed;
+    Once();
+    const auto errors = LogStartingWith("Ошибка");
+    ASSERT_EQ(errors.size(), 2u) << Joined();
+    EXPECT_NE(errors[0].find(c.refusal + image), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "Ошибка , нет страницы за 5 с для " + image);
+    EXPECT_EQ(Log().back(), "обработан файл " + image);
+    EXPECT_TRUE(Exists(image));
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    for (const auto& path : userFiles) EXPECT_TRUE(Exists(path)) << path;
+    EXPECT_TRUE(Exists(pages + "/old.htm"));
+    EXPECT_TRUE(Exists(fifo));
+    fs::remove(fifo);
+  }
+}
+
+// An engine that writes its page beside the image, named after it: by
+// default not its page folder, so refused; set as one, taken, and the
+// clean-up leaves every other scan in the hot folder alone.
+TEST_F(PipelineHandOff, EngineWritingBesideTheImage) {
+  engine.standard.besideImage = true;
+  for (const bool pagesBeside : {false, true}) {
+    SCOPED_TRACE(pagesBeside ? "set as the engine's folder" : "default");
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    frontEnd.CurrentRun().log.clear();
+    const std::string scan1 = Image("scan1.png", "one");
+    const std::string scan10 = Image("scan10.png", "ten");
+    const std::string scan11 = Image("scan11.png", "eleven");
+    WriteFile(hot + "/scan1_1.png", "the user's");
+    frontEnd.CurrentSettings().limitSeconds = 1;
+    frontEnd.CurrentSettings().enginePageFolders = pagesBeside ? hot : pages;
+    Once();
+    for (const auto& [image, word] : {std::pair{scan1, "one"}, {scan10, "ten"}, {scan11, "eleven"}}) {
+      EXPECT_TRUE(Exists(image)) << image;
+      const std::string text = hot + "/" + fs::path(image).stem().string() + ".txt";
+      if (pagesBeside) {
+        EXPECT_NE(ReadFile(text).find(word), std::string::npos) << text;
+      } else {
+        EXPECT_FALSE(Exists(text)) << text;
+      }
+    }
+    EXPECT_TRUE(Exists(hot + "/scan1_1.png"));
+    // scan1_1.png is a scan of the folder as well.
+    EXPECT_EQ(LogStartingWith("Ошибка , страница ").size(), pagesBeside ? 0u : 4u) << Joined();
+  }
+}
+
+TEST_F(PipelineHandOff, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
+  const std::string image = Image("ab123.jpg", "alpha");
+  Settings& settings = frontEnd.CurrentSettings();
+  settings.archivePages = true;
+  settings.archiveByFirstTwoLetters = true;
+  settings.skipPagesAlreadyArchived = true;
+  const std::string folder = settings.archiveFolder + "/ab/ab123";
+
+  Once();
+  const auto files = FilesIn(folder);
+  ASSERT_EQ(files.size(), 2u) << Joined();  // the page and its text
+  const std::string archivedText = folder + "/" + files[1];
+  WriteFile(archivedText, "kept");
+  fs::remove(hot + "/ab123.txt");
+
+  // The image is still there, so the next run handles it again.
+  frontEnd.CurrentRun().log.clear();
+  Once();
+  EXPECT_EQ(LogStartingWith("  Страница уже ранее"),
+            (std::vector<std::string>{
+                "  Страница уже ранее была распознана не будет сохранена, т.к. существует " + folder}));
+  EXPECT_EQ(FilesIn(folder), files);
+  EXPECT_EQ(ReadFile(archivedText), "kept");
+  EXPECT_NE(ReadFile(hot + "/ab123.txt").find("alpha"), std::string::npos);
+  EXPECT_TRUE(FilesIn(pages).empty());
+}
+
+// With the fake clock the retrying helpers' 21 attempts cost no time.
+TEST_F(PipelineHandOff, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
+  struct Case {
+    std::string name;
+    bool blockText;     // a folder stands where the text file should go
+    bool protectImage;  // the image is read-only and deletion is asked for
+    std::string errorLine;
+    bool engineFilesStay;
+  };
+  const std::string a = hot + "/a.jpg";
+  const std::vector<Case> cases = {
+      {"text", true, false, "Ошибка , не могу сохранить " + hot + "/a", true},
+      {"image", false, true, "Ошибка , не могу удалить " + a, false},
+  };
+  engine.standard.pictures = 1;
+  frontEnd.CurrentSettings().deleteImages = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    frontEnd.CurrentRun().log.clear();
+    Image("a.jpg", "alpha");
+    if (c.blockText) fs::create_directories(hot + "/a.txt");
+    if (c.protectImage) fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
+    Once();
+    EXPECT_EQ(LogStartingWith("Ошибка"), std::vector<std::string>{c.errorLine}) << Joined();
+    EXPECT_EQ(Log().back(), "обработан файл " + a);
+    // The image stays in both cases: no text, or it could not be deleted.
+    EXPECT_TRUE(Exists(a));
+    // Without a text the page and its picture stay for a later look.
+    EXPECT_EQ(FilesIn(pages).size(), c.engineFilesStay ? 2u : 0u);
+  }
+}
+
+TEST_F(PipelineHandOff, ImageIsKeptWhenItsPageGaveNothing) {
+  // An empty page reads like one that stayed locked through every retry.
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "beta");
+  engine.scripts["a.jpg"].emptyPage = true;
+  frontEnd.CurrentSettings().deleteImages = true;
+  Once();
+  EXPECT_TRUE(Exists(a));
+  EXPECT_EQ(ReadFile(hot + "/a.txt"), "");
+  EXPECT_FALSE(Exists(b));
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
+  // One line says why a gave no text, before it is counted as handled.
+  EXPECT_EQ(LogStartingWith("Ошибка"), (std::vector<std::string>{"Ошибка , страница не дала текста для " + a}))
+      << Joined();
+  const auto error = std::find(Log().begin(), Log().end(), "Ошибка , страница не дала текста для " + a);
+  ASSERT_NE(error, Log().end());
+  EXPECT_EQ(*std::next(error), "обработан файл " + a);
+  EXPECT_TRUE(FilesIn(pages).empty());
+}
+
+}  // namespace
+}  // namespace vornel
