@@ -1,0 +1,23 @@
+# -DVORNEL_SANITIZE=ON: a build (in a folder of its own, e.g. build-asan/)
+# with AddressSanitizer and UndefinedBehaviorSanitizer, whose test suite
+# finds memory faults, leaks and undefined behaviour. Any report ends the
+# program with a failure.
+option(VORNEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(NOT VORNEL_SANITIZE)
+  return()
+endif()
+
+add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+add_link_options(-fsanitize=address,undefined)
+
+# The sanitizers' settings and the leak suppressions are compiled into every
+# program rather than passed in the environment: tests start our programs
+# with a cleaned environment, through the shell, and under other accounts,
+# and each of them must report in the same way.
+set(VORNEL_LSAN_SUPPRESSIONS_FILE ${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt)
+file(READ ${VORNEL_LSAN_SUPPRESSIONS_FILE} VORNEL_LSAN_SUPPRESSIONS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORNEL_LSAN_SUPPRESSIONS_FILE})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp.in
+  ${CMAKE_BINARY_DIR}/sanitizer_defaults.cpp @ONLY)
+add_library(vornel_sanitizer_defaults OBJECT ${CMAKE_BINARY_DIR}/sanitizer_defaults.cpp)
+link_libraries(vornel_sanitizer_defaults)
