@@ -171,5 +171,27 @@ TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
   }
 }
 
+// A watcher process reading "Flag.txt" shares it with readers only: the
+// relay's write is refused while it reads, and the relay retries until the
+// reader lets go, then replaces the file whole.
+TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
+  TempDir dir;
+  const std::string program = dir / "program\\";
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  const std::string page = dir / "page one.htm";
+  AnsiWriteFile(page, "<p>x</p>");
+  AnsiWriteFile(program + "Flag.txt", "old\r\n");
+  {
+    LockHeldByAnotherProcess reader(program + "Flag.txt", /*exclusive=*/false, 1500);
+    ASSERT_TRUE(reader.Locked());
+    // The relay ends only once its retries got through.
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
+    EXPECT_GE(GetTickCount() - start, 1000u);
+  }
+  EXPECT_EQ(FileBytes(program + "Flag.txt"), page + "\r\n");
+}
+
 }  // namespace
 }  // namespace vornel::test
