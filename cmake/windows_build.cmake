@@ -107,6 +107,10 @@ target_link_libraries(Vornel PRIVATE vornel_core)
 add_executable(vornel-watch app/watch_main.cpp)
 target_link_libraries(vornel-watch PRIVATE vornel_core)
 
+# The stand-in engine of the tests, beside the programs.
+add_executable(vornel-test-engine engine/vornel-test-engine.cpp engine/test_engine_process_win32.cpp)
+target_link_libraries(vornel-test-engine PRIVATE vornel_core)
+
 # The tests run under Wine as a Russian Windows (ANSI code page 1251, OEM
 # code page 866), in a Wine prefix of this build tree that setup.sh creates.
 set(VORNEL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)

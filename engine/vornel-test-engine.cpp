@@ -22,10 +22,8 @@
 // engine itself work N ms before it writes and hands over its page, keeping
 // its batch waiting; one whose first line is "empty page" gets a page of no
 // bytes.
-//
-// A test program: it uses fork and getppid directly, as the tests do.
-#include <unistd.h>
-
+// "--open-after MS PAGE" is its own later hand-over, where a system has no
+// fork to do it from.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +33,10 @@
 #include <thread>
 
 #include "engine/html_escape.h"
+#include "engine/test_engine_process.h"
+#include "platform/fs.h"
 #include "platform/open_document.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ long EnvironmentNumber(const char* name, long fallback) {
 void SleepMs(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::string NamePart(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(vornel::kPathDelimiters);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -89,16 +90,13 @@ bool Open(const std::string& page) {
   return false;
 }
 
-// Waits for the given time, but ends early when the process that started us
-// is gone (killed at its limit), so that no engine outlives its test.
-void Hang(long ms) {
-  const pid_t parent = getppid();
-  for (long waited = 0; waited < ms && getppid() == parent; waited += 50) SleepMs(50);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--open-after") {
+    SleepMs(std::strtol(argv[2], nullptr, 10));
+    return Open(argv[3]) ? 0 : 1;
+  }
   LogArguments(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: vornel-test-engine IMAGE\n");
@@ -108,7 +106,7 @@ int main(int argc, char** argv) {
   long delayMs = EnvironmentNumber("VORNEL_TEST_ENGINE_DELAY_MS", 60000);
   if (mode == "crash") std::abort();
   if (mode == "hang") {
-    Hang(delayMs);
+    vornel::test_engine::HangWhileParentLives(delayMs);
     return 0;
   }
 
@@ -120,9 +118,8 @@ int main(int argc, char** argv) {
   }
   const std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
 
-  std::string folder = Environment("TMPDIR", "/tmp");
-  if (folder.back() != '/') folder += '/';
-  std::string base = folder + "FR" + std::to_string(getpid());
+  const std::string folder = vornel::AccountTemporaryFolder() + vornel::kPathSeparator;
+  std::string base = folder + "FR" + std::to_string(vornel::test_engine::ProcessId());
   if (Environment("VORNEL_TEST_ENGINE_BESIDE") == "1") base = imagePath.substr(0, imagePath.find_last_of('.'));
   const std::string page = base + ".htm";
 
@@ -161,12 +158,7 @@ int main(int argc, char** argv) {
   if (mode == "never") return 0;
   if (mode == "delay") {
     // The hand-off comes after the engine's run has ended, as some engines do.
-    const pid_t child = fork();
-    if (child < 0) return Open(page) ? 0 : 1;
-    if (child > 0) return 0;
-    if (detached) setsid();
-    SleepMs(delayMs);
-    return Open(page) ? 0 : 1;
+    return vornel::test_engine::OpenLater(page, delayMs, detached) || Open(page) ? 0 : 1;
   }
   return Open(page) ? 0 : 1;
 }

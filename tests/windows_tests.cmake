@@ -25,22 +25,30 @@ target_link_libraries(vornel-test-lock-holder PRIVATE vornel_core)
 # A busy engine's stand-in for the process tests.
 add_executable(vornel-test-sleeper tests/support/sleeper_win32.cpp)
 
+# vornel_windows_test(name [LOCK resource] sources...): LOCK keeps the tests
+# of binaries that share the resource from running at the same time.
 function(vornel_windows_test name)
-  add_executable(test_${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 test "" "LOCK" "")
+  add_executable(test_${name} ${test_UNPARSED_ARGUMENTS})
   target_link_libraries(test_${name} PRIVATE vornel_test_support gtest_main)
   add_dependencies(test_${name} vornel-test-lock-holder vornel-test-sleeper)
+  set(properties "")
+  if(test_LOCK)
+    set(properties PROPERTIES RESOURCE_LOCK ${test_LOCK})
+  endif()
   # Listed when the tests run, so that building needs no Wine.
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    ${properties})
 endfunction()
 
 vornel_windows_test(app
   tests/app/run_lock_win32_test.cpp)
 
-# The ".htm" association of the Wine prefix is changed by one test only.
-vornel_windows_test(association
+# These change the ".htm" association of the Wine prefix: one at a time.
+vornel_windows_test(association LOCK wine_htm_association
   tests/association/association_win32_test.cpp)
 add_dependencies(test_association Vornel)
 
@@ -56,9 +64,11 @@ vornel_windows_test(html
   tests/html/corpus_test.cpp
   tests/html/html_to_text_test.cpp)
 
-vornel_windows_test(pipeline
+vornel_windows_test(pipeline LOCK wine_htm_association
   tests/pipeline/engine_command_win32_test.cpp
-  tests/pipeline/folder_watch_win32_test.cpp)
+  tests/pipeline/folder_watch_win32_test.cpp
+  tests/pipeline/pipeline_win32_test.cpp)
+add_dependencies(test_pipeline Vornel vornel-watch vornel-test-engine)
 
 vornel_windows_test(process
   tests/process/run_hidden_win32_test.cpp)

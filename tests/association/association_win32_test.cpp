@@ -12,6 +12,7 @@
 #include "association/batch_lines.h"
 #include "files/text_files.h"
 #include "platform/codepage.h"
+#include "platform/open_document.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -27,7 +28,32 @@ std::string ClassesValue(const std::string& key) {
   return value;
 }
 
-std::string FileBytes(const std::string& path) { return Exists(path) ? ReadFile(path) : std::string(); }
+// Through the ANSI calls, as the program names its files (the test helpers
+// go through std::filesystem, which does not take ANSI paths).
+bool AnsiFileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string FileBytes(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+void AnsiWriteFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
 
 // A program folder of its own with a copy of Vornel.exe, made the current
 // directory (the association's files are named relative to it).
@@ -75,7 +101,7 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   SaveHtmAssociation(frontEnd);
   const std::string saved = FileBytes("OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
-  EXPECT_FALSE(Exists(program + "defass.txt"));
+  EXPECT_FALSE(AnsiFileExists(program + "defass.txt"));
 
   // (3): ".htm" opens with our type, and the shell starts the relay.
   AssociateHtmWithOwnType(frontEnd);
@@ -84,6 +110,18 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   // (2) again while our type is in force keeps the saved association.
   SaveHtmAssociation(frontEnd);
   EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
+
+  // The shell opens a page with our type: the relay writes its path into
+  // "Flag.txt" in its program folder.
+  const std::string page = dir / Utf8ToAnsi("страница1.htm");
+  AnsiWriteFile(page, "<p>x</p>");
+  EXPECT_TRUE(OpenDocument(page));
+  std::string flag;
+  for (int attempt = 0; attempt < 300 && flag.empty(); ++attempt) {
+    flag = FileBytes(program + "Flag.txt");
+    if (flag.empty()) Sleep(100);
+  }
+  EXPECT_EQ(flag, page + "\r\n");
 
   // (4): the saved association comes back, without Wine's blank.
   RestoreHtmAssociation(frontEnd);
@@ -100,7 +138,7 @@ TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
   ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
   ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
   const std::string page = dir / Utf8ToAnsi("стр 1.htm");
-  WriteFile(page, "<p>x</p>");
+  AnsiWriteFile(page, "<p>x</p>");
   struct Case {
     std::string arguments;
     std::string flag;  // empty: nothing written
@@ -131,6 +169,28 @@ TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
     CloseHandle(started.hThread);
     EXPECT_EQ(FileBytes(program + "Flag.txt"), c.flag);
   }
+}
+
+// A watcher process reading "Flag.txt" shares it with readers only: the
+// relay's write is refused while it reads, and the relay retries until the
+// reader lets go, then replaces the file whole.
+TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
+  TempDir dir;
+  const std::string program = dir / "program\\";
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  const std::string page = dir / "page one.htm";
+  AnsiWriteFile(page, "<p>x</p>");
+  AnsiWriteFile(program + "Flag.txt", "old\r\n");
+  {
+    LockHeldByAnotherProcess reader(program + "Flag.txt", /*exclusive=*/false, 1500);
+    ASSERT_TRUE(reader.Locked());
+    // The relay ends only once its retries got through.
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
+    EXPECT_GE(GetTickCount() - start, 1000u);
+  }
+  EXPECT_EQ(FileBytes(program + "Flag.txt"), page + "\r\n");
 }
 
 }  // namespace

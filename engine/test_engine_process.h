@@ -1,0 +1,22 @@
+#pragma once
+// The test engine's dealings with processes, one file per system: handing a
+// page over later from a process of its own, and hanging while the process
+// that started it lives.
+
+#include <string>
+
+namespace vornel::test_engine {
+
+// The page is opened from another process after delayMs, once this one has
+// ended; detached: that process leaves the engine's session or job, as a
+// desktop's opener would. False when it could not be started.
+bool OpenLater(const std::string& page, long delayMs, bool detached);
+
+// Waits up to ms, but ends early when the process that started us is gone
+// (killed at its limit), so that no engine outlives its test.
+void HangWhileParentLives(long ms);
+
+// This process's id, for unique file names.
+long ProcessId();
+
+}  // namespace vornel::test_engine
