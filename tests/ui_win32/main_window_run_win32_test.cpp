@@ -1,0 +1,202 @@
+// Runs started from the native window: the start buttons and tabs while a
+// run is active, STOP, Exit and closing the window during a run, and the
+// interactive start's message loop ending with the settings saved.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "tests/ui_win32/window_test_support_win32.h"
+#include "ui_win32/core_actions.h"
+
+namespace vornel::test {
+namespace {
+
+// The run modes as the window sees them: a run starts, dispatches the
+// window's messages at every wait until it is asked to stop (a single run:
+// for a moment), and ends; STOP asks it to stop.
+WindowActions RunModes(WindowActions actions = {}) {
+  auto run = [](FrontEnd& frontEnd, bool once) {
+    frontEnd.RunStarted();
+    frontEnd.CurrentRun().stopRequested = false;
+    const DWORD start = GetTickCount();
+    while (!frontEnd.CurrentRun().stopRequested) {
+      if (once && GetTickCount() - start > 300) break;
+      // A watchdog: a run that nobody stops ends after 20 s.
+      if (GetTickCount() - start > 20000) break;
+      frontEnd.DispatchEvents();
+      Sleep(20);
+    }
+    frontEnd.RunFinished();
+  };
+  actions.runLoop = [run](FrontEnd& frontEnd) { run(frontEnd, false); };
+  actions.runOnce = [run](FrontEnd& frontEnd) { run(frontEnd, true); };
+  actions.requestStop = [](FrontEnd& frontEnd) { frontEnd.CurrentRun().stopRequested = true; };
+  return actions;
+}
+
+// What the window looked like at one moment of a run.
+struct Sample {
+  bool running;
+  bool startOneEnabled;
+  bool startEnabled;
+  bool stopEnabled;
+  bool windowOpen;
+  LRESULT mainTab;
+  LRESULT docTab;
+};
+
+class NativeRun : public testing::Test {
+ protected:
+  Sample Take() {
+    Win32MainWindow& window = form_.window();
+    return {window.CurrentRun().running,
+            IsWindowEnabled(form_.Control("ButtonStartOne")) != FALSE,
+            IsWindowEnabled(form_.Control("ButtonStart")) != FALSE,
+            IsWindowEnabled(form_.Control("ButtonStop")) != FALSE,
+            window.Handle() != nullptr,
+            SendMessageW(form_.Control("PageControlMain"), TCM_GETCURSEL, 0, 0),
+            SendMessageW(form_.Control("PageControlDoc"), TCM_GETCURSEL, 0, 0)};
+  }
+
+  // Samples the window every 20 ms while the run started by startButton
+  // dispatches messages, and does what the test asks at the given sample.
+  void RunSampling(const char* startButton, const std::function<void(int)>& atSample) {
+    Repeating sampler(20, [&] {
+      if (!form_.window().CurrentRun().running) return;
+      samples_.push_back(Take());
+      atSample(static_cast<int>(samples_.size()));
+    });
+    SendMessageW(form_.Control(startButton), BM_CLICK, 0, 0);
+  }
+
+  NativeWindowUnderTest form_;
+  std::vector<Sample> samples_;
+};
+
+TEST_F(NativeRun, LoopDisablesTheStartButtonsShowsTheLastDocumentAndStopEndsIt) {
+  form_.Open(RunModes());
+  form_.window().ShowTab("PageControlDoc", 1);
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 5) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 5u);
+  for (const Sample& sample : samples_) {
+    EXPECT_TRUE(sample.running);
+    EXPECT_FALSE(sample.startOneEnabled);
+    EXPECT_FALSE(sample.startEnabled);
+    EXPECT_TRUE(sample.stopEnabled);
+    EXPECT_EQ(sample.mainTab, 1) << "the last document";
+    EXPECT_EQ(sample.docTab, 0) << "its \"Htm\" view";
+  }
+  const Sample after = Take();
+  EXPECT_FALSE(after.running);
+  EXPECT_TRUE(after.startOneEnabled);
+  EXPECT_TRUE(after.startEnabled);
+  EXPECT_TRUE(after.windowOpen);
+  // The visible sheet is the one the tab control shows.
+  EXPECT_TRUE(IsWindowVisible(form_.Control("TabSheetWebB")));
+  EXPECT_FALSE(IsWindowVisible(form_.Control("TabSheetControl")));
+}
+
+TEST_F(NativeRun, SingleRunGivesTheStartButtonsBackByItself) {
+  form_.Open(RunModes());
+  RunSampling("ButtonStartOne", [](int) {});
+  ASSERT_FALSE(samples_.empty());
+  EXPECT_FALSE(samples_.front().startOneEnabled);
+  EXPECT_FALSE(samples_.front().startEnabled);
+  EXPECT_TRUE(Take().startOneEnabled);
+  EXPECT_TRUE(Take().startEnabled);
+}
+
+// Exit during a run: the run is asked to stop and ends, and only then does
+// the window close.
+TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
+  form_.Open(RunModes());
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 3) SendMessageW(form_.Control("ButtonExit"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 3u);
+  EXPECT_TRUE(samples_[2].windowOpen) << "the window stays while the run ends";
+  EXPECT_TRUE(form_.window().CurrentRun().stopRequested);
+  EXPECT_FALSE(form_.window().CurrentRun().running);
+  EXPECT_EQ(form_.window().Handle(), nullptr) << "closed once the run was over";
+}
+
+// Closing from the frame during a run does not stop it: the window stays
+// until STOP ends the run, then closes.
+TEST_F(NativeRun, CloseDuringARunWaitsForTheRunsEnd) {
+  form_.Open(RunModes());
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 3) SendMessageW(form_.window().Handle(), WM_CLOSE, 0, 0);
+    if (sample == 10) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 10u);
+  for (std::size_t i = 3; i < 10; ++i) {
+    EXPECT_TRUE(samples_[i].windowOpen) << i;
+    EXPECT_TRUE(samples_[i].running) << i;
+  }
+  EXPECT_EQ(form_.window().Handle(), nullptr);
+}
+
+// This thread's main window (tests running side by side have their own).
+HWND ThreadMainWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        if (ClassOf(window) == L"VornelMainWindow") *reinterpret_cast<HWND*>(found) = window;
+        return *reinterpret_cast<HWND*>(found) == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The interactive start: the message loop runs until the window is closed,
+// here by Exit during a run, and "ops.txt" is written on the way out.
+TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
+  TempDir programFolder;
+  TempDir currentDir;
+  ScopedCurrentDirectory inCurrentDir(currentDir.path());
+  const std::string folder = programFolder.path() + "\\";
+  int step = 0;
+  bool sawRun = false;
+  Repeating driver(50, [&] {
+    HWND window = ThreadMainWindow();
+    if (!window || step > 1) return;
+    auto find = [window](const wchar_t* text) {
+      struct Search {
+        const wchar_t* text;
+        HWND found;
+      } search{text, nullptr};
+      EnumChildWindows(
+          window,
+          [](HWND child, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            if (TextOf(child) == search.text) search.found = child;
+            return search.found == nullptr;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      return search.found;
+    };
+    if (step == 0) {
+      ++step;
+      SendMessageW(find(Wide("Запуск! (Start Hot Folder)").c_str()), BM_CLICK, 0, 0);
+    } else if (step == 1) {
+      ++step;
+      sawRun = !IsWindowEnabled(find(Wide("Запуск! (Start Hot Folder)").c_str()));
+      SendMessageW(find(Wide("Был рад Вам почочь! Выход-Exit  тут :)").c_str()), BM_CLICK, 0, 0);
+    }
+  });
+  EXPECT_EQ(RunMainWindow(folder, RunModes(CoreWindowActions())), 0);
+  EXPECT_EQ(step, 2);
+  EXPECT_TRUE(sawRun);
+  EXPECT_TRUE(Exists(folder + "ops.txt"));
+  EXPECT_EQ(ThreadMainWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace vornel::test
