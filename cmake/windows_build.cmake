@@ -60,6 +60,7 @@ add_library(vornel_core STATIC
   association/batch_lines.cpp
   pipeline/archive.cpp
   pipeline/engine_command.cpp
+  pipeline/hidden_run.cpp
   pipeline/hot_folder.cpp
   pipeline/hot_folder_watch.cpp
   pipeline/html_to_text.cpp

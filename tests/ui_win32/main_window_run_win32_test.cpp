@@ -1,6 +1,8 @@
-// Runs started from the native window: the start buttons and tabs while a
-// run is active, STOP, Exit and closing the window during a run, and the
-// interactive start's message loop ending with the settings saved.
+// Runs started from the native window with the real run modes on an empty
+// hot folder (every pass lists it and finds nothing): the start buttons and
+// tabs while a run is active, STOP, Exit and closing the window during a
+// run, the interactive start's message loop ending with the settings
+// saved, and the association buttons writing their batch files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,33 +12,12 @@
 #include <vector>
 
 #include "tests/ui_win32/window_test_support_win32.h"
+#include "association/association_commands.h"
 #include "ui_win32/core_actions.h"
+#include "ui_win32/wide_text.h"
 
 namespace vornel::test {
 namespace {
-
-// The run modes as the window sees them: a run starts, dispatches the
-// window's messages at every wait until it is asked to stop (a single run:
-// for a moment), and ends; STOP asks it to stop.
-WindowActions RunModes(WindowActions actions = {}) {
-  auto run = [](FrontEnd& frontEnd, bool once) {
-    frontEnd.RunStarted();
-    frontEnd.CurrentRun().stopRequested = false;
-    const DWORD start = GetTickCount();
-    while (!frontEnd.CurrentRun().stopRequested) {
-      if (once && GetTickCount() - start > 300) break;
-      // A watchdog: a run that nobody stops ends after 20 s.
-      if (GetTickCount() - start > 20000) break;
-      frontEnd.DispatchEvents();
-      Sleep(20);
-    }
-    frontEnd.RunFinished();
-  };
-  actions.runLoop = [run](FrontEnd& frontEnd) { run(frontEnd, false); };
-  actions.runOnce = [run](FrontEnd& frontEnd) { run(frontEnd, true); };
-  actions.requestStop = [](FrontEnd& frontEnd) { frontEnd.CurrentRun().stopRequested = true; };
-  return actions;
-}
 
 // What the window looked like at one moment of a run.
 struct Sample {
@@ -51,6 +32,12 @@ struct Sample {
 
 class NativeRun : public testing::Test {
  protected:
+  void SetUp() override {
+    form_.Open(CoreWindowActions());
+    SendMessageW(form_.Control("EditDirImg"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(Utf16FromAnsi(hot_.path()).c_str()));
+  }
+
   Sample Take() {
     Win32MainWindow& window = form_.window();
     return {window.CurrentRun().running,
@@ -73,12 +60,12 @@ class NativeRun : public testing::Test {
     SendMessageW(form_.Control(startButton), BM_CLICK, 0, 0);
   }
 
+  TempDir hot_;
   NativeWindowUnderTest form_;
   std::vector<Sample> samples_;
 };
 
 TEST_F(NativeRun, LoopDisablesTheStartButtonsShowsTheLastDocumentAndStopEndsIt) {
-  form_.Open(RunModes());
   form_.window().ShowTab("PageControlDoc", 1);
   RunSampling("ButtonStart", [&](int sample) {
     if (sample == 5) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
@@ -102,20 +89,25 @@ TEST_F(NativeRun, LoopDisablesTheStartButtonsShowsTheLastDocumentAndStopEndsIt) 
   EXPECT_FALSE(IsWindowVisible(form_.Control("TabSheetControl")));
 }
 
+// A single pass over an empty folder is over in a moment: it has shown
+// the last document and given the start buttons back by itself.
 TEST_F(NativeRun, SingleRunGivesTheStartButtonsBackByItself) {
-  form_.Open(RunModes());
   RunSampling("ButtonStartOne", [](int) {});
-  ASSERT_FALSE(samples_.empty());
-  EXPECT_FALSE(samples_.front().startOneEnabled);
-  EXPECT_FALSE(samples_.front().startEnabled);
-  EXPECT_TRUE(Take().startOneEnabled);
-  EXPECT_TRUE(Take().startEnabled);
+  for (const Sample& sample : samples_) {
+    EXPECT_FALSE(sample.startOneEnabled);
+    EXPECT_FALSE(sample.startEnabled);
+  }
+  const Sample after = Take();
+  EXPECT_FALSE(after.running);
+  EXPECT_TRUE(after.startOneEnabled);
+  EXPECT_TRUE(after.startEnabled);
+  EXPECT_EQ(after.mainTab, 1);
+  EXPECT_FALSE(form_.window().CurrentRun().stopRequested);
 }
 
 // Exit during a run: the run is asked to stop and ends, and only then does
 // the window close.
 TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
-  form_.Open(RunModes());
   RunSampling("ButtonStart", [&](int sample) {
     if (sample == 3) SendMessageW(form_.Control("ButtonExit"), BM_CLICK, 0, 0);
   });
@@ -129,7 +121,6 @@ TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
 // Closing from the frame during a run does not stop it: the window stays
 // until STOP ends the run, then closes.
 TEST_F(NativeRun, CloseDuringARunWaitsForTheRunsEnd) {
-  form_.Open(RunModes());
   RunSampling("ButtonStart", [&](int sample) {
     if (sample == 3) SendMessageW(form_.window().Handle(), WM_CLOSE, 0, 0);
     if (sample == 10) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
@@ -162,6 +153,8 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
   TempDir currentDir;
   ScopedCurrentDirectory inCurrentDir(currentDir.path());
   const std::string folder = programFolder.path() + "\\";
+  TempDir hot;
+  WriteFile(folder + "ops.txt", "EditDirImg.Text=" + hot.path() + "\r\n");
   int step = 0;
   bool sawRun = false;
   Repeating driver(50, [&] {
@@ -191,11 +184,44 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
       SendMessageW(find(Wide("Был рад Вам почочь! Выход-Exit  тут :)").c_str()), BM_CLICK, 0, 0);
     }
   });
-  EXPECT_EQ(RunMainWindow(folder, RunModes(CoreWindowActions())), 0);
+  EXPECT_EQ(RunMainWindow(folder, CoreWindowActions()), 0);
   EXPECT_EQ(step, 2);
   EXPECT_TRUE(sawRun);
-  EXPECT_TRUE(Exists(folder + "ops.txt"));
+  const std::string ops = ReadFile(folder + "ops.txt");
+  EXPECT_NE(ops.find("EditDirImg.Text=" + hot.path() + "\r\n"), std::string::npos) << ops;
+  EXPECT_NE(ops.find("SpinEditMaxWait.Value=120\r\n"), std::string::npos) << ops;
   EXPECT_EQ(ThreadMainWindow(), nullptr);
+}
+
+// Each association button runs its batch file through the real cmd.exe;
+// the files land in the current directory.
+TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
+  NativeWindowUnderTest form;
+  Win32MainWindow& window = form.Open(CoreWindowActions());
+  struct Button {
+    const char* control;
+    const char* batchFile;
+    const char* command;  // a word the batch file's line holds
+  };
+  const Button buttons[] = {
+      {"ButtonFTYPE", "mFTYPE.bat", "FTYPE HtmForVornel="},
+      {"ButtonSaveAss", "defASSOC.bat", "ASSOC .htm"},
+      {"ButtonAppAss", "mASSOC.bat", "ASSOC .htm=HtmForVornel"},
+      {"ButtonRestoreAss", "oASSOC.bat", "ASSOC"},
+      {"ButtonASSOCHtm", "dASSOC.bat", "ASSOC .htm=htmlfile"},
+  };
+  for (const Button& button : buttons) {
+    SCOPED_TRACE(button.control);
+    SendMessageW(form.Control(button.control), BM_CLICK, 0, 0);
+    const std::string path = form.currentDir() / button.batchFile;
+    ASSERT_TRUE(Exists(path));
+    EXPECT_NE(ReadFile(path).find(button.command), std::string::npos) << ReadFile(path);
+  }
+  // (2) kept the association that (4) put back.
+  EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
+  // ".htm" goes back to the system's type whatever happened.
+  StateFrontEnd reset;
+  ResetHtmAssociation(reset);
 }
 
 }  // namespace
