@@ -95,6 +95,13 @@ add_library(vornel_ui_win32 STATIC
 # The window speaks UTF-16 to the system (the W functions and resources).
 target_compile_definitions(vornel_ui_win32 PRIVATE UNICODE _UNICODE)
 target_link_libraries(vornel_ui_win32 PUBLIC vornel_core comctl32 shell32 ole32 gdi32)
+# The library the interactive start loads (vornel_ui.dll beside Vornel.exe),
+# so that the relay never loads the window. Self-contained like the
+# executables: the compiler's run-time is linked in.
+add_library(vornel_ui SHARED ui_win32/entry.cpp)
+set_target_properties(vornel_ui PROPERTIES PREFIX "")
+target_link_libraries(vornel_ui PRIVATE vornel_ui_win32)
+target_link_options(vornel_ui PRIVATE -static -static-libgcc -static-libstdc++)
 
 # The programs. Vornel.exe is a GUI-subsystem program: the relay, started by
 # the shell for every page, shows no console window. The window itself is a

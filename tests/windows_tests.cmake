@@ -91,6 +91,7 @@ set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
 add_executable(test_ui_win32
   tests/ui_win32/main_window_binding_win32_test.cpp
   tests/ui_win32/main_window_layout_win32_test.cpp
+  tests/ui_win32/main_window_run_win32_test.cpp
   tests/ui_win32/window_test_support_win32.cpp)
 target_link_libraries(test_ui_win32 PRIVATE vornel_ui_win32 vornel_test_support gtest_main)
 target_compile_definitions(test_ui_win32 PRIVATE UNICODE _UNICODE)

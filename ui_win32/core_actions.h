@@ -1,12 +1,11 @@
 #pragma once
-// The native window's actions bound to the core.
+// The native window's actions bound to the core: the settings store, the
+// run modes and the association commands.
 
 #include "ui_win32/window_actions.h"
 
 namespace vornel {
 
-// Settings loaded from and saved to "ops.txt" by the settings store. The
-// run modes and the association commands join as they build for Windows.
 WindowActions CoreWindowActions();
 
 }  // namespace vornel

@@ -68,7 +68,7 @@ bool PickFolder(HWND owner, const std::wstring& current, std::wstring& chosen) {
   // A drive without a medium must not stop the user with a system box.
   const UINT previousErrorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
 
-  const std::wstring prompt = WideFromUtf8(kFolderPrompt);
+  const std::wstring prompt = Utf16FromUtf8(kFolderPrompt);
   wchar_t displayName[MAX_PATH] = {};
   BrowseStart start{owner, &current};
   BROWSEINFOW info{};

@@ -69,9 +69,9 @@ std::wstring CaptionText(const std::string& caption) {
   const std::string drawn = kDesignCaption;
   if (caption.size() >= drawn.size() &&
       caption.compare(caption.size() - drawn.size(), drawn.size(), drawn) == 0) {
-    return WideFromAnsi(caption.substr(0, caption.size() - drawn.size())) + WideFromUtf8(drawn);
+    return Utf16FromAnsi(caption.substr(0, caption.size() - drawn.size())) + Utf16FromUtf8(drawn);
   }
-  return WideFromAnsi(caption);
+  return Utf16FromAnsi(caption);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ void Win32MainWindow::FormDestroy() {
 void Win32MainWindow::ShowSettings() {
   filling_ = true;
   for (const TextBinding& binding : kTextBindings) {
-    SetText(binding.control, WideFromAnsi(settings_.*binding.member));
+    SetText(binding.control, Utf16FromAnsi(settings_.*binding.member));
   }
   for (const CheckBinding& binding : kCheckBindings) {
     SendMessageW(Control(binding.control), BM_SETCHECK,
@@ -135,7 +135,7 @@ void Win32MainWindow::UpdateSettingFrom(const std::string& name) {
 }
 
 std::string Win32MainWindow::TextOf(const char* name) const {
-  return AnsiFromWide(WindowText(Control(name)));
+  return AnsiFromUtf16(WindowText(Control(name)));
 }
 
 void Win32MainWindow::SetText(const char* name, const std::wstring& text) {
@@ -153,7 +153,7 @@ void Win32MainWindow::AddLog(const std::string& line) {
   run_.log.push_back(line);
   HWND log = Control("MLog");
   if (!log) return;
-  const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + WideFromAnsi(line);
+  const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + Utf16FromAnsi(line);
   const int end = GetWindowTextLengthW(log);
   SendMessageW(log, EM_SETSEL, end, end);
   SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
@@ -162,23 +162,23 @@ void Win32MainWindow::AddLog(const std::string& line) {
 void Win32MainWindow::SetStatus(const std::string& text) {
   run_.status = text;
   if (!statusBar_) return;
-  const std::wstring shown = WideFromAnsi(text);
+  const std::wstring shown = Utf16FromAnsi(text);
   SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void Win32MainWindow::SetLastText(const std::string& text) {
   run_.lastText = text;
-  SetText("MemoLastTxt", WithCrLf(WideFromAnsi(text)));
+  SetText("MemoLastTxt", WithCrLf(Utf16FromAnsi(text)));
 }
 
 // The "Htm" view shows the page's text as a browser renders it, from our
 // own converter: nothing the page refers to is ever loaded.
 void Win32MainWindow::ShowPage(const std::string& html) {
-  SetText("WebBrowser", WithCrLf(WideFromAnsi(RenderBodyText(html))));
+  SetText("WebBrowser", WithCrLf(Utf16FromAnsi(RenderBodyText(html))));
 }
 
 void Win32MainWindow::ShowMessage(const std::string& text) {
-  MessageBoxW(window_, WideFromAnsi(text).c_str(), kMessageTitle, MB_OK);
+  MessageBoxW(window_, Utf16FromAnsi(text).c_str(), kMessageTitle, MB_OK);
 }
 
 void Win32MainWindow::SetBusyCursor(bool busy) {
@@ -352,7 +352,7 @@ void Win32MainWindow::Guarded(const std::function<void()>& handler) {
 }
 
 void Win32MainWindow::ShowError(const std::string& ansiText) {
-  MessageBoxW(window_, WideFromAnsi(ansiText).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
+  MessageBoxW(window_, Utf16FromAnsi(ansiText).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 void Win32MainWindow::PickFolderInto(const char* fieldName) {

@@ -115,7 +115,7 @@ Win32MainWindow::Font Win32MainWindow::MakeFont(int pixelHeight) const {
   // The places were drawn for Tahoma. Where it is missing, a narrow sans
   // keeps the captions inside their controls better than a wider one; the
   // system's message font is the last resort.
-  const std::wstring drawnFor = WideFromUtf8(MainWindowLayout().fontFamily);
+  const std::wstring drawnFor = Utf16FromUtf8(MainWindowLayout().fontFamily);
   std::wstring family;
   for (const wchar_t* candidate : {drawnFor.c_str(), L"DejaVu Sans Condensed",
                                    L"Liberation Sans Narrow", L"Arial Narrow"}) {
@@ -142,7 +142,7 @@ Win32MainWindow::Font Win32MainWindow::MakeFont(int pixelHeight) const {
 HWND Win32MainWindow::CreateControl(const ControlLayout& row, HWND parent, int id) {
   const ControlClass kind = ClassFor(row);
   const std::wstring caption =
-      row.kind == ControlKind::kTabSheet ? std::wstring() : WideFromUtf8(row.caption);
+      row.kind == ControlKind::kTabSheet ? std::wstring() : Utf16FromUtf8(row.caption);
   HWND control = CreateWindowExW(kind.exStyle, kind.name, caption.c_str(), kind.style, 0, 0, 0, 0,
                                  parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleW(nullptr), nullptr);
@@ -161,7 +161,7 @@ void Win32MainWindow::BuildLayout() {
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_CONTROLPARENT);
   window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClassName,
-                            WideFromUtf8(kDesignCaption).c_str(), kStyle, 0, 0,
+                            Utf16FromUtf8(kDesignCaption).c_str(), kStyle, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
 
@@ -192,7 +192,7 @@ void Win32MainWindow::BuildLayout() {
     if (row.placement == Placement::kPage) {
       TCITEMW item{};
       item.mask = TCIF_TEXT;
-      std::wstring caption = WideFromUtf8(row.caption);
+      std::wstring caption = Utf16FromUtf8(row.caption);
       item.pszText = caption.data();
       const int index = static_cast<int>(SendMessageW(parent, TCM_GETITEMCOUNT, 0, 0));
       SendMessageW(parent, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
@@ -212,7 +212,7 @@ void Win32MainWindow::BuildLayout() {
     // grows right to show its caption whole, and a control after a label
     // moves right clear of the label's text.
     RECT drawn = Rect(row.place.left, row.place.top, row.place.width, row.place.height);
-    const std::wstring caption = WideFromUtf8(row.caption);
+    const std::wstring caption = Utf16FromUtf8(row.caption);
     if (row.kind == ControlKind::kLabel) {
       const SIZE text = TextExtent(control, font, caption);
       drawn = Rect(row.place.left, row.place.top, text.cx, text.cy);
@@ -232,7 +232,7 @@ void Win32MainWindow::BuildLayout() {
   ApplyKeyboardOrder();
   AddHints();
   SetText("SpinEditMaxWait", std::to_wstring(kDefaultMaxWait));
-  SetText("MemoHelp", WithCrLf(WideFromUtf8(HelpText(HelpSystem::kWindows))));
+  SetText("MemoHelp", WithCrLf(Utf16FromUtf8(HelpText(HelpSystem::kWindows))));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);
   Relayout();
@@ -265,7 +265,7 @@ void Win32MainWindow::AddHints() {
   const auto rows = MainWindowControls();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!*rows[i].hint) continue;
-    std::wstring hint = WideFromUtf8(rows[i].hint);
+    std::wstring hint = Utf16FromUtf8(rows[i].hint);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;

@@ -16,11 +16,11 @@ std::wstring Widen(const std::string& text, UINT codePage) {
 
 }  // namespace
 
-std::wstring WideFromUtf8(const std::string& text) { return Widen(text, CP_UTF8); }
+std::wstring Utf16FromUtf8(const std::string& text) { return Widen(text, CP_UTF8); }
 
-std::wstring WideFromAnsi(const std::string& text) { return Widen(text, CP_ACP); }
+std::wstring Utf16FromAnsi(const std::string& text) { return Widen(text, CP_ACP); }
 
-std::string AnsiFromWide(const std::wstring& text) {
+std::string AnsiFromUtf16(const std::wstring& text) {
   if (text.empty()) return {};
   const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                          nullptr, 0, nullptr, nullptr);

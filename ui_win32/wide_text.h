@@ -6,9 +6,9 @@
 
 namespace vornel {
 
-std::wstring WideFromUtf8(const std::string& text);
-std::wstring WideFromAnsi(const std::string& text);
-std::string AnsiFromWide(const std::wstring& text);
+std::wstring Utf16FromUtf8(const std::string& text);
+std::wstring Utf16FromAnsi(const std::string& text);
+std::string AnsiFromUtf16(const std::wstring& text);
 // The edit controls want CR LF between lines.
 std::wstring WithCrLf(const std::wstring& text);
 

@@ -24,14 +24,14 @@ void Type(HWND edit, const std::wstring& text) {
 
 bool Checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-std::string Ansi(const char* utf8) { return AnsiFromWide(Wide(utf8)); }
+std::string Ansi(const char* utf8) { return AnsiFromUtf16(Wide(utf8)); }
 
 // ops.txt is written by the window's destruction and read by its creation,
 // through the real settings store; the controls show and change it.
 TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
   NativeWindowUnderTest form;
   TempDir hot;
-  const std::wstring hotFolder = WideFromAnsi(hot.path()) + Wide("\\Папка 1");
+  const std::wstring hotFolder = Utf16FromAnsi(hot.path()) + Wide("\\Папка 1");
   {
     form.Open(CoreWindowActions());
     Type(form.Control("EditDirImg"), hotFolder);
@@ -46,7 +46,7 @@ TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
   }
   const std::string ops = ReadFile(form.programFolder() + "ops.txt");
   for (const std::string& line :
-       {"EditDirImg.Text=" + AnsiFromWide(hotFolder), std::string("EditPathSaveHtml.Text=C:\\Archive"),
+       {"EditDirImg.Text=" + AnsiFromUtf16(hotFolder), std::string("EditPathSaveHtml.Text=C:\\Archive"),
         std::string("CheckBoxDelImg.Checked=1"), std::string("CBoxSaveHtml.Checked=0"),
         std::string("CkBoxDivDir.Checked=1"), std::string("SpinEditMaxWait.Value=45"),
         std::string("EditUserName.Text=ocr")}) {
@@ -148,7 +148,7 @@ TEST(NativeFrontEnd, LogStatusLastTextAndPageShowWhatThePipelineSays) {
                   "<body><p>Первая строка</p><img src=\"file:///" + picture +
                   "\"><p>Вторая</p></body></html>");
   const std::wstring page = TextOf(form.Control("WebBrowser"));
-  EXPECT_NE(page.find(Wide("Первая строка")), std::wstring::npos) << AnsiFromWide(page);
+  EXPECT_NE(page.find(Wide("Первая строка")), std::wstring::npos) << AnsiFromUtf16(page);
   EXPECT_NE(page.find(Wide("Вторая")), std::wstring::npos);
   EXPECT_EQ(page.find(L"document.write"), std::wstring::npos);
 }
@@ -166,7 +166,7 @@ TEST(NativeFrontEnd, MessageBoxShowsTheTextUntilClosed) {
   });
   window.ShowMessage(Ansi("Невозможно создать каталог - C:\\Archive\\ab"));
   EXPECT_NE(seen.find(Wide("Невозможно создать каталог - C:\\Archive\\ab")), std::wstring::npos)
-      << AnsiFromWide(seen);
+      << AnsiFromUtf16(seen);
 }
 
 // The classic folder browser: its prompt, no button for new folders,
@@ -176,7 +176,7 @@ TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
   TempDir start;
-  const std::wstring startFolder = WideFromAnsi(start.path());
+  const std::wstring startFolder = Utf16FromAnsi(start.path());
   Type(form.Control("EditDirImg"), startFolder);
 
   struct Seen {
@@ -209,7 +209,7 @@ TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
     Repeating answer(100, answerWith(IDOK));
     SendMessageW(form.Control("ButtonGetDirImg"), BM_CLICK, 0, 0);
   }
-  EXPECT_NE(seen.texts.find(Wide(" Выбор каталога ")), std::wstring::npos) << AnsiFromWide(seen.texts);
+  EXPECT_NE(seen.texts.find(Wide(" Выбор каталога ")), std::wstring::npos) << AnsiFromUtf16(seen.texts);
   EXPECT_FALSE(seen.newFolderButton);
   EXPECT_TRUE(seen.ownerDisabled);
   const int width = seen.place.right - seen.place.left;

@@ -55,7 +55,7 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
-std::wstring Wide(const char* utf8) { return WideFromUtf8(utf8); }
+std::wstring Wide(const char* utf8) { return Utf16FromUtf8(utf8); }
 
 HWND OpenDialog() {
   HWND found = nullptr;

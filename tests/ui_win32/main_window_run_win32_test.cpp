@@ -1,0 +1,228 @@
+// Runs started from the native window with the real run modes on an empty
+// hot folder (every pass lists it and finds nothing): the start buttons and
+// tabs while a run is active, STOP, Exit and closing the window during a
+// run, the interactive start's message loop ending with the settings
+// saved, and the association buttons writing their batch files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <vector>
+
+#include "tests/ui_win32/window_test_support_win32.h"
+#include "association/association_commands.h"
+#include "ui_win32/core_actions.h"
+#include "ui_win32/wide_text.h"
+
+namespace vornel::test {
+namespace {
+
+// What the window looked like at one moment of a run.
+struct Sample {
+  bool running;
+  bool startOneEnabled;
+  bool startEnabled;
+  bool stopEnabled;
+  bool windowOpen;
+  LRESULT mainTab;
+  LRESULT docTab;
+};
+
+class NativeRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    form_.Open(CoreWindowActions());
+    SendMessageW(form_.Control("EditDirImg"), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(Utf16FromAnsi(hot_.path()).c_str()));
+  }
+
+  Sample Take() {
+    Win32MainWindow& window = form_.window();
+    return {window.CurrentRun().running,
+            IsWindowEnabled(form_.Control("ButtonStartOne")) != FALSE,
+            IsWindowEnabled(form_.Control("ButtonStart")) != FALSE,
+            IsWindowEnabled(form_.Control("ButtonStop")) != FALSE,
+            window.Handle() != nullptr,
+            SendMessageW(form_.Control("PageControlMain"), TCM_GETCURSEL, 0, 0),
+            SendMessageW(form_.Control("PageControlDoc"), TCM_GETCURSEL, 0, 0)};
+  }
+
+  // Samples the window every 20 ms while the run started by startButton
+  // dispatches messages, and does what the test asks at the given sample.
+  void RunSampling(const char* startButton, const std::function<void(int)>& atSample) {
+    Repeating sampler(20, [&] {
+      if (!form_.window().CurrentRun().running) return;
+      samples_.push_back(Take());
+      atSample(static_cast<int>(samples_.size()));
+    });
+    SendMessageW(form_.Control(startButton), BM_CLICK, 0, 0);
+  }
+
+  TempDir hot_;
+  NativeWindowUnderTest form_;
+  std::vector<Sample> samples_;
+};
+
+TEST_F(NativeRun, LoopDisablesTheStartButtonsShowsTheLastDocumentAndStopEndsIt) {
+  form_.window().ShowTab("PageControlDoc", 1);
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 5) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 5u);
+  for (const Sample& sample : samples_) {
+    EXPECT_TRUE(sample.running);
+    EXPECT_FALSE(sample.startOneEnabled);
+    EXPECT_FALSE(sample.startEnabled);
+    EXPECT_TRUE(sample.stopEnabled);
+    EXPECT_EQ(sample.mainTab, 1) << "the last document";
+    EXPECT_EQ(sample.docTab, 0) << "its \"Htm\" view";
+  }
+  const Sample after = Take();
+  EXPECT_FALSE(after.running);
+  EXPECT_TRUE(after.startOneEnabled);
+  EXPECT_TRUE(after.startEnabled);
+  EXPECT_TRUE(after.windowOpen);
+  // The visible sheet is the one the tab control shows.
+  EXPECT_TRUE(IsWindowVisible(form_.Control("TabSheetWebB")));
+  EXPECT_FALSE(IsWindowVisible(form_.Control("TabSheetControl")));
+}
+
+// A single pass over an empty folder is over in a moment: it has shown
+// the last document and given the start buttons back by itself.
+TEST_F(NativeRun, SingleRunGivesTheStartButtonsBackByItself) {
+  RunSampling("ButtonStartOne", [](int) {});
+  for (const Sample& sample : samples_) {
+    EXPECT_FALSE(sample.startOneEnabled);
+    EXPECT_FALSE(sample.startEnabled);
+  }
+  const Sample after = Take();
+  EXPECT_FALSE(after.running);
+  EXPECT_TRUE(after.startOneEnabled);
+  EXPECT_TRUE(after.startEnabled);
+  EXPECT_EQ(after.mainTab, 1);
+  EXPECT_FALSE(form_.window().CurrentRun().stopRequested);
+}
+
+// Exit during a run: the run is asked to stop and ends, and only then does
+// the window close.
+TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 3) SendMessageW(form_.Control("ButtonExit"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 3u);
+  EXPECT_TRUE(samples_[2].windowOpen) << "the window stays while the run ends";
+  EXPECT_TRUE(form_.window().CurrentRun().stopRequested);
+  EXPECT_FALSE(form_.window().CurrentRun().running);
+  EXPECT_EQ(form_.window().Handle(), nullptr) << "closed once the run was over";
+}
+
+// Closing from the frame during a run does not stop it: the window stays
+// until STOP ends the run, then closes.
+TEST_F(NativeRun, CloseDuringARunWaitsForTheRunsEnd) {
+  RunSampling("ButtonStart", [&](int sample) {
+    if (sample == 3) SendMessageW(form_.window().Handle(), WM_CLOSE, 0, 0);
+    if (sample == 10) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
+  });
+  ASSERT_GE(samples_.size(), 10u);
+  for (std::size_t i = 3; i < 10; ++i) {
+    EXPECT_TRUE(samples_[i].windowOpen) << i;
+    EXPECT_TRUE(samples_[i].running) << i;
+  }
+  EXPECT_EQ(form_.window().Handle(), nullptr);
+}
+
+// This thread's main window (tests running side by side have their own).
+HWND ThreadMainWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM found) -> BOOL {
+        if (ClassOf(window) == L"VornelMainWindow") *reinterpret_cast<HWND*>(found) = window;
+        return *reinterpret_cast<HWND*>(found) == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The interactive start: the message loop runs until the window is closed,
+// here by Exit during a run, and "ops.txt" is written on the way out.
+TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
+  TempDir programFolder;
+  TempDir currentDir;
+  ScopedCurrentDirectory inCurrentDir(currentDir.path());
+  const std::string folder = programFolder.path() + "\\";
+  TempDir hot;
+  WriteFile(folder + "ops.txt", "EditDirImg.Text=" + hot.path() + "\r\n");
+  int step = 0;
+  bool sawRun = false;
+  Repeating driver(50, [&] {
+    HWND window = ThreadMainWindow();
+    if (!window || step > 1) return;
+    auto find = [window](const wchar_t* text) {
+      struct Search {
+        const wchar_t* text;
+        HWND found;
+      } search{text, nullptr};
+      EnumChildWindows(
+          window,
+          [](HWND child, LPARAM data) -> BOOL {
+            auto& search = *reinterpret_cast<Search*>(data);
+            if (TextOf(child) == search.text) search.found = child;
+            return search.found == nullptr;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      return search.found;
+    };
+    if (step == 0) {
+      ++step;
+      SendMessageW(find(Wide("Запуск! (Start Hot Folder)").c_str()), BM_CLICK, 0, 0);
+    } else if (step == 1) {
+      ++step;
+      sawRun = !IsWindowEnabled(find(Wide("Запуск! (Start Hot Folder)").c_str()));
+      SendMessageW(find(Wide("Был рад Вам почочь! Выход-Exit  тут :)").c_str()), BM_CLICK, 0, 0);
+    }
+  });
+  EXPECT_EQ(RunMainWindow(folder, CoreWindowActions()), 0);
+  EXPECT_EQ(step, 2);
+  EXPECT_TRUE(sawRun);
+  const std::string ops = ReadFile(folder + "ops.txt");
+  EXPECT_NE(ops.find("EditDirImg.Text=" + hot.path() + "\r\n"), std::string::npos) << ops;
+  EXPECT_NE(ops.find("SpinEditMaxWait.Value=120\r\n"), std::string::npos) << ops;
+  EXPECT_EQ(ThreadMainWindow(), nullptr);
+}
+
+// Each association button runs its batch file through the real cmd.exe;
+// the files land in the current directory.
+TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
+  NativeWindowUnderTest form;
+  Win32MainWindow& window = form.Open(CoreWindowActions());
+  struct Button {
+    const char* control;
+    const char* batchFile;
+    const char* command;  // a word the batch file's line holds
+  };
+  const Button buttons[] = {
+      {"ButtonFTYPE", "mFTYPE.bat", "FTYPE HtmForVornel="},
+      {"ButtonSaveAss", "defASSOC.bat", "ASSOC .htm"},
+      {"ButtonAppAss", "mASSOC.bat", "ASSOC .htm=HtmForVornel"},
+      {"ButtonRestoreAss", "oASSOC.bat", "ASSOC"},
+      {"ButtonASSOCHtm", "dASSOC.bat", "ASSOC .htm=htmlfile"},
+  };
+  for (const Button& button : buttons) {
+    SCOPED_TRACE(button.control);
+    SendMessageW(form.Control(button.control), BM_CLICK, 0, 0);
+    const std::string path = form.currentDir() / button.batchFile;
+    ASSERT_TRUE(Exists(path));
+    EXPECT_NE(ReadFile(path).find(button.command), std::string::npos) << ReadFile(path);
+  }
+  // (2) kept the association that (4) put back.
+  EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
+  // ".htm" goes back to the system's type whatever happened.
+  StateFrontEnd reset;
+  ResetHtmAssociation(reset);
+}
+
+}  // namespace
+}  // namespace vornel::test
