@@ -10,8 +10,15 @@ WindowActions CoreWindowActions() {
   WindowActions actions;
   actions.loadSettings = SettingsLoadFrom;
   actions.saveSettings = SettingsSaveTo;
-  actions.runOnce = RunOnce;
-  actions.runLoop = RunLoop;
+  // Each run starts the real engine in the program's workspace.
+  actions.runOnce = [](FrontEnd& frontEnd) {
+    HiddenEngineRunner engine;
+    RunOnce(frontEnd, ProgramWorkspace(), engine);
+  };
+  actions.runLoop = [](FrontEnd& frontEnd) {
+    HiddenEngineRunner engine;
+    RunLoop(frontEnd, ProgramWorkspace(), engine);
+  };
   actions.requestStop = RequestStop;
   actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd); };
   actions.saveAssociation = SaveHtmAssociation;
