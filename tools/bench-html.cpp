@@ -26,6 +26,7 @@
 #include "files/text_files.h"
 #include "html/document.h"
 #include "html/to_text.h"
+#include "platform/run_command.h"
 
 namespace {
 
@@ -104,7 +105,19 @@ double DeepSeconds(const std::string& page, bool limited) {
   return Seconds(Clock::now() - start);
 }
 
-bool HaveChromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
+// Runs a command line with /bin/sh, its output passed through, up to a limit;
+// the exit code, or -1 when it could not start or was killed at the limit.
+int RunShell(const std::string& commandLine, unsigned limitMs) {
+  vornel::CommandOptions options;
+  options.limitMs = limitMs;
+  options.passOutputThrough = true;
+  vornel::CommandResult result;
+  std::string error;
+  if (!vornel::RunCommand({"/bin/sh", "-c", commandLine}, options, result, error)) return -1;
+  return result.timedOut ? -1 : result.exitCode;
+}
+
+bool HaveChromium() { return RunShell("command -v chromium >/dev/null 2>&1", 10000) == 0; }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -142,7 +155,7 @@ double ChromiumSeconds(const std::string& work, const std::vector<std::string>& 
       "--user-data-dir='" + work + "/profile' --allow-file-access-from-files "
       "--dump-dom 'file://" + wrapperPath + "' > '" + dom + "' 2>/dev/null";
   const auto start = Clock::now();
-  const int status = std::system(command.c_str());
+  const int status = RunShell(command, 600000);
   runSeconds = Seconds(Clock::now() - start);
   // The script's own text holds the words too; the result is in the <pre>.
   const std::string result = ReadBytes(dom);
