@@ -75,6 +75,7 @@ vornel_windows_test(process
 
 vornel_windows_test(settings
   tests/settings/password_protection_test.cpp
+  tests/settings/settings_store_test.cpp
   tests/settings/settings_win32_test.cpp
   tests/settings/settings_defaults_test.cpp)
 

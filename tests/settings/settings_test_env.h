@@ -27,17 +27,6 @@ inline int ModeOf(const std::string& path) {
   return static_cast<int>(info.st_mode & 07777);
 }
 
-// Names in a folder, sorted.
-inline std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A forked copy of the test process that runs one function and hands back
 // what it returns, so that a test can crash it or limit it without harm to
 // itself. Waits are bounded: a child that takes too long is killed.

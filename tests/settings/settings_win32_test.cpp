@@ -17,19 +17,9 @@
 namespace vornel {
 namespace {
 
+using test::NamesIn;
 using test::ReadFile;
 using test::TempDir;
-
-// Names in a folder, "." and ".." left out, sorted.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<DirEntry> entries;
-  std::vector<std::string> names;
-  if (!ListDirectory(folder, entries)) return names;
-  for (const auto& entry : entries)
-    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(DataProtection, OpensWhatItSealedAndRefusesEveryChangedByte) {
   const std::string key = NewSealKey().value();

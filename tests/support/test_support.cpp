@@ -2,6 +2,7 @@
 
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,14 @@ ScopedEnv::ScopedEnv(const std::string& name, std::optional<std::string> value) 
 }
 
 ScopedEnv::~ScopedEnv() { SetEnv(name_, old_); }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& folder) : old_(fs::current_path()) {
   fs::current_path(folder);

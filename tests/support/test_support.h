@@ -41,6 +41,8 @@ std::string InstallPrograms(const std::string& folder, const std::vector<std::st
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// Names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 // How long RunProgram lets a program run by default: far beyond what any of
 // them needs, so that only a hung program reaches it.
