@@ -86,6 +86,7 @@ target_link_libraries(vornel_html PRIVATE vornel_core)
 add_library(vornel_ui_win32 STATIC
   window_layout/help_text.cpp
   window_layout/main_window_layout.cpp
+  window_layout/readable_colors.cpp
   ui_win32/core_actions.cpp
   ui_win32/folder_picker.cpp
   ui_win32/main_window.cpp

@@ -14,12 +14,25 @@
 #include "ui_win32/folder_picker.h"
 #include "ui_win32/wide_text.h"
 #include "ui_win32/window_classes.h"
+#include "window_layout/readable_colors.h"
 
 namespace vornel {
 namespace {
 
 constexpr const wchar_t* kMessageTitle = L"Vornel";
 constexpr COLORREF kAqua = RGB(0x00, 0xFF, 0xFF);
+// The least contrast of text on its background that reads well for most eyes.
+constexpr double kReadableContrast = 4.5;
+
+// The colour of active window captions, darkened where needed until the
+// aqua help text on it reads well.
+COLORREF HelpBackground() {
+  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
+  const Rgb ground = DarkenedForContrast(
+      {GetRValue(caption), GetGValue(caption), GetBValue(caption)},
+      {GetRValue(kAqua), GetGValue(kAqua), GetBValue(kAqua)}, kReadableContrast);
+  return RGB(ground.red, ground.green, ground.blue);
+}
 
 // The settings each control shows and edits.
 struct TextBinding {
@@ -80,8 +93,7 @@ Win32MainWindow::Win32MainWindow(const std::string& programFolder, WindowActions
     : programFolder_(programFolder), actions_(std::move(actions)) {
   RegisterWindowClasses(WindowProc);
   BuildLayout();
-  const COLORREF caption = GetSysColor(COLOR_ACTIVECAPTION);
-  helpBrush_ = Brush(CreateSolidBrush(caption));
+  helpBrush_ = Brush(CreateSolidBrush(HelpBackground()));
   FormCreate();
 }
 
@@ -252,7 +264,7 @@ LRESULT Win32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       if (reinterpret_cast<HWND>(lParam) == Control("MemoHelp")) {
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, kAqua);
-        SetBkColor(dc, GetSysColor(COLOR_ACTIVECAPTION));
+        SetBkColor(dc, HelpBackground());
         return reinterpret_cast<LRESULT>(helpBrush_.get());
       }
       break;

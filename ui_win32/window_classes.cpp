@@ -32,6 +32,14 @@ LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM
   if (IsNotification(message)) {
     return SendMessageW(GetAncestor(window, GA_ROOT), message, wParam, lParam);
   }
+  // A group box draws only its frame and caption: the ground inside it,
+  // which its parent leaves to it, is painted here.
+  if (message == WM_ERASEBKGND) {
+    RECT area{};
+    GetClientRect(window, &area);
+    FillRect(reinterpret_cast<HDC>(wParam), &area, GetSysColorBrush(COLOR_BTNFACE));
+    return TRUE;
+  }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 

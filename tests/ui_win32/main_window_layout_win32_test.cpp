@@ -15,6 +15,7 @@
 #include "settings/run_state.h"
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "window_layout/main_window_layout.h"
+#include "window_layout/readable_colors.h"
 
 namespace vornel::test {
 namespace {
@@ -320,6 +321,19 @@ TEST_F(NativeLayout, ControlsAreSetUpForTheirUse) {
   EXPECT_EQ(PixelHeightOf(form_.window().FontOf("MemoHelp")), 15);
   EXPECT_EQ(PixelHeightOf(form_.window().FontOf("ButtonExit")), 19);
   EXPECT_EQ(FaceOf(form_.window().FontOf("ButtonExit")), L"Tahoma");
+
+  // Aqua on the colour of active captions, darkened until it reads well
+  // (a contrast of at least 4.5:1), as the window draws the help.
+  HDC dc = CreateCompatibleDC(nullptr);
+  SendMessageW(form_.window().Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(Control("MemoHelp")));
+  const COLORREF text = GetTextColor(dc);
+  const COLORREF ground = GetBkColor(dc);
+  DeleteDC(dc);
+  EXPECT_EQ(text, RGB(0, 255, 255));
+  EXPECT_GE(ContrastRatio({GetRValue(text), GetGValue(text), GetBValue(text)},
+                          {GetRValue(ground), GetGValue(ground), GetBValue(ground)}),
+            4.5);
 
   // The help covers purpose, how it works, set-up, the account and the
   // hand-off, with the commands Windows uses.
