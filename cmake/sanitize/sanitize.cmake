@@ -20,4 +20,21 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORNEL_LSAN_SUP
 configure_file(${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp.in
   ${CMAKE_BINARY_DIR}/sanitizer_defaults.cpp @ONLY)
 add_library(vornel_sanitizer_defaults OBJECT ${CMAKE_BINARY_DIR}/sanitizer_defaults.cpp)
-link_libraries(vornel_sanitizer_defaults)
+
+# Links the settings into every executable defined in dir and below; called
+# once all targets exist. Only executables: the sanitizer runtime takes these
+# functions from the program itself, and a library holding them as well
+# would define them twice where one library is built into another.
+function(vornel_sanitize_executables dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_link_libraries(${target} PRIVATE vornel_sanitizer_defaults)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    vornel_sanitize_executables(${subdirectory})
+  endforeach()
+endfunction()
