@@ -1,23 +1,24 @@
 #include "ui_win32/core_actions.h"
 
 #include "association/association_commands.h"
+#include "pipeline/engine_runner.h"
 #include "pipeline/hot_folder.h"
 #include "settings/settings_store.h"
 
 namespace vornel {
 
-WindowActions CoreWindowActions() {
+WindowActions CoreWindowActions(Workspace workspace) {
   WindowActions actions;
   actions.loadSettings = SettingsLoadFrom;
   actions.saveSettings = SettingsSaveTo;
-  // Each run starts the real engine in the program's workspace.
-  actions.runOnce = [](FrontEnd& frontEnd) {
+  // Each run starts the real engine in the given workspace.
+  actions.runOnce = [workspace](FrontEnd& frontEnd) {
     HiddenEngineRunner engine;
-    RunOnce(frontEnd, ProgramWorkspace(), engine);
+    RunOnce(frontEnd, workspace, engine);
   };
-  actions.runLoop = [](FrontEnd& frontEnd) {
+  actions.runLoop = [workspace](FrontEnd& frontEnd) {
     HiddenEngineRunner engine;
-    RunLoop(frontEnd, ProgramWorkspace(), engine);
+    RunLoop(frontEnd, workspace, engine);
   };
   actions.requestStop = RequestStop;
   actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd); };

@@ -2,10 +2,13 @@
 // The native window's actions bound to the core: the settings store, the
 // run modes and the association commands.
 
+#include "pipeline/workspace.h"
 #include "ui_win32/window_actions.h"
 
 namespace vornel {
 
-WindowActions CoreWindowActions();
+// Runs hand over pages through the workspace's files and run the real
+// engine hidden.
+WindowActions CoreWindowActions(Workspace workspace = ProgramWorkspace());
 
 }  // namespace vornel

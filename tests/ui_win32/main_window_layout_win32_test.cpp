@@ -266,7 +266,8 @@ TEST_F(NativeLayout, ControlsFollowTheWindowWhenItIsResized) {
       {"GroupBoxLog", 0, 0, 1, 1},      {"MLog", 0, 0, 1, 1},
       {"ButtonExit", 1, 1, 0, 0},       {"MemoHelp", 0, 0, 1, 1},
   };
-  for (const SIZE change : {SIZE{150, 90}, SIZE{-40, -30}}) {
+  // Small enough in height for a 1024 x 768 screen, which limits a window.
+  for (const SIZE change : {SIZE{150, 40}, SIZE{-40, -30}}) {
     SizeSheetsTo({720, 635});
     std::vector<RECT> before;
     for (const Follow& row : rows) before.push_back(PlaceInParent(Control(row.name)));
@@ -443,7 +444,7 @@ TEST_F(NativeLayout, EveryCaptionIsWholeAtTheDefaultSizeAndWhenTheWindowGrows) {
   EXPECT_EQ(ClientSize(form_.window().Handle()).cx, 728);
   const auto atDefault = CutCaptions(form_);
   EXPECT_TRUE(atDefault.empty()) << Joined(atDefault);
-  SizeSheetsTo({920, 755});
+  SizeSheetsTo({920, 675});
   const auto grown = CutCaptions(form_);
   EXPECT_TRUE(grown.empty()) << Joined(grown);
 }

@@ -33,7 +33,8 @@ struct Sample {
 class NativeRun : public testing::Test {
  protected:
   void SetUp() override {
-    form_.Open(CoreWindowActions());
+    // A workspace of its own: tests side by side do not share a run lock.
+    form_.Open(CoreWindowActions(WorkspaceIn(form_.programFolder())));
     SendMessageW(form_.Control("EditDirImg"), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(Utf16FromAnsi(hot_.path()).c_str()));
   }
@@ -184,7 +185,7 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
       SendMessageW(find(Wide("Был рад Вам почочь! Выход-Exit  тут :)").c_str()), BM_CLICK, 0, 0);
     }
   });
-  EXPECT_EQ(RunMainWindow(folder, CoreWindowActions()), 0);
+  EXPECT_EQ(RunMainWindow(folder, CoreWindowActions(WorkspaceIn(folder))), 0);
   EXPECT_EQ(step, 2);
   EXPECT_TRUE(sawRun);
   const std::string ops = ReadFile(folder + "ops.txt");
