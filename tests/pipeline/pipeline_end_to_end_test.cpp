@@ -35,6 +35,24 @@ using test::WriteFile;
 
 namespace fs = std::filesystem;
 
+// True once a vornel-watch of the copy under testRoot has put a watch on a
+// folder: files made after that reach it as notices, not only through its
+// first listing.
+bool WatcherIsWatching(const fs::path& testRoot) {
+  std::error_code error;
+  const std::string root = fs::canonical(testRoot, error).string() + "/";
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
+    if (error || fs::path(exe).filename() != "vornel-watch" || exe.rfind(root, 0) != 0) continue;
+    for (const auto& descriptor : fs::directory_iterator(process.path() / "fd", error)) {
+      if (fs::read_symlink(descriptor.path(), error).string() != "anon_inode:inotify") continue;
+      const std::string info = ReadFile(process.path() / "fdinfo" / descriptor.path().filename());
+      if (info.find("inotify wd:") != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
 struct Settings {
   std::string hotFolder;
   std::string command;
@@ -676,7 +694,7 @@ TEST_F(PipelineEndToEnd, ImagesWithAFinishedWriterAreTakenAtOnceOthersAfterTheSe
   const std::string written = hot + "/written.png";
   bool arrived = false;
   const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
-    if (!arrived) {
+    if (!arrived && WatcherIsWatching(root.path())) {
       WriteFile(root / "moved.jpg", "moved\n");
       fs::rename(root / "moved.jpg", moved);
       WriteFile(written, "written\n");
