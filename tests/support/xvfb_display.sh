@@ -7,6 +7,9 @@
 #                                        runs COMMAND with DISPLAY set to it
 #                                        (without DISPLAY when none runs, as
 #                                        when the tests are only listed)
+# A display that the caller marked as shared (a file "shared" in the state
+# folder) is kept by start and stop: ./test starts one before Wine's server,
+# so that Wine's desktop process, started once for the whole suite, has it.
 set -euo pipefail
 action="${1:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
 state="${2:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
@@ -25,6 +28,10 @@ stop() {
 case "$action" in
   start)
     mkdir -p "$state"
+    if [ -f "$state/shared" ] && [ -s "$state/display" ] && kill -0 "$(cat "$state/pid")" 2>/dev/null; then
+      echo "Xvfb on $(cat "$state/display") (shared)"
+      exit 0
+    fi
     stop
     # Xvfb picks a free display number and writes it to the file given as
     # -displayfd. Its output goes to a file so that it holds none of
@@ -48,7 +55,7 @@ case "$action" in
     exit 1
     ;;
   stop)
-    stop
+    [ -f "$state/shared" ] || stop
     ;;
   run)
     if [ -s "$state/display" ]; then
