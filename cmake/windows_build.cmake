@@ -45,10 +45,12 @@ add_library(vornel_core STATIC
   platform/open_document_win32.cpp
   platform/paths_win32.cpp
   platform/program_start_win32.cpp
+  platform/process.cpp
   platform/process_win32.cpp
   platform/run_lock_win32.cpp
   platform/shell_win32.cpp
   platform/user_config_win32.cpp
+  platform/working_folder.cpp
   platform/working_folder_win32.cpp
   files/ascii.cpp
   files/command_line.cpp

@@ -20,6 +20,10 @@
 
 namespace vornel {
 
+// False with a reason for a command line that no system should start: empty,
+// only blanks, or holding a zero byte.
+bool CommandLineCanStart(const std::string& commandLine, std::string& error);
+
 enum class WaitResult { Ended, TimedOut, Failed };
 
 class ChildProcess {

@@ -23,13 +23,6 @@ namespace {
 constexpr const char* kUserPath = "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games";
 constexpr const char* kRootPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 
-bool IsBlank(const std::string& text) {
-  for (char c : text) {
-    if (c != ' ' && c != '\t') return false;
-  }
-  return true;
-}
-
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -143,14 +136,7 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
     error = "a process was already started";
     return false;
   }
-  if (IsBlank(commandLine)) {
-    error = "the command line is empty";
-    return false;
-  }
-  if (commandLine.find('\0') != std::string::npos) {
-    error = "the command line holds a zero byte";
-    return false;
-  }
+  if (!CommandLineCanStart(commandLine, error)) return false;
 
   LaunchPlan plan;
   plan.program = "/bin/sh";

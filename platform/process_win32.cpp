@@ -14,13 +14,6 @@ namespace {
 // The exit code a process gets when it is terminated at its limit.
 constexpr UINT kTerminatedExitCode = 4;
 
-bool IsBlank(const std::string& text) {
-  for (char c : text) {
-    if (c != ' ' && c != '\t') return false;
-  }
-  return true;
-}
-
 // The job of every child we started, by the child's process id: the child and
 // everything it starts belong to it, so the whole of it can be ended later,
 // also after the ChildProcess is gone (an engine the batch left running).
@@ -129,14 +122,7 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
     error = "a process was already started";
     return false;
   }
-  if (IsBlank(commandLine)) {
-    error = "the command line is empty";
-    return false;
-  }
-  if (commandLine.find('\0') != std::string::npos) {
-    error = "the command line holds a zero byte";
-    return false;
-  }
+  if (!CommandLineCanStart(commandLine, error)) return false;
 
   // Started suspended, so that it is in its job before it can start anything.
   const DWORD flags = CREATE_SUSPENDED;

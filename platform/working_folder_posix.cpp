@@ -10,16 +10,6 @@
 
 namespace vornel {
 
-bool WorkingInUserFolder() {
-  static const bool inUserFolder = !FolderWritable(ProgramFolder());
-  return inUserFolder;
-}
-
-std::string WorkingFolder() {
-  static const std::string folder = WorkingInUserFolder() ? UserStateFolder() : ProgramFolder();
-  return folder;
-}
-
 bool EnterWorkingFolder(std::string& error) {
   if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
   if (chdir(WorkingFolder().c_str()) != 0) {

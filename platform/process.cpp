@@ -1,0 +1,17 @@
+#include "platform/process.h"
+
+namespace vornel {
+
+bool CommandLineCanStart(const std::string& commandLine, std::string& error) {
+  if (commandLine.find_first_not_of(" \t") == std::string::npos) {
+    error = "the command line is empty";
+    return false;
+  }
+  if (commandLine.find('\0') != std::string::npos) {
+    error = "the command line holds a zero byte";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vornel
