@@ -102,4 +102,6 @@ gtest_discover_tests(test_ui_win32
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   DISCOVERY_MODE PRE_TEST
   DISCOVERY_TIMEOUT 120
-  PROPERTIES FIXTURES_REQUIRED x_display)
+  # The association buttons change Wine's ".htm" association, which the
+  # association and pipeline tests use too.
+  PROPERTIES FIXTURES_REQUIRED x_display RESOURCE_LOCK wine_htm_association)

@@ -197,6 +197,10 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
 // Each association button runs its batch file through the real cmd.exe;
 // the files land in the current directory.
 TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
+  // ".htm" starts with the system's type, as on a Windows that opens pages,
+  // whatever an earlier test or a fresh Wine prefix left.
+  StateFrontEnd before;
+  ResetHtmAssociation(before);
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open(CoreWindowActions());
   struct Button {
