@@ -9,6 +9,11 @@ endif()
 
 add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
+# The sanitizer's dlopen stands between the core and the window library it
+# loads, so the core's run path ($ORIGIN) is not searched; an old-style run
+# path on the programs is searched for every load in the process, and finds
+# the window library beside a copied program too.
+add_link_options(-Wl,--disable-new-dtags)
 
 # The sanitizers' settings and the leak suppressions are compiled into every
 # program rather than passed in the environment: tests start our programs
