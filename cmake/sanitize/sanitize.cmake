@@ -14,6 +14,10 @@ add_link_options(-fsanitize=address,undefined)
 # path on the programs is searched for every load in the process, and finds
 # the window library beside a copied program too.
 add_link_options(-Wl,--disable-new-dtags)
+# The sanitizer's crypt_r stands in for libcrypt's and finds the real one only
+# when libcrypt is loaded with the program; PAM's password module loads it
+# later, and a logon then called a null function. Loaded from the start.
+add_link_options(-Wl,--push-state,--no-as-needed -lcrypt -Wl,--pop-state)
 
 # The sanitizers' settings and the leak suppressions are compiled into every
 # program rather than passed in the environment: tests start our programs
