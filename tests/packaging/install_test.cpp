@@ -79,7 +79,10 @@ TEST_F(InstallTree, ProgramsLibrariesLauncherServiceAndManualPagesAndNothingElse
     SCOPED_TRACE(c.file);
     std::string dynamic;
     ASSERT_EQ(RunLimited({"readelf", "-d", prefix + "/" + c.file}, &dynamic, 60), 0) << dynamic;
-    EXPECT_NE(dynamic.find("Library runpath: [" + c.runPath + "]"), std::string::npos) << dynamic;
+    // A run path of either kind: the sanitizer build writes the old kind.
+    const bool found = dynamic.find("Library runpath: [" + c.runPath + "]") != std::string::npos ||
+                       dynamic.find("Library rpath: [" + c.runPath + "]") != std::string::npos;
+    EXPECT_TRUE(found) << dynamic;
   }
 }
 
