@@ -14,4 +14,13 @@ bool CommandLineCanStart(const std::string& commandLine, std::string& error) {
   return true;
 }
 
+bool ChildProcess::Start(const std::string& commandLine, std::string& error) {
+  return Launch(nullptr, commandLine, error);
+}
+
+bool ChildProcess::StartAs(const LoginAccount& account, const std::string& commandLine,
+                           std::string& error) {
+  return Launch(&account, commandLine, error);
+}
+
 }  // namespace vornel

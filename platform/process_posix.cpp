@@ -121,15 +121,6 @@ std::optional<int> ChildProcess::ExitStatus() const {
   return running_ ? running_->child.ExitStatus() : std::nullopt;
 }
 
-bool ChildProcess::Start(const std::string& commandLine, std::string& error) {
-  return Launch(nullptr, commandLine, error);
-}
-
-bool ChildProcess::StartAs(const LoginAccount& account, const std::string& commandLine,
-                           std::string& error) {
-  return Launch(&account, commandLine, error);
-}
-
 bool ChildProcess::Launch(const LoginAccount* account, const std::string& commandLine,
                           std::string& error) {
   if (running_) {

@@ -23,20 +23,12 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class InstalledCopy : public ::testing::Test {
  protected:
   InstalledCopy() : user(root.path()) {
     program = test::InstallPrograms(root / "program",
                                     {"ASSOC", "FTYPE", "Vornel", "vornel-test-engine", "vornel-watch"});
-    programFiles = FilesIn(program);
+    programFiles = test::NamesIn(program);
     user.CannotWriteInto(program);
     for (const auto& folder : {home, config, data, engineTemp, elsewhere}) user.OwnFolder(folder);
     environment = {"HOME=" + home, "XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data,
@@ -89,7 +81,7 @@ TEST_F(InstalledCopy, RelayWritesTheHandOffIntoTheUsersWorkingFolder) {
   fs::remove_all(working);
   EXPECT_EQ(Run({program + "Vornel", page}), 0);
   EXPECT_FALSE(Exists(working));
-  EXPECT_EQ(FilesIn(program), programFiles);
+  EXPECT_EQ(test::NamesIn(program), programFiles);
 }
 
 TEST_F(InstalledCopy, RunnerCreatesThePrivateWorkingFolderAndMeetsTheRelayThere) {
@@ -119,7 +111,7 @@ TEST_F(InstalledCopy, RunnerCreatesThePrivateWorkingFolderAndMeetsTheRelayThere)
       << output;
   EXPECT_TRUE(Exists(working + "FRCMD.bat"));
   EXPECT_FALSE(Exists(working + "Flag.txt"));
-  EXPECT_EQ(FilesIn(program), programFiles);
+  EXPECT_EQ(test::NamesIn(program), programFiles);
 }
 
 TEST_F(InstalledCopy, WindowWorksInTheUsersWorkingFolder) {
@@ -132,7 +124,7 @@ TEST_F(InstalledCopy, WindowWorksInTheUsersWorkingFolder) {
   struct stat info {};
   ASSERT_EQ(stat((root / "state/vornel").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
-  EXPECT_EQ(FilesIn(program), programFiles);
+  EXPECT_EQ(test::NamesIn(program), programFiles);
 }
 
 }  // namespace

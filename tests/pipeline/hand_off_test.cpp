@@ -45,14 +45,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class PipelineHandOff : public ::testing::Test {
  protected:
   PipelineHandOff() {
@@ -137,7 +129,7 @@ TEST_F(PipelineHandOff, ImagesInTextOut) {
         // The archive folder holds the page, its pictures and its text.
         const std::string folder =
             frontEnd.CurrentSettings().archiveFolder + "/" + fs::path(image).stem().string();
-        const auto files = FilesIn(folder);
+        const auto files = test::NamesIn(folder);
         ASSERT_EQ(files.size(), 4u) << folder;
         EXPECT_EQ(fs::path(files[0]).extension(), ".htm");
         EXPECT_EQ(files[1], files[0] + ".txt");
@@ -151,7 +143,7 @@ TEST_F(PipelineHandOff, ImagesInTextOut) {
     EXPECT_EQ(LogStartingWith(" Удалил ").size(), 3u);
     EXPECT_EQ(LogStartingWith("  Удалил ").size(), 6u);
     EXPECT_EQ(LogStartingWith(" Copy  ").size(), c.archive ? 3u : 0u);
-    EXPECT_TRUE(FilesIn(pages).empty());
+    EXPECT_TRUE(test::NamesIn(pages).empty());
     EXPECT_FALSE(Exists(workspace.handOffFile));
   }
 }
@@ -197,7 +189,7 @@ TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
     EXPECT_FALSE(Exists(hot + "/a.txt"));
     EXPECT_TRUE(Exists(image));
     // The page it wrote stays for a later look.
-    EXPECT_EQ(FilesIn(pages).size(), 1u);
+    EXPECT_EQ(test::NamesIn(pages).size(), 1u);
     fs::remove_all(pages);
     fs::create_directories(pages);
   }
@@ -245,7 +237,7 @@ TEST_F(PipelineHandOff, LateHandOffIsNotTakenForTheNextImage) {
   const std::string text = ReadFile(hot + "/b.txt");
   EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text;
   EXPECT_FALSE(Exists(hot + "/a.txt"));
-  EXPECT_EQ(FilesIn(pages), std::vector<std::string>{"FR1.htm"});
+  EXPECT_EQ(test::NamesIn(pages), std::vector<std::string>{"FR1.htm"});
   EXPECT_EQ(LogStartingWith("обработан файл "),
             (std::vector<std::string>{"обработан файл " + a, "обработан файл " + b}));
   const auto errors = LogStartingWith("Ошибка , страница ");
@@ -267,7 +259,7 @@ TEST_F(PipelineHandOff, PageHandedOverTwiceIsTakenOnce) {
   EXPECT_EQ(ReadFile(hot + "/b.txt").find("alpha"), std::string::npos);
   EXPECT_EQ(LogStartingWith("Ошибка"),
             (std::vector<std::string>{"Ошибка , страница " + pages + "/FR1.htm не найдена, жду страницу для " + b}));
-  EXPECT_TRUE(FilesIn(pages).empty());
+  EXPECT_TRUE(test::NamesIn(pages).empty());
 }
 
 // Pages that reach the hand-off but cannot be this image's result: a user's
@@ -365,7 +357,7 @@ TEST_F(PipelineHandOff, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
   const std::string folder = settings.archiveFolder + "/ab/ab123";
 
   Once();
-  const auto files = FilesIn(folder);
+  const auto files = test::NamesIn(folder);
   ASSERT_EQ(files.size(), 2u) << Joined();  // the page and its text
   const std::string archivedText = folder + "/" + files[1];
   WriteFile(archivedText, "kept");
@@ -377,10 +369,10 @@ TEST_F(PipelineHandOff, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
   EXPECT_EQ(LogStartingWith("  Страница уже ранее"),
             (std::vector<std::string>{
                 "  Страница уже ранее была распознана не будет сохранена, т.к. существует " + folder}));
-  EXPECT_EQ(FilesIn(folder), files);
+  EXPECT_EQ(test::NamesIn(folder), files);
   EXPECT_EQ(ReadFile(archivedText), "kept");
   EXPECT_NE(ReadFile(hot + "/ab123.txt").find("alpha"), std::string::npos);
-  EXPECT_TRUE(FilesIn(pages).empty());
+  EXPECT_TRUE(test::NamesIn(pages).empty());
 }
 
 // With the fake clock the retrying helpers' 21 attempts cost no time.
@@ -415,7 +407,7 @@ TEST_F(PipelineHandOff, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
     // The image stays in both cases: no text, or it could not be deleted.
     EXPECT_TRUE(Exists(a));
     // Without a text the page and its picture stay for a later look.
-    EXPECT_EQ(FilesIn(pages).size(), c.engineFilesStay ? 2u : 0u);
+    EXPECT_EQ(test::NamesIn(pages).size(), c.engineFilesStay ? 2u : 0u);
   }
 }
 
@@ -436,7 +428,7 @@ TEST_F(PipelineHandOff, ImageIsKeptWhenItsPageGaveNothing) {
   const auto error = std::find(Log().begin(), Log().end(), "Ошибка , страница не дала текста для " + a);
   ASSERT_NE(error, Log().end());
   EXPECT_EQ(*std::next(error), "обработан файл " + a);
-  EXPECT_TRUE(FilesIn(pages).empty());
+  EXPECT_TRUE(test::NamesIn(pages).empty());
 }
 
 }  // namespace

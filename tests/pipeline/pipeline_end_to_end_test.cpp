@@ -84,14 +84,6 @@ std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines
   return found;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class PipelineEndToEnd : public ::testing::Test {
  protected:
   PipelineEndToEnd() {
@@ -227,7 +219,7 @@ TEST_F(PipelineEndToEnd, ImagesInTextOut) {
       if (c.archive) {
         // The archive folder holds the page, its pictures and its text.
         const std::string folder = settings.archiveFolder + "/" + fs::path(image).stem().string();
-        const auto files = FilesIn(folder);
+        const auto files = test::NamesIn(folder);
         ASSERT_EQ(files.size(), 4u) << folder;
         EXPECT_EQ(fs::path(files[0]).extension(), ".htm");
         EXPECT_EQ(files[1], files[0] + ".txt");
@@ -241,7 +233,7 @@ TEST_F(PipelineEndToEnd, ImagesInTextOut) {
     EXPECT_EQ(LinesStartingWith(log, " Удалил ").size(), 3u);
     EXPECT_EQ(LinesStartingWith(log, "  Удалил ").size(), 6u);
     EXPECT_EQ(LinesStartingWith(log, " Copy  ").size(), c.archive ? 3u : 0u);
-    EXPECT_TRUE(FilesIn(engineTemp).empty());
+    EXPECT_TRUE(test::NamesIn(engineTemp).empty());
     EXPECT_FALSE(Exists(program + "Flag.txt"));
   }
 }
@@ -335,7 +327,7 @@ TEST_F(PipelineEndToEnd, NamesReachTheEngineIntactAndRunNothing) {
   }
   EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл ").size(), names.size());
   for (const auto& folder : {program, hot + "/", root.path() + "/", engineTemp + "/", home + "/"}) {
-    for (const auto& file : FilesIn(folder)) {
+    for (const auto& file : test::NamesIn(folder)) {
       // The images' own names hold "pwned" further in; a command would make
       // a file that starts with it.
       EXPECT_FALSE(StartsWith(file, "pwned")) << folder << file;
