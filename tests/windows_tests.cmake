@@ -93,7 +93,9 @@ add_executable(test_ui_win32
   tests/ui_win32/main_window_binding_win32_test.cpp
   tests/ui_win32/main_window_layout_win32_test.cpp
   tests/ui_win32/main_window_run_win32_test.cpp
+  tests/ui_win32/start_error_win32_test.cpp
   tests/ui_win32/window_test_support_win32.cpp)
+add_dependencies(test_ui_win32 Vornel)
 target_link_libraries(test_ui_win32 PRIVATE vornel_ui_win32 vornel_test_support gtest_main)
 target_compile_definitions(test_ui_win32 PRIVATE UNICODE _UNICODE)
 set_target_properties(test_ui_win32 PROPERTIES CROSSCOMPILING_EMULATOR
