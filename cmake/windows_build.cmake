@@ -130,4 +130,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
   ${VORNEL_WINE})
 
 enable_testing()
+include(packaging/windows/package.cmake)
+
 include(tests/windows_tests.cmake)

@@ -93,7 +93,9 @@ add_executable(test_ui_win32
   tests/ui_win32/main_window_binding_win32_test.cpp
   tests/ui_win32/main_window_layout_win32_test.cpp
   tests/ui_win32/main_window_run_win32_test.cpp
+  tests/ui_win32/start_error_win32_test.cpp
   tests/ui_win32/window_test_support_win32.cpp)
+add_dependencies(test_ui_win32 Vornel)
 target_link_libraries(test_ui_win32 PRIVATE vornel_ui_win32 vornel_test_support gtest_main)
 target_compile_definitions(test_ui_win32 PRIVATE UNICODE _UNICODE)
 set_target_properties(test_ui_win32 PROPERTIES CROSSCOMPILING_EMULATOR
@@ -105,3 +107,25 @@ gtest_discover_tests(test_ui_win32
   # The association buttons change Wine's ".htm" association, which the
   # association and pipeline tests use too.
   PROPERTIES FIXTURES_REQUIRED x_display RESOURCE_LOCK wine_htm_association)
+
+# What a Windows user gets: the installer and the zip (packaging/windows/),
+# made by CPack, tried in a fresh Wine prefix of their own. The installer is
+# made and tried only where makensis is there.
+set(VORNEL_PACKAGE_TEST ${CMAKE_SOURCE_DIR}/tests/packaging/windows_package_test.sh)
+add_test(NAME windows_package COMMAND cpack WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_create COMMAND ${VORNEL_PACKAGE_TEST} prefix-create ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_remove COMMAND ${VORNEL_PACKAGE_TEST} prefix-remove ${CMAKE_BINARY_DIR})
+set_tests_properties(windows_package PROPERTIES FIXTURES_SETUP windows_packages)
+set_tests_properties(windows_package_prefix_create PROPERTIES FIXTURES_SETUP fresh_wine_prefix TIMEOUT 300)
+set_tests_properties(windows_package_prefix_remove PROPERTIES FIXTURES_CLEANUP fresh_wine_prefix)
+set(VORNEL_PACKAGE_TESTS windows_portable_zip)
+add_test(NAME windows_portable_zip COMMAND ${VORNEL_PACKAGE_TEST} zip ${CMAKE_BINARY_DIR})
+if(VORNEL_MAKENSIS)
+  add_test(NAME windows_install_uninstall COMMAND ${VORNEL_PACKAGE_TEST} installer ${CMAKE_BINARY_DIR})
+  list(APPEND VORNEL_PACKAGE_TESTS windows_install_uninstall)
+endif()
+# Both change the ".htm" association of the one fresh prefix.
+set_tests_properties(${VORNEL_PACKAGE_TESTS} PROPERTIES
+  FIXTURES_REQUIRED "windows_packages;fresh_wine_prefix"
+  RESOURCE_LOCK fresh_wine_prefix_association
+  TIMEOUT 300)
