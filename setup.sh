@@ -11,7 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-translations-l10n
           desktop-file-utils groff-base systemd
           exfatprogs exfat-fuse
-          g++-mingw-w64-x86-64-posix wine wine64 googletest locales fonts-wine)
+          g++-mingw-w64-x86-64-posix wine wine64 googletest locales fonts-wine
+          nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

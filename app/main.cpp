@@ -25,11 +25,14 @@ bool EnterUserWorkingFolder() {
 
 int RunInteractive(int argc, char** argv) {
   if (!EnterUserWorkingFolder()) return 1;
-  const vornel::SharedLibrary window(vornel::SharedLibraryFileName("vornel_ui"));
+  const std::string library = vornel::SharedLibraryFileName("vornel_ui");
+  const vornel::SharedLibrary window(library);
   using Entry = int (*)(int, char**);
   const auto entry = reinterpret_cast<Entry>(window.Symbol("VornelRunInteractive"));
   if (!entry) {
-    vornel::ShowStartError("cannot load the window: " +
+    // The file is named: a program copied without its library, or a damaged
+    // install, is mended by putting that file back.
+    vornel::ShowStartError("cannot load the window from " + library + ": " +
                            (window.Loaded() ? std::string("no VornelRunInteractive in it")
                                             : window.error()));
     return 1;

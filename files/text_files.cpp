@@ -38,7 +38,32 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string NormalizeText(const std::string& text) { return JoinLines(SplitLines(text)); }
+std::string NormalizeText(const std::string& text) {
+  // What JoinLines(SplitLines(text)) gives, made in one pass into a string
+  // of its final size: a page of many megabytes is held once more, not once
+  // per line and again while the joined text grows.
+  const std::size_t end = std::min(text.find('\0'), text.size());
+  auto forEachPiece = [&](auto&& takeRun, auto&& takeLineEnd) {
+    std::size_t i = 0;
+    while (i < end) {
+      const std::size_t breakAt = std::min(text.find_first_of("\r\n", i), end);
+      if (breakAt > i) takeRun(i, breakAt - i);
+      if (breakAt == end) {
+        takeLineEnd();  // the last line had no break of its own
+        return;
+      }
+      takeLineEnd();
+      i = breakAt + ((text[breakAt] == '\r' && breakAt + 1 < end && text[breakAt + 1] == '\n') ? 2 : 1);
+    }
+  };
+  std::size_t size = 0;
+  forEachPiece([&](std::size_t, std::size_t length) { size += length; }, [&] { size += 2; });
+  std::string normalized;
+  normalized.reserve(size);
+  forEachPiece([&](std::size_t from, std::size_t length) { normalized.append(text, from, length); },
+               [&] { normalized += "\r\n"; });
+  return normalized;
+}
 
 std::string TextInAnsi(const std::string& bytes) {
   constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";

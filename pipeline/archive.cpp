@@ -130,19 +130,20 @@ bool MayDelete(const std::string& path, const std::optional<std::string>& hotFol
 
 }  // namespace
 
-bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std::string& pagePath,
-                   const std::string& imagePath, std::string& archivedPagePath) {
+ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
+                             const std::string& pagePath, const std::string& imagePath,
+                             std::string& archivedPagePath) {
   archivedPagePath.clear();
   const std::string folder = ArchiveFolder(frontEnd, baseFolder, imagePath);
 
   if (frontEnd.CurrentSettings().skipPagesAlreadyArchived && DirectoryExists(folder)) {
     frontEnd.AddLog("  Страница уже ранее была распознана не будет сохранена, т.к. существует " +
                     folder);
-    return false;
+    return ArchiveOutcome::AlreadyArchived;
   }
   if (!DirectoryExists(folder) && !CreateDirectories(folder)) {
     frontEnd.ShowMessage("Невозможно создать каталог - " + folder);
-    return false;
+    return ArchiveOutcome::Failed;
   }
 
   const std::string pageTarget = folder + kSeparator + NamePart(pagePath);
@@ -162,7 +163,7 @@ bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std:
       allCopied = false;
     }
   }
-  return allCopied;
+  return allCopied ? ArchiveOutcome::Copied : ArchiveOutcome::Failed;
 }
 
 bool CleanupTempResult(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder) {

@@ -11,10 +11,17 @@
 
 namespace vornel {
 
-// True when every copy succeeded. archivedPagePath is empty when the archive
-// folder was not used, else the archived page path.
-bool ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder, const std::string& pagePath,
-                   const std::string& imagePath, std::string& archivedPagePath);
+enum class ArchiveOutcome {
+  Copied,           // the page and every picture reached the archive
+  AlreadyArchived,  // the image's archive folder was there and is kept as it is
+  Failed,           // the folder could not be made or a copy failed
+};
+
+// archivedPagePath is empty when the archive folder was not used, else the
+// archived page path (also when a copy failed).
+ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
+                             const std::string& pagePath, const std::string& imagePath,
+                             std::string& archivedPagePath);
 
 // True when the page and all its companion pictures were deleted. Only the
 // engine's own files go: nothing in hotFolder (where the run's images are)

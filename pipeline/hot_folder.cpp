@@ -15,6 +15,7 @@
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/html_to_text.h"
 #include "pipeline/own_files.h"
+#include "platform/atomic_write.h"
 #include "platform/clock.h"
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
@@ -168,9 +169,10 @@ bool HasText(const std::string& text) {
 HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath,
                         const std::string& hotFolder) {
   std::string archivedPagePath;
+  bool archiveFailed = false;
   if (frontEnd.CurrentSettings().archivePages) {
-    ArchiveResult(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath, imagePath,
-                  archivedPagePath);
+    archiveFailed = ArchiveResult(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath,
+                                  imagePath, archivedPagePath) == ArchiveOutcome::Failed;
   }
 
   // Empty also when the page stayed locked through every retry.
@@ -190,6 +192,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
   // Without text there is nothing worth losing the image for: it stays, and
   // the next run tries it again.
   const bool gaveText = HasText(text);
+  if (archiveFailed) {
+    // The archive lacks part of the result: the only whole copy stays where
+    // the engine wrote it, and the image with it.
+    frontEnd.AddLog("Ошибка , архив не полон: страница с рисунками оставлена в " + pagePath +
+                    ", файл " + imagePath + " не удалён");
+    return gaveText ? HandOff::Converted : HandOff::NoText;
+  }
   if (frontEnd.CurrentSettings().deleteImages && gaveText && !DeleteFileRetry(imagePath)) {
     frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
   }
@@ -365,12 +374,27 @@ void TakeProgramFolder(RunLock& lock, const Workspace& workspace) {
   }
 }
 
+// A writer killed while it wrote (a text, the batch or the settings) leaves
+// its temporary file behind; a run removes those whose writer is gone from
+// the folders it writes in.
+void RemoveLeftovers(const std::string& hotFolder, const Workspace& workspace) {
+  std::vector<std::string> folders = {hotFolder, workspace.ownFilesFolder,
+                                      FolderPart(workspace.handOffFile)};
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (folders[i].empty() || std::find(folders.begin(), folders.begin() + i, folders[i]) !=
+                                  folders.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
+    RemoveLeftoverTemporaryFiles(folders[i]);
+  }
+}
+
 // Holds the program folder for the run and enables the start buttons again
 // when it ends, also through an error.
 class RunGuard {
  public:
   RunGuard(FrontEnd& frontEnd, const Workspace& workspace) : frontEnd_(frontEnd) {
     TakeProgramFolder(lock_, workspace);
+    RemoveLeftovers(frontEnd.CurrentSettings().hotFolder, workspace);
     frontEnd_.RunStarted();
     frontEnd_.CurrentRun().processedImages.Clear();
     frontEnd_.CurrentRun().stopRequested = false;

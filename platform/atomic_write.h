@@ -29,4 +29,11 @@ enum class LinkAtPath {
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error, LinkAtPath links = LinkAtPath::kRefuse);
 
+// Removes from folder the temporary files of writers that were killed before
+// they could (".~vnPID-N.tmp", as ReplaceFileAtomically names them): only
+// those last written before now whose process is provably gone: no process
+// has that id any more, or the one that has it started after the file was
+// last written. Nothing is reported; a file that cannot be removed stays.
+void RemoveLeftoverTemporaryFiles(const std::string& folder);
+
 }  // namespace vornel

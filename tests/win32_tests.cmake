@@ -58,3 +58,25 @@ function(vornel_test name)
     DISCOVERY_TIMEOUT 120
     ${properties})
 endfunction()
+
+# What a Windows user gets: the installer and the zip (packaging/windows/),
+# made by CPack, tried in a fresh Wine prefix of their own. The installer is
+# made and tried only where makensis is there.
+set(VORNEL_PACKAGE_TEST ${CMAKE_SOURCE_DIR}/tests/packaging/windows_package_test.sh)
+add_test(NAME windows_package COMMAND cpack WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_create COMMAND ${VORNEL_PACKAGE_TEST} prefix-create ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_remove COMMAND ${VORNEL_PACKAGE_TEST} prefix-remove ${CMAKE_BINARY_DIR})
+set_tests_properties(windows_package PROPERTIES FIXTURES_SETUP windows_packages)
+set_tests_properties(windows_package_prefix_create PROPERTIES FIXTURES_SETUP fresh_wine_prefix TIMEOUT 300)
+set_tests_properties(windows_package_prefix_remove PROPERTIES FIXTURES_CLEANUP fresh_wine_prefix)
+set(VORNEL_PACKAGE_TESTS windows_portable_zip)
+add_test(NAME windows_portable_zip COMMAND ${VORNEL_PACKAGE_TEST} zip ${CMAKE_BINARY_DIR})
+if(VORNEL_MAKENSIS)
+  add_test(NAME windows_install_uninstall COMMAND ${VORNEL_PACKAGE_TEST} installer ${CMAKE_BINARY_DIR})
+  list(APPEND VORNEL_PACKAGE_TESTS windows_install_uninstall)
+endif()
+# Both change the ".htm" association of the one fresh prefix.
+set_tests_properties(${VORNEL_PACKAGE_TESTS} PROPERTIES
+  FIXTURES_REQUIRED "windows_packages;fresh_wine_prefix"
+  RESOURCE_LOCK fresh_wine_prefix_association
+  TIMEOUT 300)

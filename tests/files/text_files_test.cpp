@@ -51,6 +51,10 @@ TEST(TextModel, LinesEndAtCrLfCrOrLfAndNulEndsTheText) {
       {"a\rb", "a\r\nb\r\n"},
       {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
       {"a\n\rb", "a\r\n\r\nb\r\n"},  // LF then a lone CR: two line ends
+      {"a\r", "a\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\r\r\nb", "a\r\n\r\nb\r\n"},
+      {std::string("a\r\0\nb", 5), "a\r\n"},  // the NUL ends the text between CR and LF
       {std::string("one\ntwo\0three\n", 14), "one\r\ntwo\r\n"},
       {std::string("\0x", 2), ""},
   };

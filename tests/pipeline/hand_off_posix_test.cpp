@@ -3,17 +3,25 @@
 // late, twice, with a page that is not the image's or not at all, engines
 // that fail or outlive their limit, and the archive. The routes through the
 // real relay, opener and engine are in pipeline_end_to_end_test.cpp.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "files/find_files.h"
 #include "pipeline/hot_folder.h"
+#include "platform/locked_file.h"
 #include "pipeline/workspace.h"
 #include "settings/front_end.h"
 #include "tests/pipeline/fake_engine_runner.h"
@@ -379,15 +387,21 @@ TEST_F(PipelineHandOff, PagesArchivedBeforeAreNotArchivedAgainWhenAsked) {
 TEST_F(PipelineHandOff, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
   struct Case {
     std::string name;
-    bool blockText;     // a folder stands where the text file should go
-    bool protectImage;  // the image is read-only and deletion is asked for
+    std::string oldText;  // a.txt before the run; "(folder)": a folder stands there
+    bool readOnlyText;    // a.txt has no write permission bit
+    bool protectImage;    // the image is read-only and deletion is asked for
     std::string errorLine;
     bool engineFilesStay;
   };
   const std::string a = hot + "/a.jpg";
+  const std::string cannotSave = "Ошибка , не могу сохранить " + hot + "/a";
+  // A text without write permission is read-only for every user, root
+  // included (these tests run as root in CI), as the attribute is on Windows.
   const std::vector<Case> cases = {
-      {"text", true, false, "Ошибка , не могу сохранить " + hot + "/a", true},
-      {"image", false, true, "Ошибка , не могу удалить " + a, false},
+      {"text blocked by a folder", "(folder)", false, false, cannotSave, true},
+      {"read-only text", "the user's text", true, false, cannotSave, true},
+      {"read-only text readable only by its owner", "owner's", true, false, cannotSave, true},
+      {"image", "", false, true, "Ошибка , не могу удалить " + a, false},
   };
   engine.standard.pictures = 1;
   frontEnd.CurrentSettings().deleteImages = true;
@@ -399,16 +413,179 @@ TEST_F(PipelineHandOff, TextOrImageThatCannotBeWrittenOrDeletedIsReported) {
     fs::create_directories(pages);
     frontEnd.CurrentRun().log.clear();
     Image("a.jpg", "alpha");
-    if (c.blockText) fs::create_directories(hot + "/a.txt");
+    const std::string text = hot + "/a.txt";
+    if (c.oldText == "(folder)") {
+      fs::create_directories(text);
+    } else if (!c.oldText.empty()) {
+      WriteFile(text, c.oldText);
+    }
+    if (c.readOnlyText) {
+      fs::permissions(text, c.oldText == "owner's" ? fs::perms::owner_read
+                                                    : fs::perms::owner_read | fs::perms::group_read |
+                                                          fs::perms::others_read);
+    }
     if (c.protectImage) fs::permissions(a, fs::perms::owner_read | fs::perms::group_read);
     Once();
     EXPECT_EQ(LogStartingWith("Ошибка"), std::vector<std::string>{c.errorLine}) << Joined();
     EXPECT_EQ(Log().back(), "обработан файл " + a);
-    // The image stays in both cases: no text, or it could not be deleted.
+    // The image stays in every case: no text, or it could not be deleted.
     EXPECT_TRUE(Exists(a));
+    if (c.readOnlyText) {
+      EXPECT_EQ(ReadFile(text), c.oldText);
+    }
     // Without a text the page and its picture stay for a later look.
     EXPECT_EQ(test::NamesIn(pages).size(), c.engineFilesStay ? 2u : 0u);
   }
+}
+
+// A small file system of its own for the archive, filled to the last byte:
+// the archive's disk is full. Mounting needs root and a system that allows it.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::string& folder) : folder_(folder) {
+    fs::create_directories(folder_);
+    if (geteuid() != 0) return;
+    mounted_ = test::RunProgram({"mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder_}) == 0;
+    if (!mounted_) return;
+    std::ofstream fill(folder_ + "/fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) && fill.flush()) {
+    }
+  }
+  ~FullDisk() {
+    if (mounted_) test::RunProgram({"umount", "-l", folder_});
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(PipelineHandOff, AFailedArchiveCopyKeepsThePageItsPictureAndTheImage) {
+  struct Case {
+    std::string name;
+    bool fullDisk;  // else a folder stands where the picture's copy goes
+  };
+  const std::vector<Case> cases = {
+      {"the archive's disk is full", true},
+      {"a folder in the picture's place", false},
+  };
+  Settings& settings = frontEnd.CurrentSettings();
+  settings.archivePages = true;
+  settings.deleteImages = true;
+  engine.standard.pictures = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    fs::remove_all(pages);
+    fs::create_directories(pages);
+    frontEnd.CurrentRun().log.clear();
+    const std::string a = Image("a.jpg", "alpha");
+    std::optional<FullDisk> disk;
+    if (c.fullDisk) {
+      disk.emplace(settings.archiveFolder);
+      if (!disk->Mounted()) {
+        std::cout << "skipped: no file system of its own can be mounted for the archive here\n";
+        continue;
+      }
+    } else {
+      const std::string nextPage = "FR" + std::to_string(engine.pagesWritten.size() + 1);
+      fs::create_directories(settings.archiveFolder + "/a/" + nextPage + "_1.png");
+    }
+    Once();
+    ASSERT_FALSE(engine.pagesWritten.empty());
+    const std::string page = engine.pagesWritten.back();
+    EXPECT_EQ(LogStartingWith("Ошибка , архив"),
+              (std::vector<std::string>{"Ошибка , архив не полон: страница с рисунками оставлена в " +
+                                        page + ", файл " + a + " не удалён"}))
+        << Joined();
+    EXPECT_EQ(LogStartingWith(" Удалил"), std::vector<std::string>{}) << Joined();
+    EXPECT_EQ(Log().back(), "обработан файл " + a);
+    // The text is written all the same; nothing of the result is lost.
+    EXPECT_TRUE(Exists(a));
+    EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
+    EXPECT_TRUE(Exists(page));
+    EXPECT_TRUE(Exists(WithoutExtension(page) + "_1.png"));
+    disk.reset();
+    fs::remove_all(settings.archiveFolder);
+  }
+}
+
+// A real writer of texts, killed with SIGKILL while it writes: it rewrites
+// one text over and over, so that the kill finds it inside a write; tried
+// again in the rare case that it found it between two. Returns the temporary
+// file left behind, dated seconds back as a run that ended earlier left it.
+std::string LeftoverOfAKilledWriter(const std::string& folder) {
+  const std::string text = folder + "/written.txt";
+  const std::string bytes(8 << 20, 'x');
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const pid_t child = fork();
+    if (child == 0) {
+      for (;;) WriteWholeFile(text, bytes);
+    }
+    const std::string prefix = ".~vn" + std::to_string(child) + "-";
+    auto leftover = [&]() -> std::string {
+      for (const std::string& name : test::NamesIn(folder))
+        if (name.compare(0, prefix.size(), prefix) == 0) return folder + "/" + name;
+      return {};
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (leftover().empty() && std::chrono::steady_clock::now() < giveUp) {
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string left = leftover();
+    if (!left.empty()) {
+      fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::seconds(10));
+      return left;
+    }
+  }
+  ADD_FAILURE() << "the writer was never killed inside a write";
+  return {};
+}
+
+TEST_F(PipelineHandOff, TemporaryFilesOfKilledWritersAreRemovedSilentlyAtTheRunsStart) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string inHot = LeftoverOfAKilledWriter(hot);
+  const std::string inOwn = LeftoverOfAKilledWriter(own.substr(0, own.size() - 1));
+  ASSERT_FALSE(inHot.empty());
+  ASSERT_FALSE(inOwn.empty());
+  const auto backdated = fs::file_time_type::clock::now() - std::chrono::seconds(10);
+  // A live writer's file (this test's own process, which started before the
+  // write) may still be written.
+  const std::string live = hot + "/.~vn" + std::to_string(getpid()) + "-1.tmp";
+  WriteFile(live, "being written");
+  fs::last_write_time(live, fs::file_time_type::clock::now() - std::chrono::seconds(1));
+  // Names that only look like ours are not ours to judge.
+  const std::vector<std::string> kept = {
+      live,
+      hot + "/.~vn12x-1.tmp",
+      hot + "/.~vn-1.tmp",
+      hot + "/x.~vn999999-1.tmp",
+      hot + "/.~vn999999-1.tmp.bak",
+      hot + "/.~vn999999-1.TMP.txt",
+  };
+  for (const std::string& path : kept) {
+    if (path == live) continue;
+    WriteFile(path, "kept");
+    fs::last_write_time(path, backdated);
+  }
+  // A folder under such a name is nobody's temporary file.
+  fs::create_directories(hot + "/.~vn999999-2.tmp");
+
+  Once();
+  EXPECT_FALSE(Exists(inHot));
+  EXPECT_FALSE(Exists(inOwn));
+  for (const std::string& path : kept) EXPECT_TRUE(Exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(hot + "/.~vn999999-2.tmp"));
+  // Nothing is logged for them, and the image is handled as ever.
+  EXPECT_EQ(LogStartingWith("Ошибка"), std::vector<std::string>{}) << Joined();
+  EXPECT_EQ(Joined().find(".~vn"), std::string::npos) << Joined();
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
 }
 
 TEST_F(PipelineHandOff, ImageIsKeptWhenItsPageGaveNothing) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/default_engine.h"
 #include "settings/run_state.h"
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "window_layout/main_window_layout.h"
@@ -343,6 +344,24 @@ TEST_F(NativeLayout, ControlsAreSetUpForTheirUse) {
                             "(3)", "(4)", "отдельной учётной записью", "поверх", "Flag.txt",
                             "вторую копию", "только одна", "FTYPE", "ASSOC"}) {
     EXPECT_NE(help.find(Wide(topic)), std::wstring::npos) << topic;
+  }
+}
+
+// On Windows the engine is an outside program the user installs: the help
+// says so, shows the command line a first start offers, and where the
+// engine must put its page; nothing of the Linux engine.
+TEST_F(NativeLayout, HelpTellsWhatTheEngineIsOnWindows) {
+  const std::wstring help = TextOf(Control("MemoHelp"));
+  const std::string defaultLine = "\"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser";
+  ASSERT_EQ(DefaultEngineCommandLine(), defaultLine);
+  for (const std::string& topic :
+       {std::string("не входит в Vornel"), std::string("установить самому"), defaultLine,
+        std::string("временную папку"), std::string("%TEMP%"), std::string("EnginePageFolders"),
+        std::string("нет по указанному пути")}) {
+    EXPECT_NE(help.find(Wide(topic.c_str())), std::wstring::npos) << topic;
+  }
+  for (const char* linuxOnly : {"vornel-ocr-engine", "Tesseract", "xdg"}) {
+    EXPECT_EQ(help.find(Wide(linuxOnly)), std::wstring::npos) << linuxOnly;
   }
 }
 
