@@ -2,15 +2,13 @@
 
 #include <iterator>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "files/raised_error.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 
 namespace vornel {
 namespace {
-
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of(kPathDelimiters); }
 
 // The extension of a name: from its last dot to the end, dot included.
 std::string ExtensionOf(const std::string& name) {
@@ -92,22 +90,6 @@ std::size_t ExtensionIndex(const std::string& name, const std::vector<std::strin
 }
 
 }  // namespace
-
-std::string FolderPart(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? std::string() : path.substr(0, at + 1);
-}
-
-std::string NamePart(const std::string& path) {
-  const std::size_t at = LastSeparator(path);
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
-std::string WithoutExtension(const std::string& path) {
-  const std::size_t nameStart = FolderPart(path).size();
-  const std::size_t dot = path.rfind('.');
-  return dot == std::string::npos || dot < nameStart ? path : path.substr(0, dot);
-}
 
 void SplitList(const std::string& list, std::vector<std::string>& target) {
   target.clear();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_parts.h"
+
 namespace vornel {
 
 // The only extension list the program uses, in this order.
@@ -33,12 +35,5 @@ bool IsImageName(const std::string& name);
 std::string LongDirName(const std::string& folder);
 // Name (without folder) of the directory entry that matches path; empty if none.
 std::string FoundFileName(const std::string& path);
-
-// Folder part of a path: up to and including its last separator.
-std::string FolderPart(const std::string& path);
-// Name part of a path: behind its last separator.
-std::string NamePart(const std::string& path);
-// The path without the extension of its name (from the last dot of the name).
-std::string WithoutExtension(const std::string& path);
 
 }  // namespace vornel

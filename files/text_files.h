@@ -19,11 +19,6 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // SplitLines then JoinLines: the text as it would be written.
 std::string NormalizeText(const std::string& text);
 
-// "UTF-16LE" or "UTF-16BE" for a text in UTF-16: from its byte-order mark,
-// or without one when its first two characters are ASCII written in UTF-16
-// (a NUL beside each byte, as in "<\0h\0"); empty for any other text. An
-// 8-bit text holds no NUL, so it is never taken for UTF-16.
-std::string Utf16Encoding(const std::string& bytes);
 // The file's text in the ANSI code page: a UTF-8 or UTF-16 text (told by its
 // byte-order mark, or by Utf16Encoding) is converted and loses its mark;
 // anything else is taken as it is.

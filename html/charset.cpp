@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "files/ascii.h"
-#include "files/text_files.h"
+#include "text/ascii.h"
+#include "text/utf16.h"
 #include "platform/codepage.h"
 
 namespace vornel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "html/tree_walk.h"
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "files/find_files.h"
 #include "files/text_files.h"
 #include "pipeline/own_files.h"

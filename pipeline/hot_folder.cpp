@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "files/find_files.h"
 #include "files/raised_error.h"
 #include "files/text_files.h"

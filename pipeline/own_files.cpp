@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "association/batch_lines.h"
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "files/find_files.h"
 #include "platform/fs.h"
 #include "platform/paths.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 namespace {

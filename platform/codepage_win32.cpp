@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 namespace {

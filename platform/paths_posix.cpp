@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "files/find_files.h"
+#include "platform/path_parts.h"
 #include "platform/fs.h"
 
 namespace vornel {

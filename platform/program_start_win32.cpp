@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "files/command_line.h"
+#include "text/command_line.h"
 
 namespace vornel {
 namespace {

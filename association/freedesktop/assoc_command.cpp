@@ -7,7 +7,7 @@
 #include "association/freedesktop/mailcap_entry.h"
 #include "association/freedesktop/mime_apps.h"
 #include "association/freedesktop/user_text_file.h"
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "platform/run_command.h"
 #include "platform/user_config.h"
 

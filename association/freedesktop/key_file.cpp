@@ -1,6 +1,6 @@
 #include "association/freedesktop/key_file.h"
 
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "association/freedesktop/user_text_file.h"
-#include "files/ascii.h"
+#include "text/ascii.h"
 #include "platform/locked_file.h"
 #include "platform/user_config.h"
 

@@ -7,6 +7,7 @@
 
 #include "platform/locked_file.h"
 #include "tests/support/test_support.h"
+#include "text/utf16.h"
 
 namespace vornel {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/ascii.h"
+#include "text/ascii.h"
 
 namespace vornel {
 

@@ -1,0 +1,82 @@
+# How the Windows build runs its tests: under Wine through the cross-compiling
+# emulator, with GoogleTest built from the sources of Debian's googletest.
+set(VORNEL_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+  "GoogleTest's sources, as Debian's googletest package installs them")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VORNEL_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+set(VORNEL_GTEST gtest)
+# The programs see the Linux root as Wine's drive Z:.
+set(VORNEL_TEST_PATH_PREFIX "Z:")
+# The window tests of the other toolkit.
+set(VORNEL_OTHER_WINDOW_TESTS "^ui/")
+
+# "The other process" that holds a file open in the share-mode tests, and a
+# busy engine's stand-in for the process tests.
+add_executable(vornel-test-lock-holder support/lock_holder_win32.cpp)
+target_link_libraries(vornel-test-lock-holder PRIVATE vornel_core)
+add_executable(vornel-test-sleeper support/sleeper_win32.cpp)
+set_property(GLOBAL APPEND PROPERTY VORNEL_PROGRAMS vornel-test-lock-holder vornel-test-sleeper)
+
+# The native window's tests need an X display (Wine draws its windows with
+# X): a fixture starts Xvfb on a free display number before them and stops
+# it after them; the tests run with DISPLAY set to it.
+set(VORNEL_XVFB_STATE ${CMAKE_BINARY_DIR}/xvfb)
+set(VORNEL_XVFB_SCRIPT ${CMAKE_SOURCE_DIR}/tests/support/xvfb_display.sh)
+add_test(NAME xvfb_start COMMAND ${VORNEL_XVFB_SCRIPT} start ${VORNEL_XVFB_STATE})
+add_test(NAME xvfb_stop COMMAND ${VORNEL_XVFB_SCRIPT} stop ${VORNEL_XVFB_STATE})
+set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP x_display)
+set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
+
+function(vornel_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOW" "SLOW" "SOURCES;LOCK_POSIX;LOCK_WIN32")
+  set(sources ${arg_SOURCES})
+  vornel_keep_this_system(sources)
+  list(FILTER sources EXCLUDE REGEX "${VORNEL_OTHER_WINDOW_TESTS}")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE vornel_test_support gtest_main)
+  get_property(programs GLOBAL PROPERTY VORNEL_PROGRAMS)
+  add_dependencies(test_${name} ${programs})
+  if(arg_WINDOW)
+    target_link_libraries(test_${name} PRIVATE vornel_window)
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${VORNEL_XVFB_SCRIPT};run;${VORNEL_XVFB_STATE};${CMAKE_CROSSCOMPILING_EMULATOR}")
+    list(APPEND arg_LOCK_WIN32 FIXTURES_REQUIRED x_display)
+  endif()
+  set(properties "")
+  if(arg_LOCK_WIN32)
+    set(properties PROPERTIES ${arg_LOCK_WIN32})
+  endif()
+  # Listed when the tests run, so that building needs no Wine.
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    ${properties})
+endfunction()
+
+# What a Windows user gets: the installer and the zip (packaging/windows/),
+# made by CPack, tried in a fresh Wine prefix of their own. The installer is
+# made and tried only where makensis is there.
+set(VORNEL_PACKAGE_TEST ${CMAKE_SOURCE_DIR}/tests/packaging/windows_package_test.sh)
+add_test(NAME windows_package COMMAND cpack WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_create COMMAND ${VORNEL_PACKAGE_TEST} prefix-create ${CMAKE_BINARY_DIR})
+add_test(NAME windows_package_prefix_remove COMMAND ${VORNEL_PACKAGE_TEST} prefix-remove ${CMAKE_BINARY_DIR})
+set_tests_properties(windows_package PROPERTIES FIXTURES_SETUP windows_packages)
+set_tests_properties(windows_package_prefix_create PROPERTIES FIXTURES_SETUP fresh_wine_prefix TIMEOUT 300)
+set_tests_properties(windows_package_prefix_remove PROPERTIES FIXTURES_CLEANUP fresh_wine_prefix)
+set(VORNEL_PACKAGE_TESTS windows_portable_zip)
+add_test(NAME windows_portable_zip COMMAND ${VORNEL_PACKAGE_TEST} zip ${CMAKE_BINARY_DIR})
+if(VORNEL_MAKENSIS)
+  add_test(NAME windows_install_uninstall COMMAND ${VORNEL_PACKAGE_TEST} installer ${CMAKE_BINARY_DIR})
+  list(APPEND VORNEL_PACKAGE_TESTS windows_install_uninstall)
+endif()
+# Both change the ".htm" association of the one fresh prefix.
+set_tests_properties(${VORNEL_PACKAGE_TESTS} PROPERTIES
+  FIXTURES_REQUIRED "windows_packages;fresh_wine_prefix"
+  RESOURCE_LOCK fresh_wine_prefix_association
+  TIMEOUT 300)
