@@ -36,10 +36,12 @@ add_library(vornel_core STATIC
   platform/codepage_win32.cpp
   platform/data_protection_win32.cpp
   platform/default_engine_win32.cpp
+  platform/display_win32.cpp
   platform/file_time_win32.cpp
   platform/folder_watch_win32.cpp
   platform/fs_win32.cpp
   platform/library_win32.cpp
+  platform/line_file_win32.cpp
   platform/locked_file_win32.cpp
   platform/logon_win32.cpp
   platform/open_document_win32.cpp
@@ -60,6 +62,8 @@ add_library(vornel_core STATIC
   process/run_hidden.cpp
   association/association_commands.cpp
   association/batch_lines.cpp
+  association/open_with_file_type_shell.cpp
+  association/saved_association.cpp
   pipeline/archive.cpp
   pipeline/engine_command.cpp
   pipeline/engine_runner.cpp
@@ -69,6 +73,7 @@ add_library(vornel_core STATIC
   pipeline/hot_folder_watch.cpp
   pipeline/html_to_text.cpp
   pipeline/own_files.cpp
+  pipeline/page_acceptance.cpp
   pipeline/workspace.cpp
   settings/password_protection.cpp
   settings/run_state.cpp
