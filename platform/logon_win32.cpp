@@ -112,9 +112,20 @@ std::string OtherAccountTemporaryFolder(const std::string& user, const std::stri
   const std::string key = domain + "\\" + user;
   if (const auto found = known.find(key); found != known.end()) return found->second;
   // A logon with the profile sets TEMP to the profile's own temporary folder.
+  // Where the profile keeps it differs between versions (Wine keeps it at
+  // the profile's top): the first that is there, else the usual one.
   const std::wstring profile = ProfileFolderOf(user, domain);
-  const std::string folder =
-      profile.empty() ? SystemTemporaryFolder() : AnsiFromWide(profile + L"\\AppData\\Local\\Temp");
+  std::string folder = SystemTemporaryFolder();
+  if (!profile.empty()) {
+    folder = AnsiFromWide(profile + L"\\AppData\\Local\\Temp");
+    for (const wchar_t* place : {L"\\AppData\\Local\\Temp", L"\\Local Settings\\Temp", L"\\Temp"}) {
+      const DWORD attributes = GetFileAttributesW((profile + place).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        folder = AnsiFromWide(profile + place);
+        break;
+      }
+    }
+  }
   known[key] = folder;
   return folder;
 }
