@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/relay.h"
+#include "platform/display.h"
 #include "platform/library.h"
 #include "platform/program_start.h"
 #include "platform/working_folder.h"
@@ -24,6 +25,13 @@ bool EnterUserWorkingFolder() {
 }
 
 int RunInteractive(int argc, char** argv) {
+  // The window toolkit would abort without one.
+  if (!vornel::DisplayAvailable()) {
+    vornel::ShowStartError(
+        "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+        "to work without a window, run vornel-watch");
+    return 1;
+  }
   if (!EnterUserWorkingFolder()) return 1;
   const std::string library = vornel::SharedLibraryFileName("vornel_ui");
   const vornel::SharedLibrary window(library);

@@ -3,9 +3,14 @@
 
 namespace vornel {
 
-// Writes the path, made absolute against the current directory, as the only
-// line of "Flag.txt" in the working folder when it names a regular file;
-// beeps once when that fails. Always returns 0.
+// Hands the page named by the first argument (made absolute against the
+// current directory; a regular file) to the run that waits in the working
+// folder, as a line added to "Flag.txt". A page that cannot be the engine's
+// (the running copy's page-folder rule), and any page while no run waits
+// there, is opened for the user with the application ".htm" had before the
+// program took it over, when one is saved; without one, a page while no run
+// waits is handed over as before, and a page that cannot be the engine's is
+// not. Beeps once when nothing could be done. Always returns 0.
 int RunRelay(const std::string& firstArgument);
 
 }  // namespace vornel

@@ -12,7 +12,7 @@ EngineOutcome HiddenEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) 
   sessionId_ = hidden.sessionId;
   switch (hidden.end) {
     case HiddenRunEnd::NotStarted:
-      return {EngineEnd::NotStarted, {}};
+      return {EngineEnd::NotStarted, {}, hidden.startError};
     case HiddenRunEnd::KilledAtLimit:
       return {EngineEnd::Killed, {}};
     case HiddenRunEnd::Ended:
@@ -21,6 +21,8 @@ EngineOutcome HiddenEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) 
   }
   return {EngineEnd::Finished, hidden.exitStatus};
 }
+
+bool HiddenEngineRunner::StillRunning() { return ProcessSessionRunning(sessionId_); }
 
 void HiddenEngineRunner::EndLeftovers() { KillProcessSession(sessionId_); }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/front_end.h"
 
@@ -15,6 +16,9 @@ struct EngineJob {
   std::string command;    // the engine command for this image
   std::string batchFile;  // the batch file that holds the command
   int limitSeconds = 0;   // how long the engine may run
+  // Files made in the engine's folders just before it starts; their times
+  // tell a page of this run from an older one.
+  std::vector<std::string> startMarks;
 };
 
 enum class EngineEnd {
@@ -26,6 +30,7 @@ enum class EngineEnd {
 struct EngineOutcome {
   EngineEnd end = EngineEnd::NotStarted;
   std::optional<int> exitStatus;  // set when it ended by itself
+  std::string startError;         // why it could not be started, in the system's words
 };
 
 class EngineRunner {
@@ -34,6 +39,9 @@ class EngineRunner {
   // Starts the job and waits for it up to its limit, dispatching the front
   // end's waiting events; a stop request ends the wait early.
   virtual EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) = 0;
+  // True while the last run's batch or anything it started still runs: only
+  // then can a page still come from inside the engine.
+  virtual bool StillRunning() = 0;
   // Ends whatever the last run left running: a page it hands over later
   // could only reach a later image.
   virtual void EndLeftovers() = 0;
@@ -44,6 +52,7 @@ class EngineRunner {
 class HiddenEngineRunner : public EngineRunner {
  public:
   EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
+  bool StillRunning() override;
   void EndLeftovers() override;
 
  private:

@@ -1,13 +1,28 @@
 #pragma once
-// The hand-off between the relay and the running copy: one file that holds
-// the path of the engine's page as its only line.
+// The hand-off between the relays and the running copy: a file that holds the
+// paths of handed pages, one a line. A relay adds its line and never wipes
+// one that was not read yet; with one relay the file is its single line. The
+// running copy takes the file whole.
 
 #include <string>
+#include <vector>
 
 namespace vornel {
 
-// Writes pagePath as the only line of handOffFile; false when that failed
-// after the retries.
+// Adds pagePath as a line of handOffFile; false when that failed after the
+// retries.
 bool HandOverPage(const std::string& pagePath, const std::string& handOffFile);
+
+// What the running copy found in the hand-off file.
+struct HandedPages {
+  bool present = false;  // there was a hand-off file
+  bool removed = false;  // it was taken away with what it held
+  std::vector<std::string> pages;  // the handed paths, in the order handed
+};
+
+// Reads the hand-off file and removes it in one hold, retrying while a relay
+// writes to it. A file that cannot be removed is still read (present, not
+// removed): the caller reports it.
+HandedPages TakeHandedPages(const std::string& handOffFile);
 
 }  // namespace vornel

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "text/ascii.h"
@@ -15,6 +16,8 @@
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/html_to_text.h"
 #include "pipeline/own_files.h"
+#include "pipeline/hand_off.h"
+#include "pipeline/page_acceptance.h"
 #include "platform/atomic_write.h"
 #include "platform/clock.h"
 #include "platform/file_time.h"
@@ -22,6 +25,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/run_lock.h"
+#include "platform/shell.h"
 
 namespace vornel {
 namespace {
@@ -102,10 +106,6 @@ struct Run {
   EngineRunner& engine;
 };
 
-// How long the hand-off is awaited after the engine's batch ended with a
-// failure: a late page may still come, but not the whole limit's worth.
-constexpr int kFailedEngineGraceSeconds = 5;
-
 // What became of one image's hand-off.
 enum class HandOff {
   Converted,  // the page gave text, which is stored
@@ -115,48 +115,31 @@ enum class HandOff {
   Stopped,    // a stop was requested during the wait
 };
 
-// The folders where the engine may write its pages, canonical: those set in
-// "ops.txt", else the temporary folder of the account it runs under.
-std::vector<std::string> EnginePageFolders(const Settings& settings) {
-  std::vector<std::string> listed;
-  SplitList(settings.enginePageFolders, listed);
-  if (std::none_of(listed.begin(), listed.end(), [](const std::string& f) { return !f.empty(); })) {
-    listed = {settings.otherAccountUser.empty() ? AccountTemporaryFolder() : SystemTemporaryFolder()};
-  }
-  std::vector<std::string> folders;
-  for (const std::string& folder : listed) {
-    if (const auto real = folder.empty() ? std::nullopt : CanonicalPath(folder)) folders.push_back(*real);
-  }
-  return folders;
+// Resolves the handed page to its long form and checks that it can be this
+// image's result: from the engine (see CheckPageOrigin) and written after
+// the engine started.
+PageCheck CheckHandedPage(const Settings& settings, const std::string& handed,
+                          const EngineStartMarks& marks) {
+  PageCheck page = CheckPageOrigin(settings, handed);
+  if (!page.refusal.empty()) return page;
+  // Written before this image's engine started: the late hand-off of an
+  // earlier image, or a page of the user's opened during the wait.
+  const std::optional<std::string> real = CanonicalPath(page.path);
+  if (real && marks.WrittenBefore(*real, page.engineFolder)) page.refusal = "пришла от прежнего файла";
+  return page;
 }
 
-// Resolves the handed page to its long form and checks that it can be this
-// image's result; on refusal says why (the words after the page's path).
-struct HandedPage {
-  std::string path;
-  std::string refusal;  // empty: the page may be taken
-};
-
-HandedPage CheckHandedPage(const Settings& settings, const std::string& handed,
-                           const std::string& batchPath) {
-  // Only an absolute path names the same file here as where the relay ran.
-  if (!IsAbsolutePath(handed) || !DirectoryExists(FolderPart(handed))) return {handed, "не найдена"};
-  const std::string pagePath = LongDirName(FolderPart(handed)) + FoundFileName(handed);
-  if (!FileExists(pagePath)) return {handed, "не найдена"};
-  // A FIFO or device would block the reader, and is no page.
-  if (!IsRegularFile(pagePath)) return {pagePath, "не обычный файл"};
-  const std::optional<std::string> real = CanonicalPath(pagePath);
-  const std::vector<std::string> folders = EnginePageFolders(settings);
-  if (!real || std::none_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-        return IsInsideFolder(*real, folder);
-      })) {
-    return {pagePath, "не из папки программы распознавания"};
+// The refusal as the log says it. A page from outside the engine's folders
+// says once per run and folder how to accept pages from there.
+std::string RefusalLine(FrontEnd& frontEnd, const PageCheck& page, const std::string& imagePath) {
+  std::string line = "Ошибка , страница " + Printable(page.path) + " " + page.refusal +
+                     ", жду страницу для " + imagePath;
+  if (!page.outsideFolder.empty() &&
+      frontEnd.CurrentRun().pageFoldersNamed.insert(page.outsideFolder).second) {
+    line += " (чтобы принимать страницы из папки " + Printable(page.outsideFolder) +
+            ", добавьте её в EnginePageFolders в ops.txt)";
   }
-  if (IsOwnFile(pagePath) || IsOwnFile(*real)) return {pagePath, "- файл самой программы"};
-  // Written before this image's batch file: the late hand-off of an earlier
-  // image, or a page of the user's opened during the wait.
-  if (FileModifiedBefore(*real, batchPath)) return {pagePath, "пришла от прежнего файла"};
-  return {pagePath, {}};
+  return line;
 }
 
 // True when the text holds more than blanks and line breaks.
@@ -208,34 +191,64 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
   return gaveText ? HandOff::Converted : HandOff::NoText;
 }
 
+// How long the hand-off is awaited once the engine's batch and everything it
+// started have ended: a page handed by an opener outside the engine (a
+// desktop's) may still come.
+constexpr std::uint32_t kEndedEngineGraceMs = 5000;
+
+// How a wait for the page ended without one.
+struct HandOffResult {
+  HandOff end = HandOff::NoPage;
+  std::uint32_t waitedMs = 0;
+};
+
 // Waits for the image's page and converts it. Only a page that can be this
-// image's result is taken (see CheckHandedPage); any other is reported, left
-// where it is, and the wait goes on for what is left of it.
-HandOff TakeHandOff(const Run& run, const std::string& imagePath, const std::string& hotFolder,
-                    int limitSeconds) {
+// image's result is taken (see CheckHandedPage); any other is reported once,
+// left where it is, and the wait goes on. The wait ends at the limit, or
+// once nothing of the engine runs any more and the grace has passed without
+// a hand-off, whatever the engine's exit status.
+HandOffResult TakeHandOff(const Run& run, const std::string& imagePath, const std::string& hotFolder,
+                          int limitSeconds, const EngineStartMarks& marks) {
   FrontEnd& frontEnd = run.frontEnd;
   const std::string& handOffFile = run.workspace.handOffFile;
   const std::string message = "жду распознавание файла." + imagePath;
   const std::uint32_t start = TickCount();
   const std::int64_t limitMs = static_cast<std::int64_t>(limitSeconds) * 1000;
+  const std::int64_t graceMs = std::min<std::int64_t>(kEndedEngineGraceMs, std::max<std::int64_t>(limitMs, 0));
+  std::optional<std::uint32_t> quietSince;  // nothing of the engine runs since then
+  auto nothingMoreCanCome = [&] {
+    if (run.engine.StillRunning()) {
+      quietSince.reset();
+      return false;
+    }
+    if (!quietSince) quietSince = TickCount();
+    return static_cast<std::int64_t>(TickCount() - *quietSince) >= graceMs;
+  };
+  std::set<std::string> refused;
   for (;;) {
     const std::int64_t leftMs = limitMs - static_cast<std::int64_t>(TickCount() - start);
     if (leftMs > 0) {
-      WaitForFile(frontEnd, handOffFile, message, static_cast<int>((leftMs + 999) / 1000));
+      WaitForFile(frontEnd, handOffFile, message, static_cast<int>((leftMs + 999) / 1000),
+                  nothingMoreCanCome);
     }
-    if (!FileExists(handOffFile)) {
-      return frontEnd.CurrentRun().stopRequested ? HandOff::Stopped : HandOff::NoPage;
+    const HandedPages handed = TakeHandedPages(handOffFile);
+    if (!handed.present) {
+      return {frontEnd.CurrentRun().stopRequested ? HandOff::Stopped : HandOff::NoPage, TickCount() - start};
     }
-    const std::string handed = ReplaceAll(LoadTextRetry(handOffFile), "\r\n", "");
-    const bool flagDeleted = DeleteFileRetry(handOffFile);
-    if (!flagDeleted) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-    const HandedPage page =
-        CheckHandedPage(frontEnd.CurrentSettings(), handed, run.workspace.engineBatchFile);
-    if (page.refusal.empty()) return ConvertAndStore(frontEnd, imagePath, page.path, hotFolder);
-    frontEnd.AddLog("Ошибка , страница " + Printable(page.path) + " " + page.refusal +
-                    ", жду страницу для " + imagePath);
+    if (!handed.removed) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
+    // The first page that can be this image's is taken; the others are
+    // reported, each once.
+    for (const std::string& line : handed.pages) {
+      const PageCheck page = CheckHandedPage(frontEnd.CurrentSettings(), line, marks);
+      if (page.refusal.empty()) {
+        return {ConvertAndStore(frontEnd, imagePath, page.path, hotFolder), TickCount() - start};
+      }
+      if (refused.insert(page.path).second) frontEnd.AddLog(RefusalLine(frontEnd, page, imagePath));
+    }
+    // A hand-off that came starts the grace anew.
+    quietSince.reset();
     // A hand-off file that stays would be read again and again.
-    if (!flagDeleted) return HandOff::NoPage;
+    if (!handed.removed) return {HandOff::NoPage, TickCount() - start};
   }
 }
 
@@ -261,27 +274,30 @@ void HandleImage(const Run& run, const std::string& hotFolder, const std::string
   } else {
     // A hand-off waiting now was made before this image's engine started.
     RemoveStaleHandOff(run.workspace);
+    const EngineStartMarks marks(EnginePageFolders(frontEnd.CurrentSettings()), batchPath);
     const EngineOutcome engine =
-        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds});
-    if (engine.end != EngineEnd::Finished) {
+        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds, marks.Paths()});
+    if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
+      frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
+    } else if (engine.end != EngineEnd::Finished) {
       frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
     } else {
-      const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
-      const int waitSeconds =
-          engineFailed ? std::min(kFailedEngineGraceSeconds, limitSeconds) : limitSeconds;
-      const HandOff result = TakeHandOff(run, imagePath, hotFolder, waitSeconds);
-      if (result == HandOff::NoPage) {
+      const HandOffResult result = TakeHandOff(run, imagePath, hotFolder, limitSeconds, marks);
+      if (result.end == HandOff::NoPage) {
         // Whatever the engine left running could only hand a page to a
         // later image.
         run.engine.EndLeftovers();
       }
-      if (result == HandOff::NoText) {
+      const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
+      if (result.end == HandOff::NoText) {
         frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
-      } else if (result == HandOff::NoPage && engineFailed) {
+      } else if (result.end == HandOff::NoPage && engineFailed && IsCommandNotFoundExit(*engine.exitStatus)) {
+        frontEnd.AddLog("Ошибка , программа распознавания не найдена: " + *command);
+      } else if (result.end == HandOff::NoPage && engineFailed) {
         frontEnd.AddLog("Ошибка , программа распознавания завершилась с кодом " +
                         std::to_string(*engine.exitStatus) + ", нет страницы для " + imagePath);
-      } else if (result == HandOff::NoPage) {
-        frontEnd.AddLog("Ошибка , нет страницы за " + std::to_string(limitSeconds) + " с для " +
+      } else if (result.end == HandOff::NoPage) {
+        frontEnd.AddLog("Ошибка , нет страницы за " + std::to_string(result.waitedMs / 1000) + " с для " +
                         imagePath);
       }
     }
@@ -397,6 +413,7 @@ class RunGuard {
     RemoveLeftovers(frontEnd.CurrentSettings().hotFolder, workspace);
     frontEnd_.RunStarted();
     frontEnd_.CurrentRun().processedImages.Clear();
+    frontEnd_.CurrentRun().pageFoldersNamed.clear();
     frontEnd_.CurrentRun().stopRequested = false;
   }
   ~RunGuard() { frontEnd_.RunFinished(); }
@@ -436,7 +453,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner&
 }
 
 void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
-                 int limitSeconds) {
+                 int limitSeconds, const std::function<bool()>& giveUp) {
   const std::uint32_t start = TickCount();
   // Wakes as soon as something changes beside the file, not only at the
   // next tick; the ticks still come for the status line and the window.
@@ -445,6 +462,7 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
   while (!FileExists(path)) {
     if (LimitReached(TickCount() - start, limitSeconds)) return;
     if (frontEnd.CurrentRun().stopRequested) return;
+    if (giveUp && giveUp()) return;
     const std::uint32_t seconds = (TickCount() - start) / 1000;
     frontEnd.SetStatus(std::to_string(seconds) + " " + message);
     frontEnd.DispatchEvents();
@@ -457,13 +475,29 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
   }
 }
 
+namespace {
+
+// An empty engine command would run an empty batch for every image, each
+// then waiting for a page nothing writes: the run says so once and touches
+// no image.
+bool EngineCommandGiven(FrontEnd& frontEnd) {
+  const std::string& command = frontEnd.CurrentSettings().engineCommand;
+  if (command.find_first_not_of(" \t") != std::string::npos) return true;
+  frontEnd.AddLog("Ошибка , программа распознавания не задана: команда (EditCmdFR) пуста, файлы не обработаны");
+  return false;
+}
+
+}  // namespace
+
 void RunOnce(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
   RunGuard guard(frontEnd, workspace);
+  if (!EngineCommandGiven(frontEnd)) return;
   ScanHotFolder(frontEnd, workspace, engine, frontEnd.CurrentSettings().hotFolder);
 }
 
 void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
   RunGuard guard(frontEnd, workspace);
+  if (!EngineCommandGiven(frontEnd)) return;
   HotFolderWatch watch;
   while (!frontEnd.CurrentRun().stopRequested) {
     // The folder is read anew for every pass: an edit takes effect at once.

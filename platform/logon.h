@@ -40,4 +40,12 @@ inline constexpr const char* kLogonPamService = "vornel";
 bool LogOnAccount(const std::string& user, const std::string& password, LoginAccount& account,
                   std::string& error);
 
+// The temporary folder of another account, where a program started as it
+// (ChildProcess::StartAs) writes: on Linux TMPDIR of the account's login
+// environment (what a login as it sets, its profile included), else the
+// system's; on Windows the temporary folder of the account's profile. The
+// system's temporary folder when it cannot be told. Looked up once per
+// account and process. No trailing separator.
+std::string OtherAccountTemporaryFolder(const std::string& user, const std::string& domain);
+
 }  // namespace vornel

@@ -3,11 +3,17 @@
 #include <grp.h>
 #include <pwd.h>
 #include <security/pam_appl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/paths.h"
+#include "platform/run_command.h"
 
 namespace vornel {
 namespace {
@@ -118,6 +124,42 @@ bool LookUpAccount(const std::string& user, LoginAccount& account, std::string& 
 }  // namespace
 
 bool CanStartAsOtherUser() { return geteuid() == 0; }
+
+std::string OtherAccountTemporaryFolder(const std::string& user, const std::string&) {
+  static std::mutex guard;
+  static std::map<std::string, std::string> known;
+  const std::lock_guard<std::mutex> lock(guard);
+  LoginAccount account;
+  std::string error;
+  const bool found = !user.empty() && LookUpAccount(user, account, error);
+  // Known again while the account and its home folder stay the same (a
+  // profile written anew changes the folder's time).
+  struct stat home {};
+  std::string key = user;
+  if (found && stat(account.home.c_str(), &home) == 0) {
+    key += "|" + std::to_string(account.uid) + "|" + std::to_string(home.st_ino) + "|" +
+           std::to_string(home.st_mtim.tv_sec) + "." + std::to_string(home.st_mtim.tv_nsec);
+  }
+  if (const auto cached = known.find(key); cached != known.end()) return cached->second;
+  std::string folder = SystemTemporaryFolder();
+  // Only root can log in as another account, and only then can an engine
+  // run as it. runuser's login goes through the account's PAM session and
+  // its login shell, so whatever sets TMPDIR at a login (pam_env,
+  // pam_tmpdir, the profile) is seen. What the profile prints comes before
+  // the last line.
+  if (found && CanStartAsOtherUser()) {
+    CommandResult result;
+    if (RunCommand({"/usr/sbin/runuser", "-l", account.name, "-c", "printf '\\n%s' \"${TMPDIR-}\""}, 10000,
+                   result, error) &&
+        result.exitCode == 0) {
+      const std::string value = result.output.substr(result.output.rfind('\n') + 1);
+      if (!value.empty() && value[0] == '/') folder = value;
+    }
+  }
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  known[key] = folder;
+  return folder;
+}
 
 bool LogOnAccount(const std::string& user, const std::string& password, LoginAccount& account,
                   std::string& error) {

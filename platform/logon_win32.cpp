@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <map>
 #include <mutex>
+#include <sddl.h>
 
 #include "platform/logon_win32.h"
+#include "platform/paths.h"
 
 namespace vornel {
 namespace {
@@ -48,6 +51,83 @@ std::wstring WideFromAnsi(const std::string& text) {
   if (units > 0)
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
   return wide;
+}
+
+namespace {
+
+constexpr const wchar_t* kProfileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+
+// A string value of HKEY_LOCAL_MACHINE with its %VARIABLES% expanded; empty
+// when missing.
+std::wstring MachineValue(const std::wstring& key, const wchar_t* name) {
+  wchar_t raw[MAX_PATH * 2] = {};
+  DWORD size = sizeof raw - sizeof(wchar_t);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                   nullptr, raw, &size) != ERROR_SUCCESS)
+    return {};
+  wchar_t expanded[MAX_PATH * 2] = {};
+  const DWORD length = ExpandEnvironmentStringsW(raw, expanded, MAX_PATH * 2);
+  return length > 0 && length <= MAX_PATH * 2 ? std::wstring(expanded) : std::wstring(raw);
+}
+
+// The account's profile folder: the one the system keeps for its security
+// identifier, else the one a first logon would make in the profiles folder.
+std::wstring ProfileFolderOf(const std::string& user, const std::string& domain) {
+  const std::wstring account = domain.empty() ? WideFromAnsi(user) : WideFromAnsi(domain + "\\" + user);
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  wchar_t domainName[256];
+  DWORD domainSize = 256;
+  SID_NAME_USE use{};
+  if (LookupAccountNameW(nullptr, account.c_str(), sid, &sidSize, domainName, &domainSize, &use)) {
+    wchar_t* text = nullptr;
+    if (ConvertSidToStringSidW(sid, &text)) {
+      const std::wstring key = std::wstring(kProfileList) + L"\\" + text;
+      LocalFree(text);
+      const std::wstring folder = MachineValue(key, L"ProfileImagePath");
+      if (!folder.empty()) return folder;
+    }
+  }
+  const std::wstring profiles = MachineValue(kProfileList, L"ProfilesDirectory");
+  return profiles.empty() ? std::wstring() : profiles + L"\\" + WideFromAnsi(user);
+}
+
+std::string AnsiFromWide(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0)
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), size, nullptr,
+                        nullptr);
+  return ansi;
+}
+
+}  // namespace
+
+std::string OtherAccountTemporaryFolder(const std::string& user, const std::string& domain) {
+  static std::mutex guard;
+  static std::map<std::string, std::string> known;
+  const std::lock_guard<std::mutex> lock(guard);
+  const std::string key = domain + "\\" + user;
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  // A logon with the profile sets TEMP to the profile's own temporary folder.
+  // Where the profile keeps it differs between versions (Wine keeps it at
+  // the profile's top): the first that is there, else the usual one.
+  const std::wstring profile = ProfileFolderOf(user, domain);
+  std::string folder = SystemTemporaryFolder();
+  if (!profile.empty()) {
+    folder = AnsiFromWide(profile + L"\\AppData\\Local\\Temp");
+    for (const wchar_t* place : {L"\\AppData\\Local\\Temp", L"\\Local Settings\\Temp", L"\\Temp"}) {
+      const DWORD attributes = GetFileAttributesW((profile + place).c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        folder = AnsiFromWide(profile + place);
+        break;
+      }
+    }
+  }
+  known[key] = folder;
+  return folder;
 }
 
 bool CanStartAsOtherUser() {

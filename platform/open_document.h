@@ -5,6 +5,7 @@
 // shell (ShellExecuteEx), which follows the file type's association.
 
 #include <string>
+#include <vector>
 
 namespace vornel {
 
@@ -18,5 +19,15 @@ inline constexpr unsigned kOpenDocumentWaitMs = 20000;
 // left to run on its own (never a zombie). False when it could not be
 // started or ended with a failure.
 bool OpenDocument(const std::string& path, unsigned limitMs = kOpenDocumentWaitMs);
+
+// Opens path with the "open" command of the file type fileType (a class of
+// the registry: ShellExecuteEx with that class), not waiting for it. Windows
+// only: here file types are desktop entries, opened through StartDetached.
+bool OpenDocumentAs(const std::string& fileType, const std::string& path);
+
+// Starts argv[0] (looked up on PATH) with the arguments as given, in a
+// session of its own, and does not wait for it. False when it could not be
+// started.
+bool StartDetached(const std::vector<std::string>& argv);
 
 }  // namespace vornel

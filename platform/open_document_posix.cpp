@@ -29,4 +29,19 @@ bool OpenDocument(const std::string& path, unsigned limitMs) {
   return false;
 }
 
+bool OpenDocumentAs(const std::string&, const std::string&) { return false; }
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  LaunchPlan plan;
+  plan.argv = argv;
+  plan.environment = EnvironmentWith({});
+  plan.ownSession = true;
+  plan.output = ChildStream::Inherit;
+  plan.errors = ChildStream::Inherit;
+  LaunchedChild child;
+  std::string error;
+  return child.Start(plan, error);
+}
+
 }  // namespace vornel

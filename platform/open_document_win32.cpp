@@ -27,4 +27,20 @@ bool OpenDocument(const std::string& path, unsigned limitMs) {
   return GetExitCodeProcess(process.get(), &exitCode) && exitCode == 0;
 }
 
+bool OpenDocumentAs(const std::string& fileType, const std::string& path) {
+  if (fileType.empty() || path.empty()) return false;
+  SHELLEXECUTEINFOA open{};
+  open.cbSize = sizeof open;
+  // The verb of that class, whatever ".htm" is associated with now.
+  open.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  open.lpVerb = "open";
+  open.lpFile = path.c_str();
+  open.lpClass = fileType.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExA(&open) != 0;
+}
+
+// File types are registry classes here: OpenDocumentAs opens by them.
+bool StartDetached(const std::vector<std::string>&) { return false; }
+
 }  // namespace vornel

@@ -41,8 +41,8 @@ class ChildProcess {
   bool Start(const std::string& commandLine, std::string& error);
 
   // Starts the command line as the given account with its login environment
-  // (HOME, USER, LOGNAME, SHELL, PATH and the locale; no TMPDIR, so its
-  // temporary folder is /tmp). The current directory is ours when the account
+  // (HOME, USER, LOGNAME, SHELL, PATH and the locale; TMPDIR when a login as
+  // the account sets one, see OtherAccountTemporaryFolder). The current directory is ours when the account
   // may enter it, else its home folder. Needs root.
   bool StartAs(const LoginAccount& account, const std::string& commandLine, std::string& error);
 
@@ -82,5 +82,13 @@ bool KillProcessById(int pid);
 // the job kills its processes when its last handle closes) and the job is
 // terminated with exit code 4.
 int KillProcessSession(int sessionId);
+
+// True while any process of the session sessionId (see KillProcessSession)
+// still runs: the child or anything it started. On Windows: a process of the
+// child's job, or the child itself when it could not join one.
+bool ProcessSessionRunning(int sessionId);
+
+// This process's id.
+int CurrentProcessId();
 
 }  // namespace vornel

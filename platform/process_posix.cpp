@@ -15,6 +15,7 @@
 
 #include "platform/fs.h"
 #include "platform/launcher_posix.h"
+#include "platform/paths.h"
 
 namespace vornel {
 namespace {
@@ -62,6 +63,10 @@ std::vector<std::string> AccountEnvironment(const LoginAccount& account) {
       "SHELL=" + (account.shell.empty() ? std::string("/bin/sh") : account.shell),
       "PATH=" + WithProgramFolder(account.uid == 0 ? kRootPath : kUserPath),
   };
+  // Where the account's programs put their temporary files, so that the
+  // engine writes its pages where the page folders expect them.
+  const std::string temporary = OtherAccountTemporaryFolder(account.name, account.domain);
+  if (temporary != SystemTemporaryFolder()) environment.push_back("TMPDIR=" + temporary);
   for (char** entry = environ; entry && *entry; ++entry) {
     const std::string text = *entry;
     if (StartsWith(text, "LANG=") || StartsWith(text, "LANGUAGE=") || StartsWith(text, "LC_") ||
@@ -185,5 +190,12 @@ int KillProcessSession(int sessionId) {
   }
   return signalled;
 }
+
+bool ProcessSessionRunning(int sessionId) {
+  if (sessionId <= 1 || sessionId == static_cast<int>(getsid(0))) return false;
+  return !SessionMembers(sessionId).empty();
+}
+
+int CurrentProcessId() { return static_cast<int>(getpid()); }
 
 }  // namespace vornel

@@ -43,6 +43,13 @@ class Sessions {
 
   // Terminates the session of pid with exit code 4; the number of processes
   // it held.
+  // The number of processes the session of pid still holds.
+  int RunningIn(int pid) {
+    const std::lock_guard<std::mutex> lock(guard_);
+    const auto entry = sessions_.find(pid);
+    return entry == sessions_.end() ? 0 : entry->second.Running();
+  }
+
   int Terminate(int pid) {
     const std::lock_guard<std::mutex> lock(guard_);
     const auto entry = sessions_.find(pid);
@@ -183,5 +190,11 @@ int KillProcessSession(int sessionId) {
   // Only sessions we started: never this program's own.
   return sessionId > 0 ? Sessions::Instance().Terminate(sessionId) : 0;
 }
+
+bool ProcessSessionRunning(int sessionId) {
+  return sessionId > 0 && Sessions::Instance().RunningIn(sessionId) > 0;
+}
+
+int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 }  // namespace vornel

@@ -9,6 +9,11 @@
 
 namespace vornel {
 
+// True when a process holds the run lock of the file at path right now (a
+// run works in that folder). Looks without taking the lock and without
+// creating the file.
+bool RunLockHeld(const std::string& path);
+
 class RunLock {
  public:
   enum class Result { Taken, HeldElsewhere, Failed };

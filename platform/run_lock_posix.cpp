@@ -33,6 +33,15 @@ int PidWrittenIn(int fd) {
 
 }  // namespace
 
+bool RunLockHeld(const std::string& path) {
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (fd.get() < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
 RunLock::~RunLock() {
   if (fd_ >= 0) close(fd_);
 }

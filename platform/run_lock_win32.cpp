@@ -31,6 +31,17 @@ int PidWrittenIn(HANDLE file) {
 
 }  // namespace
 
+bool RunLockHeld(const std::string& path) {
+  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) return false;
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  if (!LockFileEx(file.get(), LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  UnlockFileEx(file.get(), 0, 1, 0, &at);
+  return false;
+}
+
 RunLock::~RunLock() {
   // Closing the handle drops the range lock; the system does the same for a
   // process that ends without closing it.

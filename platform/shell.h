@@ -28,4 +28,8 @@ std::string BatchFirstArgument();
 // Windows it is the quoted batch file itself, which cmd.exe runs.
 std::string BatchCommandLine(const std::string& batchPath);
 
+// True for the exit status the interpreter gives when the command it was
+// asked to run is not there: 127 for /bin/sh, 9009 for cmd.exe.
+bool IsCommandNotFoundExit(int exitStatus);
+
 }  // namespace vornel

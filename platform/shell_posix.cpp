@@ -50,4 +50,6 @@ std::string BatchCommandLine(const std::string& batchPath) {
   return "eval \"$(tr -d '\\r' < " + QuoteArgument(batchPath).value_or("''") + ")\"";
 }
 
+bool IsCommandNotFoundExit(int exitStatus) { return exitStatus == 127; }
+
 }  // namespace vornel

@@ -36,4 +36,6 @@ std::string BatchCommandLine(const std::string& batchPath) {
   return "\"" + batchPath + "\"";
 }
 
+bool IsCommandNotFoundExit(int exitStatus) { return exitStatus == 9009; }
+
 }  // namespace vornel

@@ -7,14 +7,16 @@ namespace vornel {
 namespace {
 
 thread_local int lastError = 0;
+thread_local std::string lastErrorText;
 
 // The value as the start receives it: unchanged when it fits, else empty.
 std::string Fitted(const std::string& value) {
   return Utf16Length(value) > kLogonValueMaxUnits ? std::string() : value;
 }
 
-bool Fail(int code) {
+bool Fail(int code, const std::string& text) {
   lastError = code;
+  lastErrorText = text;
   return false;
 }
 
@@ -55,22 +57,29 @@ bool LogonApiBind() {
 bool LogonApiCreateProcess(const std::string& user, const std::string& domain,
                            const std::string& password, const std::string& commandLine,
                            ChildProcess& process) {
-  if (!LogonApiBind()) return Fail(kErrorCallNotImplemented);
+  if (!LogonApiBind()) {
+    return Fail(kErrorCallNotImplemented, "starting a program as another account is not available here");
+  }
   const std::string fittedUser = Fitted(user);
   const std::string fittedPassword = Fitted(password);
   const std::string fittedCommand = Fitted(commandLine);
 
   LoginAccount account;
   std::string error;
-  if (!LogOnAccount(fittedUser, fittedPassword, account, error)) return Fail(kErrorLogonFailure);
+  if (!LogOnAccount(fittedUser, fittedPassword, account, error)) return Fail(kErrorLogonFailure, error);
   // Linux accounts have no domain; a Windows start takes it with the logon.
   account.domain = Fitted(domain);
-  if (fittedCommand.empty()) return Fail(kErrorInvalidParameter);
-  if (!process.StartAs(account, fittedCommand, error)) return Fail(kErrorNoProcSlots);
+  if (fittedCommand.empty()) {
+    return Fail(kErrorInvalidParameter, "the command line is empty or longer than " +
+                                            std::to_string(kLogonValueMaxUnits) + " characters");
+  }
+  if (!process.StartAs(account, fittedCommand, error)) return Fail(kErrorNoProcSlots, error);
   lastError = 0;
+  lastErrorText.clear();
   return true;
 }
 
 int LogonApiLastError() { return lastError; }
+std::string LogonApiLastErrorText() { return lastErrorText; }
 
 }  // namespace vornel

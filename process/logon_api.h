@@ -37,6 +37,9 @@ bool LogonApiCreateProcess(const std::string& user, const std::string& domain,
 // The code of the calling thread's last failed LogonApiCreateProcess (0 after
 // a success).
 int LogonApiLastError();
+// Why the calling thread's last LogonApiCreateProcess failed, in the system's
+// words (empty after a success).
+std::string LogonApiLastErrorText();
 
 // Number of UTF-16 units the ANSI text needs.
 std::size_t Utf16Length(const std::string& ansiText);

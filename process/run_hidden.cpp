@@ -31,11 +31,12 @@ HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds,
   HiddenRunOutcome outcome;
   ChildProcess process;
   if (!account.user.empty()) {
-    if (!LogonApiCreateProcess(account.user, account.domain, account.password, commandLine, process))
+    if (!LogonApiCreateProcess(account.user, account.domain, account.password, commandLine, process)) {
+      outcome.startError = LogonApiLastErrorText();
       return outcome;
-  } else {
-    std::string error;
-    if (!process.Start(commandLine, error)) return outcome;
+    }
+  } else if (!process.Start(commandLine, outcome.startError)) {
+    return outcome;
   }
 
   outcome.sessionId = process.Pid();

@@ -36,6 +36,7 @@ struct HiddenRunOutcome {
   HiddenRunEnd end = HiddenRunEnd::NotStarted;
   std::optional<int> exitStatus;  // set when the command ended by itself
   int sessionId = 0;              // holds the command and what it started; 0 if none
+  std::string startError;         // why it could not be started, in the system's words
   // True when the command was started and not killed at its limit.
   bool Succeeded() const { return end == HiddenRunEnd::Ended || end == HiddenRunEnd::LeftRunning; }
 };

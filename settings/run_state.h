@@ -33,6 +33,9 @@ inline constexpr const char* kDesignCaption =
 struct RunState {
   bool stopRequested = false;
   ProcessedImageList processedImages;
+  // The folders that a refused page's log line told how to accept, in this
+  // run: each is told once.
+  std::unordered_set<std::string> pageFoldersNamed;
   std::vector<std::string> log;  // the log lines, oldest first
   std::string status;            // the status line
   std::string lastText;          // the text of the last page

@@ -5,9 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/locked_file.h"
+#include "platform/run_lock.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -38,11 +43,15 @@ class Relay : public ::testing::Test {
   std::string program;
 };
 
-TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderReplacingAnOlderFlag) {
-  test::WriteFile(flag(), "an older and longer hand-off\r\nsecond line\r\n");
+// One relay writes the single line; a later one adds its line and wipes
+// none that was not read yet.
+TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderAfterLinesNotReadYet) {
   EXPECT_EQ(Run({root / "page one.htm", "extra", "arguments"}), 0);
   EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
   EXPECT_FALSE(Exists(root / "elsewhere/Flag.txt"));
+  test::WriteFile(flag(), "a page not read yet\r\n");
+  EXPECT_EQ(Run({root / "page one.htm"}), 0);
+  EXPECT_EQ(ReadFile(flag()), "a page not read yet\r\n" + root / "page one.htm" + "\r\n");
 }
 
 TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersFifosOrDevices) {
@@ -86,6 +95,7 @@ TEST_F(Relay, RelativePathIsWrittenResolvedAgainstTheRelaysFolder) {
   test::WriteFile(root / "elsewhere/rel page.htm", "x");
   std::filesystem::create_directory(root / "elsewhere/sub");
   for (const std::string relative : {"rel page.htm", "./rel page.htm", "sub/../rel page.htm"}) {
+    std::filesystem::remove(flag());
     EXPECT_EQ(Run({relative}), 0);
     EXPECT_EQ(ReadFile(flag()), root / "elsewhere/" + relative + "\r\n");
   }
@@ -98,12 +108,12 @@ TEST_F(Relay, WaitsForALockedFlagAndWritesItWhenReleased) {
   test::LockHeldByAnotherProcess reader(flag(), /*exclusive=*/false, 900);
   ASSERT_TRUE(reader.Locked());
   EXPECT_EQ(Run({root / "page one.htm"}), 0);
-  EXPECT_EQ(ReadFile(flag()), root / "page one.htm" + "\r\n");
+  EXPECT_EQ(ReadFile(flag()), "old\r\n" + root / "page one.htm" + "\r\n");
 }
 
 // A reader polling while relays write never sees an empty or partial file,
 // whether the relay creates "Flag.txt" (the watcher deleted the last one) or
-// replaces an existing one.
+// adds its line to an existing one.
 TEST_F(Relay, AReaderNeverSeesAnEmptyOrHalfWrittenFlag) {
   std::string longName(200, 'n');
   test::WriteFile(root / (longName + ".htm"), "x");
@@ -121,11 +131,156 @@ TEST_F(Relay, AReaderNeverSeesAnEmptyOrHalfWrittenFlag) {
   while (waitpid(writer, &status, WNOHANG) == 0) {
     std::string bytes;
     if (ReadWholeFile(flag(), bytes)) {
-      EXPECT_EQ(bytes.size(), expected.size());
+      // One whole line or two.
+      EXPECT_TRUE(bytes == expected || bytes == expected + expected) << bytes.size();
       if (bytes == expected) ++seen;
     }
   }
   EXPECT_GT(seen, 0);
+}
+
+// Started without a display the window cannot open: one line says so and
+// names the program for runs without a window.
+TEST_F(Relay, WithoutADisplayTheWindowSaysSoAndNamesTheWatcher) {
+  std::string output;
+  const int rc = test::RunProgram({program + "Vornel"}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                  root / "elsewhere", &output);
+  EXPECT_EQ(rc, 1) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_NE(output.find("no display"), std::string::npos) << output;
+  EXPECT_NE(output.find("vornel-watch"), std::string::npos) << output;
+  EXPECT_FALSE(Exists(flag()));
+}
+
+// The relay beside a stand-in for the application ".htm" had before the
+// program took it over: a desktop entry whose program records each page it
+// was asked to open. The engine writes its pages into a folder of its own,
+// named in "ops.txt".
+class RelayForTheUser : public Relay {
+ protected:
+  void SetUp() override {
+    Relay::SetUp();
+    std::filesystem::create_directories(root / "data/applications");
+    std::filesystem::create_directories(engine);
+    const std::string standIn = root / "stand-in";
+    test::WriteFile(standIn, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    test::WriteFile(root / "data/applications/standin.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + standIn + " %f\n");
+    test::WriteFile(program + "ops.txt", "EnginePageFolders=" + engine + "\r\n");
+    test::WriteFile(enginePage, "<p>the engine's</p>");
+  }
+
+  int RunRelay(const std::string& page) {
+    return test::RunProgram({program + "Vornel", page},
+                            {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME=" + root / "data",
+                             "XDG_DATA_DIRS=" + root / "no-system-data"},
+                            root / "elsewhere");
+  }
+
+  // The pages the stand-in was asked to open, once count of them came.
+  std::vector<std::string> Opened(std::size_t count) {
+    for (int i = 0; i < 500 && Lines(ReadFile(opened)).size() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Lines(ReadFile(opened));
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(line);
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  std::string engine = root / "engine";
+  std::string enginePage = root / "engine/FR1.htm";
+  std::string userPage = root / "page one.htm";
+  std::string opened = root / "opened.txt";
+};
+
+TEST_F(RelayForTheUser, PagesNoRunWaitsForOrThatCannotBeTheEnginesOpenWithTheSavedApplication) {
+  struct Case {
+    std::string name;
+    bool runWaits;
+    std::string saved;  // "OldAssosHtm.txt", empty: none
+    bool enginesPage;
+    bool opened;
+    bool handedOver;
+  };
+  const std::vector<Case> cases = {
+      {"no run, saved, user's page", false, ".htm=standin\r\n", false, true, false},
+      {"no run, saved, engine's page", false, ".htm=standin\r\n", true, true, false},
+      {"no run, nothing saved", false, "", false, false, true},
+      {"no run, own type saved", false, ".htm=HtmForVornel\r\n", false, false, true},
+      {"run waits, saved, user's page", true, ".htm=standin\r\n", false, true, false},
+      {"run waits, saved, engine's page", true, ".htm=standin\r\n", true, false, true},
+      {"run waits, nothing saved, user's page", true, "", false, false, false},
+      {"run waits, nothing saved, engine's page", true, "", true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(flag());
+    std::filesystem::remove(opened);
+    std::filesystem::remove(program + "OldAssosHtm.txt");
+    if (!c.saved.empty()) test::WriteFile(program + "OldAssosHtm.txt", c.saved);
+    RunLock run;
+    if (c.runWaits) {
+      int holder = 0;
+      std::string error;
+      ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
+    }
+    const std::string page = c.enginesPage ? enginePage : userPage;
+    EXPECT_EQ(RunRelay(page), 0);
+    EXPECT_EQ(Exists(flag()), c.handedOver);
+    if (c.handedOver) EXPECT_EQ(ReadFile(flag()), page + "\r\n");
+    if (c.opened) {
+      EXPECT_EQ(Opened(1), std::vector<std::string>{page});
+    } else {
+      EXPECT_FALSE(Exists(opened));
+    }
+  }
+}
+
+// A flood of relays while a run waits: every page of the engine's folder is
+// in "Flag.txt" once, none wiped by another; no page of the user's is there,
+// each opened for the user instead.
+TEST_F(RelayForTheUser, FloodOfRelaysLosesNoEnginePageAndHandsNoUserPage) {
+  test::WriteFile(program + "OldAssosHtm.txt", ".htm=standin\r\n");
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
+  std::vector<std::string> enginePages;
+  std::vector<std::string> userPages;
+  for (int i = 0; i < 60; ++i) {
+    enginePages.push_back(engine + "/FR" + std::to_string(i) + ".htm");
+    userPages.push_back(root / ("user " + std::to_string(i) + ".htm"));
+    test::WriteFile(enginePages.back(), "<p>engine</p>");
+    test::WriteFile(userPages.back(), "<p>user</p>");
+  }
+  std::vector<std::thread> relays;
+  for (std::size_t i = 0; i < enginePages.size(); ++i) {
+    relays.emplace_back([&, i] { RunRelay(enginePages[i]); });
+    relays.emplace_back([&, i] { RunRelay(userPages[i]); });
+  }
+  for (auto& relay : relays) relay.join();
+
+  std::vector<std::string> handed = Lines(ReadFile(flag()));
+  std::sort(handed.begin(), handed.end());
+  std::sort(enginePages.begin(), enginePages.end());
+  EXPECT_EQ(handed, enginePages);
+  std::vector<std::string> opened = Opened(userPages.size());
+  std::sort(opened.begin(), opened.end());
+  std::sort(userPages.begin(), userPages.end());
+  EXPECT_EQ(opened, userPages);
 }
 
 }  // namespace

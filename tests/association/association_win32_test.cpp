@@ -13,6 +13,7 @@
 #include "files/text_files.h"
 #include "platform/codepage.h"
 #include "platform/open_document.h"
+#include "platform/run_lock.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -111,8 +112,12 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   SaveHtmAssociation(frontEnd);
   EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
 
-  // The shell opens a page with our type: the relay writes its path into
-  // "Flag.txt" in its program folder.
+  // The shell opens a page with our type while a run waits: the relay
+  // writes its path into "Flag.txt" in its program folder.
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   const std::string page = dir / Utf8ToAnsi("страница1.htm");
   AnsiWriteFile(page, "<p>x</p>");
   EXPECT_TRUE(OpenDocument(page));
@@ -173,7 +178,7 @@ TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
 
 // A watcher process reading "Flag.txt" shares it with readers only: the
 // relay's write is refused while it reads, and the relay retries until the
-// reader lets go, then replaces the file whole.
+// reader lets go, then adds its line after the one not read yet.
 TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
   TempDir dir;
   const std::string program = dir / "program\\";
@@ -190,7 +195,49 @@ TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
     EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
     EXPECT_GE(GetTickCount() - start, 1000u);
   }
+  EXPECT_EQ(FileBytes(program + "Flag.txt"), "old\r\n" + page + "\r\n");
+}
+
+// With no run waiting in its folder, the relay opens the page with the file
+// type saved before button (3): a stand-in class whose open command records
+// the page. With a run waiting, a page from the temporary folder is handed
+// over.
+TEST(RelayWindows, WithNoRunWaitingThePageOpensWithTheSavedFileType) {
+  TempDir dir;
+  const std::string program = dir / "program\\";
+  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  const std::string record = dir / "opened.txt";
+  const std::string command = "cmd.exe /c echo %1>\"" + record + "\"";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "VornelStandIn\\shell\\open\\command", 0,
+                            nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  RegCloseKey(key);
+  AnsiWriteFile(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n");
+  const std::string page = dir / "page.htm";
+  AnsiWriteFile(page, "<p>x</p>");
+
+  EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
+  std::string opened;
+  for (int attempt = 0; attempt < 300 && opened.empty(); ++attempt) {
+    opened = FileBytes(record);
+    if (opened.empty()) Sleep(100);
+  }
+  EXPECT_EQ(opened, page + "\r\n");
+  EXPECT_FALSE(AnsiFileExists(program + "Flag.txt"));
+
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
+  DeleteFileA(record.c_str());
+  EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
   EXPECT_EQ(FileBytes(program + "Flag.txt"), page + "\r\n");
+  EXPECT_FALSE(AnsiFileExists(record));
+  RegDeleteTreeA(HKEY_CLASSES_ROOT, "VornelStandIn");
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 // and the real relay writing "Flag.txt".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <optional>
 
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
 #include "files/text_files.h"
 #include "platform/codepage.h"
+#include "pipeline/own_files.h"
 #include "platform/open_document.h"
+#include "platform/run_lock.h"
 #include "tests/association/association_env.h"
 
 namespace vornel {
@@ -28,8 +32,16 @@ class AssociationButtons : public ::testing::Test {
     AssociateHtmWithOwnType(frontEnd);
   }
 
+  // A run waits in the program folder: it holds the run lock there.
+  void HoldRun() {
+    int holder = 0;
+    std::string error;
+    ASSERT_EQ(run.Take(env.program + kRunLockFileName, holder, error), RunLock::Result::Taken) << error;
+  }
+
   test::AssociationEnvironment env;
   StateFrontEnd frontEnd;
+  RunLock run;
 };
 
 // Page names an engine may produce; run-mailcap hands most of them over as
@@ -40,6 +52,7 @@ const std::vector<std::string> kPageNames = {
 
 TEST_F(AssociationButtons, AfterSetUpSaveAndApplyOpeningAPageWithoutADisplayReachesTheRelay) {
   SetUpSaveAndApply();
+  HoldRun();
   EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
   EXPECT_FALSE(Exists(env.program + kAssocOutputFile));
   EXPECT_EQ(env.QueryDefault(), "HtmForVornel.desktop\n");
@@ -59,12 +72,37 @@ TEST_F(AssociationButtons, AfterSetUpSaveAndApplyOpeningAPageWithoutADisplayReac
 
 TEST_F(AssociationButtons, OnADesktopTheOpenerFindsTheRelayThroughTheMimeDefaults) {
   SetUpSaveAndApply();
+  HoldRun();
   const std::string page = env.root / "page one.htm";
   WriteFile(page, "<html><body>x</body></html>");
   // The mailcap is out of reach here, so only the MIME default can do it.
   EXPECT_EQ(env.XdgOpen(page, true), 0);
   EXPECT_EQ(ReadFile(env.Flag()), page + "\r\n");
   EXPECT_FALSE(Exists(env.browserRecord));
+}
+
+// While the program owns ".htm" but no run waits, a page the user opens goes
+// through the relay to the application saved before, and is handed to no
+// one.
+TEST_F(AssociationButtons, WithNoRunWaitingTheUsersPageOpensWithTheSavedApplication) {
+  SetUpSaveAndApply();
+  const std::string page = env.root / "page one.htm";
+  WriteFile(page, "<html><body>x</body></html>");
+  for (const bool desktop : {false, true}) {
+    SCOPED_TRACE(desktop ? "on a desktop" : "without a display");
+    std::filesystem::remove(env.browserRecord);
+    if (desktop) {
+      EXPECT_EQ(env.XdgOpen(page, true), 0);
+    } else {
+      EXPECT_TRUE(OpenDocument(page));
+    }
+    // The saved application runs on its own; its record comes soon.
+    for (int i = 0; i < 500 && ReadFile(env.browserRecord).empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ReadFile(env.browserRecord), page + "\n");
+    EXPECT_FALSE(Exists(env.Flag()));
+  }
 }
 
 TEST_F(AssociationButtons, RestoreBringsBackTheSavedDefaultAndTheSystemOpenerAgain) {
@@ -208,6 +246,11 @@ TEST(AssociationButtonsFolder, AProgramFolderWithShellCharactersWorksAndRunsNoth
   RegisterOwnFileType(frontEnd, env.program);
   SaveHtmAssociation(frontEnd);
   AssociateHtmWithOwnType(frontEnd);
+  // A run waits there.
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(env.program + kRunLockFileName, holder, error), RunLock::Result::Taken) << error;
   const std::string page = env.root / "page one.htm";
   WriteFile(page, "<html><body>x</body></html>");
   EXPECT_TRUE(OpenDocument(page));

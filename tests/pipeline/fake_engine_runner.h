@@ -40,6 +40,12 @@ struct EngineScript {
   int exitStatus = 0;
   // Runs until its limit (killed then) or until a stop is requested.
   bool hangs = false;
+  // What the batch started runs on this long after the batch ended, handing
+  // nothing over (the engine's own late hand-overs keep it running too).
+  unsigned leftoverRunsMs = 0;
+  // The program folder's files carry times this far ahead of the page
+  // folder's (a share whose clock runs ahead).
+  std::chrono::seconds ownFilesAhead{0};
 };
 
 class FakeEngineRunner : public EngineRunner {
@@ -48,6 +54,7 @@ class FakeEngineRunner : public EngineRunner {
   FakeEngineRunner(std::string pageFolder, std::string handOffFile);
 
   EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
+  bool StillRunning() override;
   void EndLeftovers() override;
   // Hands over what is due by now.
   void Dispatch();
@@ -76,6 +83,7 @@ class FakeEngineRunner : public EngineRunner {
   std::uint32_t startTick_;
   int pageNumber_ = 0;
   std::vector<Pending> pending_;
+  std::uint32_t leftoverEndTick_ = 0;  // what the last batch started runs until then
 };
 
 }  // namespace vornel::test

@@ -50,7 +50,9 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
   // The batch file and the engine's files carry the clock's time, so that
   // which came first is the clock's order, not that of a file system's
   // coarse time stamps.
-  fs::last_write_time(job.batchFile, Now());
+  fs::last_write_time(job.batchFile, Now() + script.ownFilesAhead);
+  for (const std::string& mark : job.startMarks) fs::last_write_time(mark, Now());
+  leftoverEndTick_ = TickCount() + script.leftoverRunsMs;
 
   if (script.hangs) {
     // Waits as the real runner does: in slices that dispatch, until the
@@ -80,8 +82,14 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
   return {EngineEnd::Finished, script.exitStatus};
 }
 
+bool FakeEngineRunner::StillRunning() {
+  if (static_cast<std::int32_t>(TickCount() - leftoverEndTick_) < 0) return true;
+  return std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.fromOutside; });
+}
+
 void FakeEngineRunner::EndLeftovers() {
   ++leftoversEnded;
+  leftoverEndTick_ = TickCount();
   std::erase_if(pending_, [](const Pending& p) { return !p.fromOutside; });
 }
 

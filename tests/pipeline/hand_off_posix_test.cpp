@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "files/find_files.h"
+#include "pipeline/hand_off.h"
 #include "pipeline/hot_folder.h"
 #include "platform/locked_file.h"
 #include "pipeline/workspace.h"
@@ -156,20 +157,24 @@ TEST_F(PipelineHandOff, ImagesInTextOut) {
   }
 }
 
-// An engine that ends well is awaited the whole limit; one that failed is
-// given a short grace for a late page, not the limit. What it left running
-// is ended.
+// The wait ends at the limit, or once the batch and everything it started
+// have ended and a grace of 5 s (never more than the limit) has passed with
+// no hand-off, whatever the exit status. What it left running is ended.
 TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
   struct Case {
     std::string name;
     int exitStatus;
     int limit;
-    std::string error;  // before the image path
+    unsigned leftoverRunsMs;  // what the batch started runs on this long
+    std::string error;        // before the image path
     unsigned waitedMs;
   };
   const std::vector<Case> cases = {
-      {"ends well", 0, 2, "Ошибка , нет страницы за 2 с для ", 2000},
-      {"fails", 134, 60, "Ошибка , программа распознавания завершилась с кодом 134, нет страницы для ", 5000},
+      {"ends well, grace cut to the limit", 0, 2, 0, "Ошибка , нет страницы за 2 с для ", 2000},
+      {"ends well, nothing left running", 0, 60, 0, "Ошибка , нет страницы за 5 с для ", 5000},
+      {"ends well, leftovers run 3 s", 0, 60, 3000, "Ошибка , нет страницы за 8 с для ", 8000},
+      {"leftovers outlive the limit", 0, 4, 10000, "Ошибка , нет страницы за 4 с для ", 4000},
+      {"fails", 134, 60, 0, "Ошибка , программа распознавания завершилась с кодом 134, нет страницы для ", 5000},
   };
   engine.standard.handOversAtMs = {};
   for (const Case& c : cases) {
@@ -179,6 +184,7 @@ TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
     engine.leftoversEnded = 0;
     const std::string image = Image("a.jpg", "alpha");
     engine.standard.exitStatus = c.exitStatus;
+    engine.standard.leftoverRunsMs = c.leftoverRunsMs;
     frontEnd.CurrentSettings().limitSeconds = c.limit;
     const auto start = clock.clock.now;
     Once();
@@ -201,6 +207,80 @@ TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
     fs::remove_all(pages);
     fs::create_directories(pages);
   }
+}
+
+// A failing exit status kills nothing: a process the batch started hands
+// the page over long after the batch ended with 1, and the page is taken.
+TEST_F(PipelineHandOff, PageHandedLateByWhatAFailedBatchStartedIsTaken) {
+  const std::string image = Image("a.jpg", "alpha");
+  engine.standard.exitStatus = 1;
+  engine.standard.handOversAtMs = {8000};
+  frontEnd.CurrentSettings().limitSeconds = 60;
+  Once();
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << Joined();
+  EXPECT_TRUE(LogStartingWith("Ошибка").empty()) << Joined();
+  EXPECT_EQ(engine.leftoversEnded, 0);
+}
+
+// The engine that is not there: the interpreter's exit status for a
+// command it cannot find names the command; a page could still come in the
+// grace, and none does.
+TEST_F(PipelineHandOff, EngineThatIsNotThereIsNamed) {
+#ifdef _WIN32
+  const int notFound = 9009;
+#else
+  const int notFound = 127;
+#endif
+  const std::string image = Image("a.jpg", "alpha");
+  frontEnd.CurrentSettings().engineCommand = "no-such-engine --page";
+  frontEnd.CurrentSettings().limitSeconds = 300;
+  engine.standard.exitStatus = notFound;
+  engine.standard.handOversAtMs = {};
+  const auto start = clock.clock.now;
+  Once();
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , программа распознавания не найдена: no-such-engine --page",
+                                             "обработан файл " + image}));
+  EXPECT_EQ(clock.clock.now - start, 5000u);
+}
+
+// Without an engine command nothing could hand a page over: one line at the
+// start of the run, and no image is touched.
+TEST_F(PipelineHandOff, EmptyEngineCommandEndsTheRunAtItsStart) {
+  const std::string image = Image("a.jpg", "alpha");
+  frontEnd.CurrentSettings().deleteImages = true;
+  for (const std::string command : {"", "   ", "\t"}) {
+    for (const bool loop : {false, true}) {
+      SCOPED_TRACE("command \"" + command + "\"" + (loop ? ", loop" : ", once"));
+      frontEnd.CurrentRun().log.clear();
+      frontEnd.CurrentSettings().engineCommand = command;
+      const auto start = clock.clock.now;
+      if (loop) {
+        RunLoop(frontEnd, workspace, engine);
+      } else {
+        Once();
+      }
+      EXPECT_EQ(Log(), (std::vector<std::string>{
+                           "Ошибка , программа распознавания не задана: команда (EditCmdFR) пуста, файлы не обработаны"}));
+      EXPECT_EQ(clock.clock.now - start, 0u);
+      EXPECT_TRUE(engine.imagesRun.empty());
+      EXPECT_FALSE(Exists(workspace.engineBatchFile));
+      EXPECT_TRUE(Exists(image));
+      EXPECT_FALSE(frontEnd.CurrentRun().running);
+    }
+  }
+}
+
+// The program folder on a share whose clock runs an hour ahead: its batch
+// file is "newer" than every page, yet the page is judged by the clock of
+// its own folder and taken.
+TEST_F(PipelineHandOff, PageIsJudgedByTheClockOfItsOwnFolder) {
+  const std::string image = Image("a.jpg", "alpha");
+  engine.standard.ownFilesAhead = std::chrono::hours(1);
+  Once();
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << Joined();
+  EXPECT_TRUE(LogStartingWith("Ошибка").empty()) << Joined();
+  // The mark made for the run is gone with it.
+  EXPECT_TRUE(test::NamesIn(pages).empty());
 }
 
 // Killed at its limit (the real kill and its log line are RunHidden's): no
@@ -322,6 +402,70 @@ TEST_F(PipelineHandOff, HandedPagesThatAreNotThisImagesAreRefused) {
     EXPECT_TRUE(Exists(fifo));
     fs::remove(fifo);
   }
+}
+
+// A page from outside the engine's folders is refused with a line that, once
+// per run and folder, says how to accept pages from there.
+TEST_F(PipelineHandOff, RefusedPageSaysOncePerRunHowToAcceptItsFolder) {
+  const std::string user = temp / "user";
+  const std::string other = temp / "other";
+  fs::create_directories(user);
+  fs::create_directories(other);
+  WriteFile(user + "/report.htm", "<p>the user's</p>");
+  WriteFile(other + "/notes.htm", "<p>the user's</p>");
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "beta");
+  const std::string c_ = Image("c.jpg", "gamma");
+  engine.standard.writesPage = false;
+  engine.scripts["a.jpg"].writesPage = false;
+  engine.scripts["a.jpg"].handsInstead = user + "/report.htm";
+  engine.scripts["b.jpg"].writesPage = false;
+  engine.scripts["b.jpg"].handsInstead = user + "/report.htm";
+  engine.scripts["c.jpg"].writesPage = false;
+  engine.scripts["c.jpg"].handsInstead = other + "/notes.htm";
+  const std::string refused = " не из папки программы распознавания, жду страницу для ";
+  const std::vector<std::string> expected = {
+      "Ошибка , страница " + user + "/report.htm" + refused + a + " (чтобы принимать страницы из папки " + user +
+          ", добавьте её в EnginePageFolders в ops.txt)",
+      "Ошибка , страница " + user + "/report.htm" + refused + b,
+      "Ошибка , страница " + other + "/notes.htm" + refused + c_ + " (чтобы принимать страницы из папки " + other +
+          ", добавьте её в EnginePageFolders в ops.txt)",
+  };
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    frontEnd.CurrentRun().log.clear();
+    Once();
+    EXPECT_EQ(LogStartingWith("Ошибка , страница "), expected) << Joined();
+  }
+}
+
+// The user opens pages of their own while the engine's page waits in the
+// hand-off: their lines come after it and wipe nothing; the engine's page is
+// taken.
+TEST_F(PipelineHandOff, PagesHandedAfterTheEnginesDoNotWipeIt) {
+  const std::string user = temp / "user";
+  fs::create_directories(user);
+  WriteFile(user + "/one.htm", "<p>the user's</p>");
+  WriteFile(user + "/two.htm", "<p>the user's</p>");
+  const std::string image = Image("a.jpg", "alpha");
+  // The engine hands its page half a second after it ended; the user's two
+  // come right after it, before the wait looks again.
+  engine.standard.handOversAtMs = {500};
+  bool userOpened = false;
+  frontEnd.onDispatch = [&] {
+    engine.Dispatch();
+    if (!userOpened && Exists(workspace.handOffFile)) {
+      userOpened = true;
+      HandOverPage(user + "/one.htm", workspace.handOffFile);
+      HandOverPage(user + "/two.htm", workspace.handOffFile);
+    }
+  };
+  Once();
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << Joined();
+  EXPECT_TRUE(userOpened);
+  EXPECT_TRUE(LogStartingWith("Ошибка").empty()) << Joined();
+  EXPECT_TRUE(Exists(user + "/one.htm"));
+  EXPECT_TRUE(Exists(user + "/two.htm"));
 }
 
 // An engine that writes its page beside the image, named after it: by

@@ -439,11 +439,12 @@ TEST_F(PipelineEndToEnd, CommandLineOfTheRunner) {
   }
 }
 
-// Pages that reach the hand-off by the real opener and relay but cannot be
-// this image's result: a user's own page opened through the association
-// during the wait, one written before the engine started, a FIFO (which the
-// relay does not hand over). Each is logged, never converted, nothing is
-// deleted, and the run goes on to the end of the wait.
+// Pages that come by the real opener and relay but cannot be this image's
+// result: a user's own page opened through the association during the wait
+// (the relay keeps it from the hand-off: it lies outside the engine's
+// folders), one written before the engine started, a FIFO (which the relay
+// does not hand over). What reaches the hand-off is logged; nothing is
+// converted or deleted, and the run goes on to the end of the wait.
 TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
   const std::string user = root / "user";
   fs::create_directories(user);
@@ -457,8 +458,7 @@ TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
   // Pages handed over by hand, and the other refusals, are in
   // hand_off_test.cpp; here they come by the real opener and relay.
   const std::vector<Case> cases = {
-      {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"),
-       " не из папки программы распознавания, жду страницу для "},
+      {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"), ""},
       {"page older than the engine", "cd " + *QuoteArgument(engineTemp) + " && " + relay + " old.htm",
        " пришла от прежнего файла, жду страницу для "},
       {"FIFO given to the relay", relay + " " + *QuoteArgument(engineFifo), ""},
@@ -510,6 +510,45 @@ TEST_F(PipelineEndToEnd, PageHandedWithARelativePathIsTaken) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(ReadFile(hot + "/a.txt"), "relative\r\n");
   EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+}
+
+// The wait ends when the engine is done, whatever its exit status: a batch
+// that ends with 1 kills nothing, and the page a process it started hands
+// over 6 s later is taken; once nothing of the engine runs, the wait ends
+// after the grace of 5 s, long before the limit.
+TEST_F(PipelineEndToEnd, TheWaitEndsWhenTheEngineIsDoneWhateverItsExitStatus) {
+  struct Case {
+    std::string name;
+    std::string command;
+    std::string text;   // of a.txt; empty: none written
+    std::string error;  // the error line before the image path; empty: none
+  };
+  const std::string page = engineTemp + "/FR1.htm";
+  const std::vector<Case> cases = {
+      {"late page from what a failing batch started",
+       "( sleep 6; printf '<p>late</p>' > " + *QuoteArgument(page) + "; " + *QuoteArgument(program + "Vornel") +
+           " " + *QuoteArgument(page) + " ) >/dev/null 2>&1 & exit 1",
+       "late\r\n", ""},
+      {"nothing left running", "exit 0", "", "Ошибка , нет страницы за 5 с для "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    const std::string image = Image("a.jpg", "alpha");
+    settings.command = c.command;
+    settings.maxWait = 60;
+    const ProgramRun run = Watch({"--once"}, {}, {}, 30000);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(hot + "/a.txt"), c.text);
+    const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.empty()) << run.out;
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{c.error + image}) << run.out;
+    }
+  }
 }
 
 // The hot folder is the program folder (the default without "ops.txt"): an

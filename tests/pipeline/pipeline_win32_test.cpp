@@ -7,10 +7,13 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "association/association_commands.h"
 #include "files/text_files.h"
 #include "platform/codepage.h"
+#include "pipeline/page_acceptance.h"
+#include "platform/paths.h"
 #include "settings/front_end.h"
 #include "settings/settings_store.h"
 #include "tests/support/test_support.h"
@@ -83,6 +86,25 @@ TEST_F(PipelineWindows, AnImageBecomesTextThroughEngineShellAndRelay) {
   // The batch held the image's quoted path in OEM bytes.
   EXPECT_NE(AnsiFileBytes(program + "FRCMD.bat").find(ToOem(hot)), std::string::npos);
   EXPECT_FALSE(AnsiFileBytes(program + "Flag.txt").size() > 0);
+}
+
+// An engine started under another account with that account's profile
+// writes into the profile's temporary folder: it is among the default page
+// folders, beside the system's. Wine's logon is a stub that starts every
+// program as the current user, so the account here is the current one,
+// whose profile Wine knows: its temporary folder is where our own programs
+// write.
+TEST(PageFoldersWindows, AnotherAccountsProfileTemporaryFolderIsAmongTheDefaults) {
+  char name[256];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetUserNameA(name, &size));
+  Settings settings;
+  settings.otherAccountUser = name;
+  const std::vector<std::string> folders = EnginePageFolders(settings);
+  const auto own = CanonicalPath(AccountTemporaryFolder());
+  const auto system = CanonicalPath(SystemTemporaryFolder());
+  ASSERT_TRUE(own && system);
+  EXPECT_EQ(folders, (std::vector<std::string>{*own, *system}));
 }
 
 }  // namespace

@@ -15,7 +15,11 @@
 
 #include "platform/fs.h"
 #include "process/logon_api.h"
+#include "pipeline/engine_runner.h"
 #include "pipeline/hidden_run.h"
+#include "pipeline/hot_folder.h"
+#include "pipeline/page_acceptance.h"
+#include "pipeline/workspace.h"
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -276,6 +280,45 @@ TEST_F(ThrowawayAccountTest, ProcessOfTheAccountThatOutlivesItsLimitIsKilledAndR
   ASSERT_GT(pid, 0);
   EXPECT_EQ(ProcessStateOf(pid), 0);
   EXPECT_FALSE(AccountHasProcesses());
+}
+
+// The account's login sets a temporary folder of its own (its profile
+// does): the engine started as it writes there, and its pages are accepted
+// from there by default, beside the system's.
+TEST_F(ThrowawayAccountTest, EnginePagesAreAcceptedFromTheAccountsOwnTemporaryFolder) {
+  const std::string own = home_ + "/tmp";
+  std::filesystem::create_directories(own);
+  ASSERT_EQ(chown(own.c_str(), uid_, gid_), 0);
+  WriteFile(home_ + "/.profile", "TMPDIR=\"$HOME/tmp\"\nexport TMPDIR\n");
+  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  frontEnd.CurrentSettings().enginePageFolders.clear();
+
+  EXPECT_EQ(EnginePageFolders(frontEnd.CurrentSettings()), (std::vector<std::string>{own, "/tmp"}));
+  EXPECT_TRUE(RunHiddenFor(frontEnd, "printf %s \"$TMPDIR\" > '" + (dir_ / "tmp") + "'", 120));
+  EXPECT_EQ(ReadFile(dir_ / "tmp"), own);
+  WriteFile(own + "/FR1.htm", "<p>page</p>");
+  EXPECT_EQ(CheckPageOrigin(frontEnd.CurrentSettings(), own + "/FR1.htm").refusal, "");
+}
+
+// A start under the account that fails says why, in the system's words.
+TEST_F(ThrowawayAccountTest, FailedEngineStartSaysWhyInTheLog) {
+  const std::string hot = dir_ / "hot";
+  std::filesystem::create_directories(hot);
+  WriteFile(hot + "/a.png", "scan");
+  const Workspace workspace = WorkspaceIn(dir_ / "own/");
+  std::filesystem::create_directories(dir_ / "own");
+  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_ + "x");
+  frontEnd.CurrentSettings().hotFolder = hot;
+  frontEnd.CurrentSettings().engineCommand = "true %ImgF%";
+  frontEnd.CurrentSettings().imageSettleSeconds = 0;
+  frontEnd.CurrentSettings().limitSeconds = 5;
+  HiddenEngineRunner engine;
+  RunOnce(frontEnd, workspace, engine);
+  const std::vector<std::string> expected = {
+      "Ошибка , не могу запустить " + workspace.engineBatchFile + ": logon failed for " + user_ +
+          ": Authentication failure",
+      "обработан файл " + hot + "/a.png"};
+  EXPECT_EQ(frontEnd.CurrentRun().log, expected);
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
   ScopedCurrentDirectory inCurrentDir(currentDir.path());
   const std::string folder = programFolder.path() + "\\";
   TempDir hot;
-  WriteFile(folder + "ops.txt", "EditDirImg.Text=" + hot.path() + "\r\n");
+  // A run needs an engine command; the folder stays empty, so the run goes on
+  // until Exit.
+  WriteFile(folder + "ops.txt", "EditDirImg.Text=" + hot.path() + "\r\nEditCmdFR.Text=engine %ImgF%\r\n");
   int step = 0;
   bool sawRun = false;
   Repeating driver(50, [&] {
