@@ -6,32 +6,23 @@ set(VORNEL_TEST_PATH_PREFIX "")
 # The window tests of the other toolkit.
 set(VORNEL_OTHER_WINDOW_TESTS "^ui_win32/")
 
-function(vornel_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOW" "SLOW" "SOURCES;LOCK_POSIX;LOCK_WIN32")
-  set(sources ${arg_SOURCES})
-  vornel_keep_this_system(sources)
-  list(FILTER sources EXCLUDE REGEX "${VORNEL_OTHER_WINDOW_TESTS}")
-  if(NOT sources)
-    return()
-  endif()
-  add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE vornel_test_support vornel_ui GTest::gtest_main)
-  # The executables under test are started by the tests, so build them first.
-  get_property(programs GLOBAL PROPERTY VORNEL_PROGRAMS)
-  add_dependencies(test_${name} ${programs})
+# Links the test binary and registers its tests with CTest; ARGN holds the
+# tests' properties. Every test binary links the window library.
+function(vornel_register_test name window slow)
+  target_link_libraries(test_${name} PRIVATE vornel_ui GTest::gtest_main)
   set(others "*")
-  if(arg_SLOW)
+  if(slow)
     gtest_discover_tests(test_${name}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      TEST_FILTER "${arg_SLOW}"
-      PROPERTIES ENVIRONMENT "${VORNEL_TEST_ENVIRONMENT}" LABELS slow ${arg_LOCK_POSIX}
+      TEST_FILTER "${slow}"
+      PROPERTIES ENVIRONMENT "${VORNEL_TEST_ENVIRONMENT}" LABELS slow ${ARGN}
       DISCOVERY_TIMEOUT 60)
-    set(others "-${arg_SLOW}")
+    set(others "-${slow}")
   endif()
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_FILTER "${others}"
-    PROPERTIES ENVIRONMENT "${VORNEL_TEST_ENVIRONMENT}" ${arg_LOCK_POSIX}
+    PROPERTIES ENVIRONMENT "${VORNEL_TEST_ENVIRONMENT}" ${ARGN}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
