@@ -38,7 +38,7 @@ bool LogonApiCreateProcess(const std::string& user, const std::string& domain,
 // a success).
 int LogonApiLastError();
 
-// Number of UTF-16 units the ANSI text needs.
-std::size_t Utf16Length(const std::string& ansiText);
+// Number of UTF-16 units the UTF-8 text needs.
+std::size_t Utf16Length(const std::string& text);
 
 }  // namespace vornel
