@@ -50,6 +50,7 @@ add_library(vornel_core STATIC
   platform/run_lock_win32.cpp
   platform/shell_win32.cpp
   platform/user_config_win32.cpp
+  platform/wide_win32.cpp
   platform/working_folder.cpp
   platform/working_folder_win32.cpp
   files/ascii.cpp

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include <atomic>
 
 namespace vornel {
@@ -22,7 +24,7 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
   ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileA(path_.c_str());
+    if (!path_.empty()) DeleteFileW(WidePath(path_).c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -36,7 +38,7 @@ class TemporaryFile {
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error, LinkAtPath links) {
-  const DWORD existing = GetFileAttributesA(path.c_str());
+  const DWORD existing = GetFileAttributesW(WidePath(path).c_str());
   const bool replacing = existing != INVALID_FILE_ATTRIBUTES;
   // A link (reparse point) is never written through. Following one to
   // replace its target is not done here yet: it is refused as well.
@@ -62,7 +64,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
   for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
     temporary = path + ".new-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(++nameCounter);
-    file.Reset(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
+    file.Reset(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
                            nullptr));
     if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -75,7 +77,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
     error = LastError();
     return false;
   }
-  if (!MoveFileExA(temporary.c_str(), path.c_str(),
+  if (!MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
     return false;

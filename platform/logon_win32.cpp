@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/logon_win32.h"
+#include "platform/wide_win32.h"
 
 namespace vornel {
 namespace {
@@ -29,7 +30,7 @@ LogonBinding& Binding() {
   static std::mutex guard;
   const std::lock_guard<std::mutex> lock(guard);
   if (!binding.library) {
-    binding.library = LoadLibraryA("advapi32.dll");
+    binding.library = LoadLibraryW(L"advapi32.dll");
     if (binding.library) {
       binding.entry = reinterpret_cast<CreateProcessWithLogonWFunction>(
           reinterpret_cast<void*>(GetProcAddress(binding.library, "CreateProcessWithLogonW")));
@@ -39,16 +40,6 @@ LogonBinding& Binding() {
 }
 
 }  // namespace
-
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
-  if (units > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
-  return wide;
-}
 
 bool CanStartAsOtherUser() {
   const LogonBinding& binding = Binding();
@@ -76,9 +67,9 @@ bool CreateProcessAsAccount(const LoginAccount& account, std::wstring& commandLi
     error = ERROR_CALL_NOT_IMPLEMENTED;
     return false;
   }
-  const std::wstring user = WideFromAnsi(account.name);
-  const std::wstring domain = WideFromAnsi(account.domain);
-  const std::wstring password = WideFromAnsi(account.password);
+  const std::wstring user = Wide(account.name);
+  const std::wstring domain = Wide(account.domain);
+  const std::wstring password = Wide(account.password);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

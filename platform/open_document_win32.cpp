@@ -4,19 +4,21 @@
 #include <shellapi.h>
 
 #include "platform/handle_win32.h"
+#include "platform/wide_win32.h"
 
 namespace vornel {
 
 bool OpenDocument(const std::string& path, unsigned limitMs) {
   if (path.empty()) return false;
-  SHELLEXECUTEINFOA open{};
+  SHELLEXECUTEINFOW open{};
   open.cbSize = sizeof open;
   // No error dialog of the shell's own: a failure is our caller's to report.
   open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  open.lpVerb = "open";
-  open.lpFile = path.c_str();
+  const std::wstring file = Wide(path);
+  open.lpVerb = L"open";
+  open.lpFile = file.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&open)) return false;
+  if (!ShellExecuteExW(&open)) return false;
   // The shell hands back the started program when there is one (not when a
   // running program took the document over); it is waited for up to the
   // limit and then left to run on its own.

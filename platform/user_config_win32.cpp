@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include <cstdlib>
 
 namespace vornel {
@@ -19,7 +21,7 @@ bool IsAbsolute(const std::string& path) {
 
 ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
   // A link could point anywhere, so it is not taken as the secret.
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) {
     const DWORD code = GetLastError();
@@ -102,18 +104,18 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
   // race the move of the second one fails and it reads what the first wrote.
   const std::string temporary = path + ".new-" + std::to_string(GetCurrentProcessId());
   {
-    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    Handle file(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() || !WriteAll(file.get(), fresh) || !FlushFileBuffers(file.get()) ||
         !file.Close()) {
       error = "cannot write \"" + temporary + "\": " + SystemErrorText(GetLastError());
-      DeleteFileA(temporary.c_str());
+      DeleteFileW(WidePath(temporary).c_str());
       return false;
     }
   }
-  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(WidePath(temporary).c_str());
     if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
       error = "cannot create \"" + path + "\": " + SystemErrorText(code);
       return false;
