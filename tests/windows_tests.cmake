@@ -70,6 +70,20 @@ vornel_windows_test(pipeline LOCK wine_htm_association
   tests/pipeline/pipeline_win32_test.cpp)
 add_dependencies(test_pipeline Vornel vornel-watch vornel-test-engine)
 
+# Wine keeps file names in the Unix locale's character set, and takes its
+# code pages from the locale's language: under ru_RU.UTF-8 it is a Russian
+# Windows (ANSI 1251, OEM 866) that can hold a name of any characters.
+add_executable(test_names tests/pipeline/names_win32_test.cpp)
+target_link_libraries(test_names PRIVATE vornel_test_support gtest_main)
+add_dependencies(test_names Vornel vornel-watch vornel-test-engine vornel-test-lock-holder)
+string(REPLACE "ru_RU.CP1251" "ru_RU.UTF-8" VORNEL_UTF8_LOCALE_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+set_target_properties(test_names PROPERTIES CROSSCOMPILING_EMULATOR "${VORNEL_UTF8_LOCALE_EMULATOR}")
+gtest_discover_tests(test_names
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DISCOVERY_MODE PRE_TEST
+  DISCOVERY_TIMEOUT 120
+  PROPERTIES RESOURCE_LOCK wine_htm_association)
+
 vornel_windows_test(process
   tests/process/run_hidden_win32_test.cpp)
 
