@@ -45,14 +45,27 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
   return ReadResult::kRead;
 }
 
+// An environment variable in UTF-8, read wide: a profile folder may be
+// named outside the ANSI code page. Empty when unset.
+std::string EnvironmentValue(const char* name) {
+  const std::wstring wideName = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return {};
+  value.resize(length);
+  return Utf8(value);
+}
+
 // "<variable>\\vornel\\", or under the user's profile when the variable is
 // unset or not absolute.
 std::string ProfileFolder(const char* variable, const char* underProfile) {
   std::string base;
-  if (const char* value = std::getenv(variable); value && IsAbsolute(value)) {
+  if (const std::string value = EnvironmentValue(variable); IsAbsolute(value)) {
     base = value;
-  } else if (const char* profile = std::getenv("USERPROFILE"); profile && IsAbsolute(profile)) {
-    base = std::string(profile) + underProfile;
+  } else if (const std::string profile = EnvironmentValue("USERPROFILE"); IsAbsolute(profile)) {
+    base = profile + underProfile;
   }
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   return base + "\\vornel\\";
