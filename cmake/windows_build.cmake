@@ -111,11 +111,13 @@ target_link_options(vornel_ui PRIVATE -static -static-libgcc -static-libstdc++)
 # the shell for every page, shows no console window. The window itself is a
 # library that the interactive start loads (vornel_ui.dll).
 set(VORNEL_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
-add_executable(Vornel WIN32 app/main.cpp app/relay.cpp)
+# Both carry the manifest: common controls 6 and long-path awareness.
+enable_language(RC)
+add_executable(Vornel WIN32 app/main.cpp app/relay.cpp app/manifest.rc)
 target_link_libraries(Vornel PRIVATE vornel_core)
 # The headless runner, a console program: Ctrl-C, Ctrl-Break and closing its
 # console act as STOP.
-add_executable(vornel-watch app/watch_main.cpp)
+add_executable(vornel-watch app/watch_main.cpp app/manifest.rc)
 target_link_libraries(vornel-watch PRIVATE vornel_core)
 
 # The stand-in engine of the tests, beside the programs.
