@@ -34,14 +34,18 @@ cmake --build "$here/build"
 
 # The Windows build, cross-compiled, whose tests run under Wine as a Russian
 # Windows: Wine takes its code pages (ANSI 1251, OEM 866) from the locale.
-if ! locale -a | grep -qix 'ru_RU.cp1251'; then
-  if [ "$(id -u)" -eq 0 ]; then
-    localedef -i ru_RU -f CP1251 ru_RU.CP1251
-  else
-    echo "Missing locale ru_RU.CP1251 (run as root to create it)" >&2
-    exit 1
+# Names outside CP1251 are tested under ru_RU.UTF-8: the same code pages,
+# file names in UTF-8.
+for charset in CP1251 UTF-8; do
+  if ! locale -a | grep -qix "ru_RU.${charset//-/}"; then
+    if [ "$(id -u)" -eq 0 ]; then
+      localedef -i ru_RU -f "$charset" "ru_RU.$charset"
+    else
+      echo "Missing locale ru_RU.$charset (run as root to create it)" >&2
+      exit 1
+    fi
   fi
-fi
+done
 cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$here/build-win"

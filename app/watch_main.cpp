@@ -34,7 +34,9 @@ constexpr const char* kUsage =
     "  --verbose  also write the status line to standard error\n"
     "  --help     this text\n"
     "\n"
-    "Log lines go to standard output as they happen. Exit status: 0 after a\n"
+    "Log lines go to standard output as they happen: on Linux in the locale's\n"
+    "character set; on Windows a console shows them as they are and a file or\n"
+    "pipe gets them in UTF-8. Exit status: 0 after a\n"
     "finished run or a stop, 1 when an error ended the run (the message goes\n"
     "to standard error), 2 for a bad command line.\n";
 
@@ -49,21 +51,18 @@ class ConsoleFrontEnd : public vornel::StateFrontEnd {
   explicit ConsoleFrontEnd(bool verbose) : verbose_(verbose) {}
 
   void AddLog(const std::string& line) override {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    vornel::WriteText(stdout, line + "\n");
   }
   void SetStatus(const std::string& text) override {
     StateFrontEnd::SetStatus(text);
     if (!verbose_) return;
-    std::fputs(text.c_str(), stderr);
-    std::fputc('\n', stderr);
+    vornel::WriteText(stderr, text + "\n");
   }
   void ShowPage(const std::string&) override {}
   // Nobody can close a box here: the message goes to standard error and the
   // run goes on, as it does after the box is closed.
   void ShowMessage(const std::string& text) override {
-    std::fprintf(stderr, "vornel-watch: %s\n", text.c_str());
+    vornel::WriteText(stderr, "vornel-watch: " + text + "\n");
   }
   void DispatchEvents() override {
     if (stopSignal) vornel::RequestStop(*this);
@@ -89,14 +88,14 @@ int main(int argc, char** argv) {
     } else if (argument == "--verbose") {
       verbose = true;
     } else {
-      std::fprintf(stderr, "vornel-watch: unknown argument \"%s\"\n\n%s", argument.c_str(), kUsage);
+      vornel::WriteText(stderr, "vornel-watch: unknown argument \"" + argument + "\"\n\n" + kUsage);
       return 2;
     }
   }
 
   std::string error;
   if (!vornel::EnterWorkingFolder(error)) {
-    std::fprintf(stderr, "vornel-watch: %s\n", error.c_str());
+    vornel::WriteText(stderr, "vornel-watch: " + error + "\n");
     return 1;
   }
 
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
       vornel::RunLoop(frontEnd, workspace, engine);
     }
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "vornel-watch: %s\n", failure.what());
+    vornel::WriteText(stderr, std::string("vornel-watch: ") + failure.what() + "\n");
     return 1;
   }
   return 0;

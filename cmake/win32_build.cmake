@@ -5,6 +5,8 @@
 # GCC 12 at -O3 warns of overlapping copies inside std::string's own
 # operator+ (a known false alarm of that compiler): off for this build.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+# The programs' manifests are resources.
+enable_language(RC)
 # Windows 7 and later; windows.h without its rarely used parts.
 add_compile_definitions(_WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 

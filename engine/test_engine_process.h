@@ -4,8 +4,12 @@
 // that started it lives.
 
 #include <string>
+#include <vector>
 
 namespace vornel::test_engine {
+
+// The program's arguments in UTF-8: on Windows from the wide command line.
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // The page is opened from another process after delayMs, once this one has
 // ended; detached: that process leaves the engine's session or job, as a

@@ -10,6 +10,8 @@
 
 namespace vornel::test_engine {
 
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 bool OpenLater(const std::string& page, long delayMs, bool detached) {
   const pid_t child = fork();
   if (child < 0) return false;

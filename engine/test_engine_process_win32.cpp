@@ -2,24 +2,36 @@
 #include "engine/test_engine_process.h"
 
 #include <windows.h>
+#include <shellapi.h>
+
+#include "platform/wide_win32.h"
 
 namespace vornel::test_engine {
 
+std::vector<std::string> Arguments(int, char**) {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; words && i < count; ++i) arguments.push_back(Utf8(words[i]));
+  if (words) LocalFree(words);
+  return arguments;
+}
+
 bool OpenLater(const std::string& page, long delayMs, bool detached) {
   // The engine runs itself again as "--open-after MS PAGE".
-  char self[MAX_PATH + 1] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  wchar_t self[MAX_PATH + 1] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
-  std::string commandLine = "\"" + std::string(self) + "\" --open-after " + std::to_string(delayMs) +
-                            " \"" + page + "\"";
-  STARTUPINFOA startup{};
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --open-after " +
+                             std::to_wstring(delayMs) + L" \"" + Wide(page) + L"\"";
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   // A detached opener leaves the engine's job, as the shell's would.
   const DWORD flags = detached ? CREATE_BREAKAWAY_FROM_JOB | DETACHED_PROCESS : 0;
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                       &startup, &started) &&
-      !(detached && CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+      !(detached && CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
                                    DETACHED_PROCESS, nullptr, nullptr, &startup, &started)))
     return false;
   CloseHandle(started.hThread);

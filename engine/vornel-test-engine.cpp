@@ -28,13 +28,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/html_escape.h"
 #include "engine/test_engine_process.h"
 #include "platform/fs.h"
+#include "platform/locked_file.h"
 #include "platform/open_document.h"
 #include "platform/paths.h"
 
@@ -70,18 +71,25 @@ std::string FirstTextLine(const std::string& bytes) {
   return line;
 }
 
-void LogArguments(int argc, char** argv) {
+void LogArguments(const std::vector<std::string>& arguments) {
   const std::string logPath = Environment("VORNEL_TEST_ENGINE_ARGLOG");
   if (logPath.empty()) return;
   std::ofstream log(logPath, std::ios::binary | std::ios::app);
-  for (int i = 1; i < argc; ++i) log << argv[i] << '\n';
+  for (std::size_t i = 1; i < arguments.size(); ++i) log << arguments[i] << '\n';
   log << '\n';
 }
 
+// Through the platform layer, which takes a name of any characters and
+// length.
 bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return static_cast<bool>(out);
+  return vornel::WriteWholeFile(path, bytes);
+}
+
+// The image's own name: a batch file may have handed over its 8.3 alias.
+std::string LongName(const std::string& path) {
+  std::string longPath;
+  vornel::SystemErrorInfo error;
+  return vornel::LongPathName(path, longPath, error) ? longPath : path;
 }
 
 bool Open(const std::string& page) {
@@ -93,12 +101,13 @@ bool Open(const std::string& page) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--open-after") {
-    SleepMs(std::strtol(argv[2], nullptr, 10));
-    return Open(argv[3]) ? 0 : 1;
+  const std::vector<std::string> arguments = vornel::test_engine::Arguments(argc, argv);
+  if (arguments.size() == 4 && arguments[1] == "--open-after") {
+    SleepMs(std::strtol(arguments[2].c_str(), nullptr, 10));
+    return Open(arguments[3]) ? 0 : 1;
   }
-  LogArguments(argc, argv);
-  if (argc < 2) {
+  LogArguments(arguments);
+  if (arguments.size() < 2) {
     std::fprintf(stderr, "usage: vornel-test-engine IMAGE\n");
     return 2;
   }
@@ -110,13 +119,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::string imagePath = argv[1];
-  std::ifstream image(imagePath, std::ios::binary);
-  if (!image) {
+  const std::string imagePath = LongName(arguments[1]);
+  std::string bytes;
+  if (!vornel::ReadWholeFile(imagePath, bytes)) {
     std::fprintf(stderr, "vornel-test-engine: cannot read %s\n", imagePath.c_str());
     return 2;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
 
   const std::string folder = vornel::AccountTemporaryFolder() + vornel::kPathSeparator;
   std::string base = folder + "FR" + std::to_string(vornel::test_engine::ProcessId());

@@ -36,7 +36,7 @@ bool IsAscii(const std::string& text) {
 // case) is compared here without a code-page conversion.
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
   if (IsAscii(a) && IsAscii(b)) return EqualIgnoringAsciiCase(a, b);
-  return AnsiUpperCase(a) == AnsiUpperCase(b);
+  return UpperCase(a) == UpperCase(b);
 }
 
 bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix) {

@@ -65,16 +65,22 @@ std::string NormalizeText(const std::string& text) {
   return normalized;
 }
 
-std::string TextInAnsi(const std::string& bytes) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  if (bytes.starts_with(kUtf8Mark)) return Utf8ToAnsi(bytes.substr(kUtf8Mark.size()));
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}  // namespace
+
+std::string TextInUtf8(const std::string& bytes) {
+  if (bytes.starts_with(kUtf8Mark)) return bytes.substr(kUtf8Mark.size());
   const std::string utf16 = Utf16Encoding(bytes);
-  if (utf16.empty()) return bytes;
+  if (utf16.empty()) return AnsiToUtf8(bytes);
   const bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-  return ConvertCodePage(bytes.substr(marked ? 2 : 0), utf16, AnsiCodePageName());
+  return ConvertCodePage(bytes.substr(marked ? 2 : 0), utf16, "UTF-8");
 }
 
-std::string ToOem(const std::string& text) { return AnsiToOem(text); }
+std::string TextFileBytes(const std::string& utf8) {
+  if (FitsAnsi(utf8)) return Utf8ToAnsi(utf8);
+  return std::string(kUtf8Mark) + utf8;
+}
 
 std::string ReplaceAll(const std::string& source, const std::string& pattern,
                        const std::string& replacement) {
@@ -105,6 +111,15 @@ bool DeleteFileRetry(const std::string& path) {
 std::string LoadTextRetry(const std::string& path) {
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     std::string bytes;
+    if (ReadWholeFile(path, bytes)) return NormalizeText(TextInUtf8(bytes));
+    SleepMs(kFileRetryPauseMs);
+  }
+  return {};
+}
+
+std::string LoadPageRetry(const std::string& path) {
+  for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
+    std::string bytes;
     if (ReadWholeFile(path, bytes)) return Utf16Encoding(bytes).empty() ? NormalizeText(bytes) : bytes;
     SleepMs(kFileRetryPauseMs);
   }
@@ -124,11 +139,11 @@ bool WriteRetry(const std::string& bytes, const std::string& path) {
 }  // namespace
 
 bool SaveTextRetry(const std::string& text, const std::string& path) {
-  return WriteRetry(NormalizeText(text), path);
+  return WriteRetry(TextFileBytes(NormalizeText(text)), path);
 }
 
 bool SaveTextOemRetry(const std::string& text, const std::string& path) {
-  return WriteRetry(ToOem(NormalizeText(text)), path);
+  return WriteRetry(Utf8ToOem(NormalizeText(text)), path);
 }
 
 }  // namespace vornel

@@ -1,5 +1,7 @@
 #pragma once
-// Retrying file operations and text helpers. Texts are 8-bit ANSI strings.
+// Retrying file operations and text helpers. Texts are UTF-8 (see the text
+// model in platform/codepage.h); the program's own files are in the ANSI
+// code page on disk, the batch files in the OEM code page.
 // A file is written whole or not at all (see WriteWholeFile).
 // A text is a sequence of lines: CR LF, a lone CR or a lone LF ends a line and
 // a NUL ends the whole text; written or re-joined, every line (the last one
@@ -19,20 +21,28 @@ std::string JoinLines(const std::vector<std::string>& lines);
 // SplitLines then JoinLines: the text as it would be written.
 std::string NormalizeText(const std::string& text);
 
-// The file's text in the ANSI code page: a UTF-8 or UTF-16 text (told by its
-// byte-order mark, or by Utf16Encoding) is converted and loses its mark;
-// anything else is taken as it is.
-std::string TextInAnsi(const std::string& bytes);
+// A file's text as UTF-8: a UTF-8 or UTF-16 text (told by its byte-order
+// mark, or by Utf16Encoding) loses its mark; anything else is in the ANSI
+// code page.
+std::string TextInUtf8(const std::string& bytes);
+// A text as a file holds it: in the ANSI code page when every character fits
+// there (what the readers of these files rely on), else UTF-8 with a
+// byte-order mark, so that no character is lost.
+std::string TextFileBytes(const std::string& utf8);
 
-std::string ToOem(const std::string& text);
 std::string ReplaceAll(const std::string& source, const std::string& pattern,
                        const std::string& replacement);
 
 bool DeleteFileRetry(const std::string& path);
-// The file's text, normalized. A text in UTF-16 is returned as it was read:
-// its NULs belong to its characters, and the HTML converter reads it whole.
+// The file's text as UTF-8 (TextInUtf8), normalized.
 std::string LoadTextRetry(const std::string& path);
+// A page as the engine wrote it, for the HTML converter, which finds its
+// character set itself: normalized, but a page in UTF-16 is returned as it
+// was read, since its NULs belong to its characters.
+std::string LoadPageRetry(const std::string& path);
+// Normalized and written as TextFileBytes gives it.
 bool SaveTextRetry(const std::string& text, const std::string& path);
+// Normalized and written in the OEM code page (the batch files).
 bool SaveTextOemRetry(const std::string& text, const std::string& path);
 
 }  // namespace vornel

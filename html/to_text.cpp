@@ -30,7 +30,7 @@ std::string RenderBodyText(const std::string& html) {
   if (html.empty()) return {};
   const HtmlDocument document(LimitNestingDepth(HtmlToUtf8(html)));
   if (!document.output()) return {};
-  return Utf8ToAnsi(WithCrLf(RenderedBodyText(*document.output())));
+  return WithCrLf(RenderedBodyText(*document.output()));
 }
 
 }  // namespace vornel

@@ -19,15 +19,10 @@ namespace {
 
 const std::string kSeparator(1, kPathSeparator);
 
-bool IsUtf8(const std::string& codePage) {
-  return EqualIgnoringAsciiCase(codePage, "UTF-8") || EqualIgnoringAsciiCase(codePage, "UTF8");
-}
-
-// The first count characters of an 8-bit text. When the program's text is
-// UTF-8 a character may take several bytes; cutting inside one would give a
-// folder name that is not valid text.
+// The first count characters of a text. A character may take several bytes
+// of UTF-8; cutting inside one would give a folder name that is not valid
+// text.
 std::string FirstCharacters(const std::string& text, std::size_t count) {
-  if (!IsUtf8(AnsiCodePageName())) return text.substr(0, count);
   std::size_t end = 0;
   std::size_t taken = 0;
   while (end < text.size() && taken < count) {

@@ -159,7 +159,7 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
   }
 
   // Empty also when the page stayed locked through every retry.
-  const std::string html = LoadTextRetry(pagePath);
+  const std::string html = LoadPageRetry(pagePath);
   const std::string text = HtmlToText(frontEnd, html);
   frontEnd.SetLastText(text);
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -74,7 +76,7 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
   ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileA(path_.c_str());
+    if (!path_.empty()) DeleteFileW(WidePath(path_).c_str());
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -88,7 +90,7 @@ class TemporaryFile {
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error, LinkAtPath links) {
-  const DWORD existing = GetFileAttributesA(path.c_str());
+  const DWORD existing = GetFileAttributesW(WidePath(path).c_str());
   const bool replacing = existing != INVALID_FILE_ATTRIBUTES;
   // A link (reparse point) is never written through. Following one to
   // replace its target is not done here yet: it is refused as well.
@@ -113,7 +115,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
   Handle file;
   for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
     temporary = TemporaryName(path);
-    file.Reset(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
+    file.Reset(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes,
                            nullptr));
     if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -126,7 +128,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
     error = LastError();
     return false;
   }
-  if (!MoveFileExA(temporary.c_str(), path.c_str(),
+  if (!MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = LastError();
     return false;
@@ -140,16 +142,18 @@ void RemoveLeftoverTemporaryFiles(const std::string& folder) {
       folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((prefix + kTemporaryPrefix + "*" + kTemporarySuffix).c_str(), &found);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(
+      WidePath(prefix + kTemporaryPrefix + "*" + kTemporarySuffix).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
-    const DWORD writer = WriterOfTemporaryName(found.cFileName);
+    const std::string name = Utf8(found.cFileName);
+    const DWORD writer = WriterOfTemporaryName(name);
     if (writer == 0) continue;
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     if (AsNumber(found.ftLastWriteTime) >= AsNumber(now)) continue;
-    if (WriterIsGone(writer, found.ftLastWriteTime)) DeleteFileA((prefix + found.cFileName).c_str());
-  } while (FindNextFileA(search, &found));
+    if (WriterIsGone(writer, found.ftLastWriteTime)) DeleteFileW(WidePath(prefix + name).c_str());
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 

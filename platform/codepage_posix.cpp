@@ -105,7 +105,7 @@ std::string Convert(const std::string& text, const std::string& from, const std:
 }
 
 // Upper case of one character. The C library knows it in a locale with wide
-// characters; Latin-1 and Cyrillic are folded here too so that the result
+// characters; Latin-1, Cyrillic and Greek are folded here too so that the result
 // does not depend on the locale the program was started in.
 std::uint32_t UpperCodePoint(std::uint32_t code) {
   const auto upper = static_cast<std::uint32_t>(std::towupper(static_cast<wint_t>(code)));
@@ -114,7 +114,23 @@ std::uint32_t UpperCodePoint(std::uint32_t code) {
   if (code >= 0xE0 && code <= 0xFE && code != 0xF7) return code - 0x20;
   if (code >= 0x430 && code <= 0x44F) return code - 0x20;
   if (code >= 0x450 && code <= 0x45F) return code - 0x50;
+  if (code == 0x3C2) return 0x3A3;  // final sigma
+  if (code >= 0x3B1 && code <= 0x3C9) return code - 0x20;
   return code;
+}
+
+bool IsAscii(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether a UTF-8 text comes back whole from the code page.
+bool Fits(const std::string& utf8, const std::string& codePage) {
+  if (IsAscii(utf8) || EqualIgnoringAsciiCase(codePage, "UTF-8")) return true;
+  bool ok = true;
+  const std::string there = Convert(utf8, "UTF-8", codePage, &ok);
+  return ok && Convert(there, codePage, "UTF-8") == utf8;
 }
 
 }  // namespace
@@ -127,32 +143,32 @@ std::string ConvertCodePage(const std::string& text, const std::string& from, co
   return Convert(text, from, to);
 }
 
-std::string AnsiToOem(const std::string& text) {
-  return ConvertCodePage(text, AnsiCodePageName(), OemCodePageName());
+std::string AnsiToUtf8(const std::string& ansi) {
+  return ConvertCodePage(ansi, AnsiCodePageName(), "UTF-8");
 }
 
-std::string AnsiToUtf8(const std::string& text) {
-  return ConvertCodePage(text, AnsiCodePageName(), "UTF-8");
+std::string Utf8ToAnsi(const std::string& utf8) {
+  return ConvertCodePage(utf8, "UTF-8", AnsiCodePageName());
 }
 
-std::string Utf8ToAnsi(const std::string& text) {
-  return ConvertCodePage(text, "UTF-8", AnsiCodePageName());
+std::string OemToUtf8(const std::string& oem) {
+  return ConvertCodePage(oem, OemCodePageName(), "UTF-8");
 }
 
-std::string AnsiUpperCase(const std::string& text) {
+std::string Utf8ToOem(const std::string& utf8) {
+  return ConvertCodePage(utf8, "UTF-8", OemCodePageName());
+}
+
+bool FitsAnsi(const std::string& utf8) { return Fits(utf8, AnsiCodePageName()); }
+bool FitsOem(const std::string& utf8) { return Fits(utf8, OemCodePageName()); }
+
+std::string UpperCase(const std::string& utf8) {
   // Plain ASCII, the common case, needs no conversion.
-  bool ascii = true;
-  for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return ToUpperAscii(text);
+  if (IsAscii(utf8)) return ToUpperAscii(utf8);
   // Through wide characters so that letters beyond ASCII (Cyrillic) fold too.
   bool ok = true;
-  const std::string ansi = AnsiCodePageName();
-  const std::string wide = Convert(text, ansi, "UTF-32LE", &ok);
-  if (!ok || wide.size() % 4 != 0) {
-    std::string upper = text;
-    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-  }
+  const std::string wide = Convert(utf8, "UTF-8", "UTF-32LE", &ok);
+  if (!ok || wide.size() % 4 != 0) return ToUpperAscii(utf8);
   std::string folded = wide;
   for (std::size_t i = 0; i + 3 < folded.size(); i += 4) {
     std::uint32_t code = static_cast<unsigned char>(folded[i]) |
@@ -162,7 +178,7 @@ std::string AnsiUpperCase(const std::string& text) {
     code = UpperCodePoint(code);
     for (int b = 0; b < 4; ++b) folded[i + b] = static_cast<char>((code >> (8 * b)) & 0xFF);
   }
-  return Convert(folded, "UTF-32LE", ansi);
+  return Convert(folded, "UTF-32LE", "UTF-8");
 }
 
 }  // namespace vornel

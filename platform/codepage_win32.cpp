@@ -1,8 +1,6 @@
 #include "platform/codepage.h"
 
 #include <windows.h>
-// windows.h names an old alias of CharToOemA so; ours is a function.
-#undef AnsiToOem
 
 #include <cstdlib>
 
@@ -16,14 +14,6 @@ namespace {
 std::string FromEnvironment(const char* variable, UINT systemCodePage) {
   const char* value = std::getenv(variable);
   return value && *value ? value : "CP" + std::to_string(systemCodePage);
-}
-
-bool Overridden() {
-  for (const char* variable : {"VORNEL_ANSI_CODEPAGE", "VORNEL_OEM_CODEPAGE"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return true;
-  }
-  return false;
 }
 
 constexpr UINT kUtf16Le = 1200;
@@ -129,6 +119,11 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
+bool Fits(const std::string& utf8, const std::string& codePage) {
+  if (IsAscii(utf8)) return true;
+  return ConvertCodePage(ConvertCodePage(utf8, "UTF-8", codePage), codePage, "UTF-8") == utf8;
+}
+
 }  // namespace
 
 std::string AnsiCodePageName() { return FromEnvironment("VORNEL_ANSI_CODEPAGE", GetACP()); }
@@ -141,29 +136,30 @@ std::string ConvertCodePage(const std::string& text, const std::string& from, co
   return FromWide(ToWide(text, source), target);
 }
 
-std::string AnsiToOem(const std::string& text) {
-  if (Overridden()) return ConvertCodePage(text, AnsiCodePageName(), OemCodePageName());
-  // The system's own conversion between its two code pages, byte for byte.
-  std::string oem(text.size(), '\0');
-  if (!text.empty()) CharToOemBuffA(text.data(), oem.data(), static_cast<DWORD>(text.size()));
-  return oem;
+std::string AnsiToUtf8(const std::string& ansi) {
+  return ConvertCodePage(ansi, AnsiCodePageName(), "UTF-8");
 }
 
-std::string AnsiToUtf8(const std::string& text) {
-  return ConvertCodePage(text, AnsiCodePageName(), "UTF-8");
+std::string Utf8ToAnsi(const std::string& utf8) {
+  return ConvertCodePage(utf8, "UTF-8", AnsiCodePageName());
 }
 
-std::string Utf8ToAnsi(const std::string& text) {
-  return ConvertCodePage(text, "UTF-8", AnsiCodePageName());
+std::string OemToUtf8(const std::string& oem) {
+  return ConvertCodePage(oem, OemCodePageName(), "UTF-8");
 }
 
-std::string AnsiUpperCase(const std::string& text) {
-  if (IsAscii(text)) return ToUpperAscii(text);
-  const UINT codePage = CodePageNumber(AnsiCodePageName());
-  if (codePage == 0) return ToUpperAscii(text);
-  std::wstring wide = ToWide(text, codePage);
+std::string Utf8ToOem(const std::string& utf8) {
+  return ConvertCodePage(utf8, "UTF-8", OemCodePageName());
+}
+
+bool FitsAnsi(const std::string& utf8) { return Fits(utf8, AnsiCodePageName()); }
+bool FitsOem(const std::string& utf8) { return Fits(utf8, OemCodePageName()); }
+
+std::string UpperCase(const std::string& utf8) {
+  if (IsAscii(utf8)) return ToUpperAscii(utf8);
+  std::wstring wide = ToWide(utf8, CP_UTF8);
   if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return FromWide(wide, codePage);
+  return FromWide(wide, CP_UTF8);
 }
 
 }  // namespace vornel

@@ -2,13 +2,15 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 namespace vornel {
 
 bool FileModifiedBefore(const std::string& path, const std::string& reference) {
   WIN32_FILE_ATTRIBUTE_DATA file{};
   WIN32_FILE_ATTRIBUTE_DATA other{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file) ||
-      !GetFileAttributesExA(reference.c_str(), GetFileExInfoStandard, &other)) {
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &file) ||
+      !GetFileAttributesExW(WidePath(reference).c_str(), GetFileExInfoStandard, &other)) {
     return false;
   }
   return CompareFileTime(&file.ftLastWriteTime, &other.ftLastWriteTime) < 0;
@@ -20,7 +22,7 @@ namespace vornel {
 
 bool StampOfFile(const std::string& path, FileStamp& stamp) {
   WIN32_FILE_ATTRIBUTE_DATA file{};
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &file) ||
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &file) ||
       (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include "platform/handle_win32.h"
 
 namespace vornel {
@@ -31,7 +33,7 @@ bool IdentityOf(HANDLE folder, Identity& identity) {
 // Opened to be watched: others may still write, rename and remove in it and
 // remove or rename the folder itself.
 HANDLE OpenFolder(const std::string& folder, DWORD flags) {
-  return CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY,
+  return CreateFileW(WidePath(folder).c_str(), FILE_LIST_DIRECTORY,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
@@ -51,7 +53,7 @@ bool DeletePending(HANDLE folder) {
 
 // A name made as a further link to an existing file has no writer of its own.
 bool CreatedByWriter(const std::string& path) {
-  Handle file(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  Handle file(CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                           nullptr));
@@ -60,12 +62,8 @@ bool CreatedByWriter(const std::string& path) {
   return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks <= 1;
 }
 
-std::string AnsiName(const wchar_t* name, DWORD bytes) {
-  const int units = static_cast<int>(bytes / sizeof(wchar_t));
-  const int size = WideCharToMultiByte(CP_ACP, 0, name, units, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, name, units, text.data(), size, nullptr, nullptr);
-  return text;
+std::string NameOf(const wchar_t* name, DWORD bytes) {
+  return Utf8(std::wstring(name, bytes / sizeof(wchar_t)));
 }
 
 }  // namespace
@@ -74,7 +72,7 @@ std::string AnsiName(const wchar_t* name, DWORD bytes) {
 // sets the event that Wait sleeps on.
 struct FolderWatch::System {
   Handle folder;
-  Handle done{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   OVERLAPPED overlapped{};
   Identity identity;
   bool pending = false;
@@ -146,7 +144,7 @@ FolderNews FolderWatch::TakeNews() {
     }
     for (DWORD at = 0; read && bytes > 0;) {
       const auto* entry = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(system_->buffer + at);
-      const std::string name = AnsiName(entry->FileName, entry->FileNameLength);
+      const std::string name = NameOf(entry->FileName, entry->FileNameLength);
       switch (entry->Action) {
         case FILE_ACTION_REMOVED:
         case FILE_ACTION_RENAMED_OLD_NAME:

@@ -4,21 +4,23 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 namespace vornel {
 namespace {
 
 // Closes a directory search when it goes out of scope.
 class Search {
  public:
-  Search(const std::string& pattern, WIN32_FIND_DATAA& found)
-      : handle_(FindFirstFileA(pattern.c_str(), &found)) {}
+  Search(const std::string& pattern, WIN32_FIND_DATAW& found)
+      : handle_(FindFirstFileW(WidePath(pattern).c_str(), &found)) {}
   ~Search() {
     if (Valid()) FindClose(handle_);
   }
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  bool Next(WIN32_FIND_DATAA& found) { return FindNextFileA(handle_, &found) != 0; }
+  bool Next(WIN32_FIND_DATAW& found) { return FindNextFileW(handle_, &found) != 0; }
 
  private:
   HANDLE handle_;
@@ -28,8 +30,16 @@ bool EndsWithDelimiter(const std::string& path) {
   return !path.empty() && (path.back() == '\\' || path.back() == '/' || path.back() == ':');
 }
 
+// A path as the program shows it: the long-path prefix that WidePath adds
+// is the system's business.
+std::string WithoutLongPathPrefix(const std::string& path) {
+  if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
+  if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
 DWORD Attributes(const std::string& path) {
-  return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
 }
 
 }  // namespace
@@ -39,16 +49,17 @@ bool FileNamesIgnoreCase() { return true; }
 
 std::string ProgramFolder() {
   static const std::string folder = [] {
-    std::string path(MAX_PATH, '\0');
+    std::wstring wide(MAX_PATH, L'\0');
     for (;;) {
-      const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      const DWORD length = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
       if (length == 0) return std::string(".\\");
-      if (length < path.size()) {
-        path.resize(length);
+      if (length < wide.size()) {
+        wide.resize(length);
         break;
       }
-      path.resize(path.size() * 2);
+      wide.resize(wide.size() * 2);
     }
+    const std::string path = Utf8(wide);
     return path.substr(0, path.find_last_of("\\/") + 1);
   }();
   return folder;
@@ -57,13 +68,13 @@ std::string ProgramFolder() {
 std::string ProgramExecutableName() { return "Vornel.exe"; }
 
 std::string CurrentDirectory() {
-  const DWORD size = GetCurrentDirectoryA(0, nullptr);
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) return {};
-  std::string path(size, '\0');
-  const DWORD length = GetCurrentDirectoryA(size, path.data());
+  std::wstring path(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, path.data());
   if (length == 0 || length >= size) return {};
   path.resize(length);
-  return path;
+  return Utf8(path);
 }
 
 bool FileExists(const std::string& path) {
@@ -83,7 +94,7 @@ bool FolderWritable(const std::string& folder) {
   std::string probe = folder;
   if (!EndsWithDelimiter(probe)) probe += '\\';
   probe += ".vornel-probe-" + std::to_string(GetCurrentProcessId());
-  Handle file(CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  Handle file(CreateFileW(WidePath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
   return file.Valid();
 }
@@ -94,27 +105,27 @@ bool CreateDirectories(const std::string& path) {
   // drive itself) refuse, which is harmless.
   for (std::size_t at = path.find_first_of("\\/"); at != std::string::npos;
        at = path.find_first_of("\\/", at + 1)) {
-    if (at > 0) CreateDirectoryA(path.substr(0, at).c_str(), nullptr);
+    if (at > 0) CreateDirectoryW(WidePath(path.substr(0, at)).c_str(), nullptr);
   }
-  CreateDirectoryA(path.c_str(), nullptr);
+  CreateDirectoryW(WidePath(path).c_str(), nullptr);
   return DirectoryExists(path);
 }
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
-  return FileExists(source) && CopyFileA(source.c_str(), target.c_str(), FALSE) != 0;
+  return FileExists(source) && CopyFileW(WidePath(source).c_str(), WidePath(target).c_str(), FALSE) != 0;
 }
 
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
   std::string pattern = folder.empty() ? std::string(".") : folder;
   if (!EndsWithDelimiter(pattern)) pattern += '\\';
   pattern += '*';
-  WIN32_FIND_DATAA found{};
+  WIN32_FIND_DATAW found{};
   Search search(pattern, found);
   if (!search.Valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     DirEntry item;
-    item.name = found.cFileName;
-    item.shortName = found.cAlternateFileName;
+    item.name = Utf8(found.cFileName);
+    item.shortName = Utf8(found.cAlternateFileName);
     item.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     item.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     item.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
@@ -124,10 +135,11 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
 }
 
 bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInfo& error) {
-  std::string buffer(MAX_PATH, '\0');
+  const std::wstring widePath = WidePath(path);
+  std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
-        GetLongPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        GetLongPathNameW(widePath.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) {
       const DWORD code = GetLastError();
       error = {static_cast<int>(code), SystemErrorText(code)};
@@ -138,17 +150,17 @@ bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInf
       break;
     }
     // Longer than the buffer: length is the size it needs.
-    buffer.assign(length, '\0');
+    buffer.assign(length, L'\0');
   }
-  longPath = buffer;
+  longPath = WithoutLongPathPrefix(Utf8(buffer));
   return true;
 }
 
 bool FirstMatchingEntryName(const std::string& path, std::string& name) {
-  WIN32_FIND_DATAA found{};
+  WIN32_FIND_DATAW found{};
   Search search(path, found);
   if (!search.Valid()) return false;
-  name = found.cFileName;
+  name = Utf8(found.cFileName);
   return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/wide_win32.h"
+
 namespace vornel {
 
 class Handle {
@@ -36,14 +38,14 @@ class Handle {
   HANDLE handle_;
 };
 
-// The system's text for an error code in the ANSI code page, as the window
-// framework shows it: without the trailing line break, blanks and full stop.
+// The system's text for an error code (UTF-8), as the window framework shows
+// it: without the trailing line break, blanks and full stop.
 inline std::string SystemErrorText(DWORD code) {
-  char* buffer = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-  std::string text = length > 0 && buffer ? std::string(buffer, length) : std::string();
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length > 0 && buffer ? Utf8(std::wstring(buffer, length)) : std::string();
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.'))
     text.pop_back();

@@ -5,13 +5,15 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 namespace vornel {
 
 SharedLibrary::SharedLibrary(const std::string& fileName) {
   const std::string beside = ProgramFolder() + fileName;
   HMODULE module = nullptr;
-  if (FileExists(beside)) module = LoadLibraryA(beside.c_str());
-  if (!module) module = LoadLibraryA(fileName.c_str());
+  if (FileExists(beside)) module = LoadLibraryW(WidePath(beside).c_str());
+  if (!module) module = LoadLibraryW(WidePath(fileName).c_str());
   if (!module) {
     const std::string text = SystemErrorText(GetLastError());
     error_ = text.empty() ? "cannot load " + fileName : text;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 namespace vornel {
 
 // The share modes do the locking: a reader lets others read but not write,
@@ -11,7 +13,7 @@ namespace vornel {
 // violation.
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.Valid() && ReadAll(file.get(), bytes);
 }
@@ -19,20 +21,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   // Created or emptied in the same call that takes the file alone, so no
   // reader sees it half-written.
-  Handle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.Valid() && WriteAll(file.get(), bytes) && file.Close();
 }
 
 bool DeleteFileOnce(const std::string& path) {
   // The system refuses a read-only file and a file that is open elsewhere.
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  return DeleteFileA(path.c_str()) != 0;
+  return DeleteFileW(WidePath(path).c_str()) != 0;
 }
 
 FileLock::FileLock(const std::string& path, bool exclusive) {
-  Handle file(CreateFileA(path.c_str(), exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+  Handle file(CreateFileW(WidePath(path).c_str(), exclusive ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
                           exclusive ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Valid()) handle_ = file.release();

@@ -8,6 +8,7 @@
 
 #include "platform/logon_win32.h"
 #include "platform/paths.h"
+#include "platform/wide_win32.h"
 
 namespace vornel {
 namespace {
@@ -32,7 +33,7 @@ LogonBinding& Binding() {
   static std::mutex guard;
   const std::lock_guard<std::mutex> lock(guard);
   if (!binding.library) {
-    binding.library = LoadLibraryA("advapi32.dll");
+    binding.library = LoadLibraryW(L"advapi32.dll");
     if (binding.library) {
       binding.entry = reinterpret_cast<CreateProcessWithLogonWFunction>(
           reinterpret_cast<void*>(GetProcAddress(binding.library, "CreateProcessWithLogonW")));
@@ -40,20 +41,6 @@ LogonBinding& Binding() {
   }
   return binding;
 }
-
-}  // namespace
-
-std::wstring WideFromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(units > 0 ? units : 0), L'\0');
-  if (units > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
-  return wide;
-}
-
-namespace {
 
 constexpr const wchar_t* kProfileList = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
 
@@ -73,7 +60,7 @@ std::wstring MachineValue(const std::wstring& key, const wchar_t* name) {
 // The account's profile folder: the one the system keeps for its security
 // identifier, else the one a first logon would make in the profiles folder.
 std::wstring ProfileFolderOf(const std::string& user, const std::string& domain) {
-  const std::wstring account = domain.empty() ? WideFromAnsi(user) : WideFromAnsi(domain + "\\" + user);
+  const std::wstring account = domain.empty() ? Wide(user) : Wide(domain + "\\" + user);
   BYTE sid[SECURITY_MAX_SID_SIZE];
   DWORD sidSize = sizeof sid;
   wchar_t domainName[256];
@@ -89,18 +76,7 @@ std::wstring ProfileFolderOf(const std::string& user, const std::string& domain)
     }
   }
   const std::wstring profiles = MachineValue(kProfileList, L"ProfilesDirectory");
-  return profiles.empty() ? std::wstring() : profiles + L"\\" + WideFromAnsi(user);
-}
-
-std::string AnsiFromWide(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), size, nullptr,
-                        nullptr);
-  return ansi;
+  return profiles.empty() ? std::wstring() : profiles + L"\\" + Wide(user);
 }
 
 }  // namespace
@@ -117,11 +93,11 @@ std::string OtherAccountTemporaryFolder(const std::string& user, const std::stri
   const std::wstring profile = ProfileFolderOf(user, domain);
   std::string folder = SystemTemporaryFolder();
   if (!profile.empty()) {
-    folder = AnsiFromWide(profile + L"\\AppData\\Local\\Temp");
+    folder = Utf8(profile + L"\\AppData\\Local\\Temp");
     for (const wchar_t* place : {L"\\AppData\\Local\\Temp", L"\\Local Settings\\Temp", L"\\Temp"}) {
       const DWORD attributes = GetFileAttributesW((profile + place).c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        folder = AnsiFromWide(profile + place);
+        folder = Utf8(profile + place);
         break;
       }
     }
@@ -156,9 +132,9 @@ bool CreateProcessAsAccount(const LoginAccount& account, std::wstring& commandLi
     error = ERROR_CALL_NOT_IMPLEMENTED;
     return false;
   }
-  const std::wstring user = WideFromAnsi(account.name);
-  const std::wstring domain = WideFromAnsi(account.domain);
-  const std::wstring password = WideFromAnsi(account.password);
+  const std::wstring user = Wide(account.name);
+  const std::wstring domain = Wide(account.domain);
+  const std::wstring password = Wide(account.password);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

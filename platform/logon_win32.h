@@ -15,7 +15,4 @@ namespace vornel {
 bool CreateProcessAsAccount(const LoginAccount& account, std::wstring& commandLine,
                             DWORD creationFlags, PROCESS_INFORMATION& started, DWORD& error);
 
-// UTF-16 of text in the ANSI code page.
-std::wstring WideFromAnsi(const std::string& text);
-
 }  // namespace vornel

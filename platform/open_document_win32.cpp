@@ -4,19 +4,21 @@
 #include <shellapi.h>
 
 #include "platform/handle_win32.h"
+#include "platform/wide_win32.h"
 
 namespace vornel {
 
 bool OpenDocument(const std::string& path, unsigned limitMs) {
   if (path.empty()) return false;
-  SHELLEXECUTEINFOA open{};
+  SHELLEXECUTEINFOW open{};
   open.cbSize = sizeof open;
   // No error dialog of the shell's own: a failure is our caller's to report.
   open.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  open.lpVerb = "open";
-  open.lpFile = path.c_str();
+  const std::wstring file = Wide(path);
+  open.lpVerb = L"open";
+  open.lpFile = file.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&open)) return false;
+  if (!ShellExecuteExW(&open)) return false;
   // The shell hands back the started program when there is one (not when a
   // running program took the document over); it is waited for up to the
   // limit and then left to run on its own.
@@ -29,15 +31,17 @@ bool OpenDocument(const std::string& path, unsigned limitMs) {
 
 bool OpenDocumentAs(const std::string& fileType, const std::string& path) {
   if (fileType.empty() || path.empty()) return false;
-  SHELLEXECUTEINFOA open{};
+  const std::wstring widePath = Wide(path);
+  const std::wstring wideType = Wide(fileType);
+  SHELLEXECUTEINFOW open{};
   open.cbSize = sizeof open;
   // The verb of that class, whatever ".htm" is associated with now.
   open.fMask = SEE_MASK_CLASSNAME | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  open.lpVerb = "open";
-  open.lpFile = path.c_str();
-  open.lpClass = fileType.c_str();
+  open.lpVerb = L"open";
+  open.lpFile = widePath.c_str();
+  open.lpClass = wideType.c_str();
   open.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExA(&open) != 0;
+  return ShellExecuteExW(&open) != 0;
 }
 
 // File types are registry classes here: OpenDocumentAs opens by them.

@@ -7,6 +7,7 @@
 
 #include "platform/handle_win32.h"
 #include "platform/logon_win32.h"
+#include "platform/wide_win32.h"
 
 namespace vornel {
 namespace {
@@ -87,7 +88,7 @@ class Sessions {
 // A job whose processes end when its last handle closes: nothing we started
 // outlives this program.
 HANDLE NewJob() {
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (!job) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -126,19 +127,19 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
   const DWORD flags = CREATE_SUSPENDED;
   PROCESS_INFORMATION started{};
   if (account) {
-    std::wstring wide = WideFromAnsi(commandLine);
+    std::wstring wide = Wide(commandLine);
     DWORD code = 0;
     if (!CreateProcessAsAccount(*account, wide, flags, started, code)) {
       error = SystemErrorText(code);
       return false;
     }
   } else {
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+    std::wstring line = Wide(commandLine);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
                         &startup, &started)) {
       error = SystemErrorText(GetLastError());
       return false;

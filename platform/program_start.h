@@ -3,15 +3,24 @@
 // before it has a window: its first argument, the file name of the window
 // library, an error that ends the start, and the user's request to stop.
 
+#include <cstdio>
 #include <string>
 
 namespace vornel {
 
-// The program's first argument, empty when there is none. On Linux it is
-// argv[1] as the caller split it. On Windows it is taken from the command
-// line itself (GetCommandLineA) by the Windows rule of SplitCommandLine, as
-// the shell's "%1" hands it over: a backslash means nothing special there.
+// The program's first argument (UTF-8), empty when there is none. On Linux
+// it is argv[1] as the caller split it. On Windows it is taken from the
+// command line itself (GetCommandLineW) by the Windows rule of
+// SplitCommandLine, as the shell's "%1" hands it over: a backslash means
+// nothing special there. An unquoted first argument followed by more words
+// is a path with blanks that an unquoted "%1" split: the whole rest of the
+// command line after the program's own name is taken, blanks included.
 std::string FirstProgramArgument(int argc, char** argv);
+
+// Writes UTF-8 text to standard output or standard error as the reader can
+// read it. On Windows a console gets it through the wide console call, a
+// file or pipe gets UTF-8; on Linux it goes in the locale's character set.
+void WriteText(std::FILE* stream, const std::string& utf8);
 
 // The file name of a shared library of ours: "libNAME.so", "NAME.dll".
 std::string SharedLibraryFileName(const std::string& name);

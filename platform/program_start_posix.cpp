@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/codepage.h"
+
 namespace vornel {
 namespace {
 
@@ -23,7 +25,13 @@ std::string FirstProgramArgument(int argc, char** argv) {
 
 std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
 
-void ShowStartError(const std::string& text) { std::fprintf(stderr, "Vornel: %s\n", text.c_str()); }
+void ShowStartError(const std::string& text) { WriteText(stderr, "Vornel: " + text + "\n"); }
+
+void WriteText(std::FILE* stream, const std::string& utf8) {
+  const std::string text = Utf8ToAnsi(utf8);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
 
 void InstallStopRequestHandler(StopRequestHandler onStop) {
   stopHandler = onStop;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/wide_win32.h"
 #include "text/command_line.h"
 
 namespace vornel {
@@ -33,19 +34,53 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
   }
 }
 
+// The command line after the program's own name and the blanks after it,
+// without trailing blanks.
+std::string AfterProgramName(const std::string& line) {
+  std::size_t at = 0;
+  if (!line.empty() && line.front() == '"') {
+    at = line.find('"', 1);
+    at = at == std::string::npos ? line.size() : at + 1;
+  }
+  while (at < line.size() && static_cast<unsigned char>(line[at]) > ' ') ++at;
+  while (at < line.size() && static_cast<unsigned char>(line[at]) <= ' ') ++at;
+  std::size_t end = line.size();
+  while (end > at && static_cast<unsigned char>(line[end - 1]) <= ' ') --end;
+  return line.substr(at, end - at);
+}
+
 }  // namespace
 
 std::string FirstProgramArgument(int, char**) {
+  const std::string line = Utf8(GetCommandLineW());
   // The first word is the program's own name.
-  const std::vector<std::string> arguments = SplitCommandLine(GetCommandLineA());
-  return arguments.size() > 1 ? arguments[1] : std::string();
+  const std::vector<std::string> arguments = SplitCommandLine(line);
+  if (arguments.size() <= 1) return std::string();
+  const std::string rest = AfterProgramName(line);
+  if (arguments.size() == 2 || rest.empty() || rest.front() == '"') return arguments[1];
+  // An unquoted "%1" split a path with blanks: the rest is the path.
+  return rest;
 }
 
 std::string SharedLibraryFileName(const std::string& name) { return name + ".dll"; }
 
 void ShowStartError(const std::string& text) {
-  std::fprintf(stderr, "Vornel: %s\n", text.c_str());
-  MessageBoxA(nullptr, text.c_str(), "Vornel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  WriteText(stderr, "Vornel: " + text + "\n");
+  MessageBoxW(nullptr, Wide(text).c_str(), L"Vornel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void WriteText(std::FILE* stream, const std::string& utf8) {
+  std::fflush(stream);
+  const HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Wide(utf8);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fflush(stream);
 }
 
 void InstallStopRequestHandler(StopRequestHandler onStop) {

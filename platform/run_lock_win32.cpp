@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -32,7 +34,7 @@ int PidWrittenIn(HANDLE file) {
 }  // namespace
 
 bool RunLockHeld(const std::string& path) {
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) return false;
   OVERLAPPED at{};
@@ -56,7 +58,7 @@ RunLock::Result RunLock::Take(const std::string& path, int& holderPid, std::stri
   if (handle_) return Result::Taken;
   // Shared open, so that every copy can reach the lock and read the id; the
   // range lock is what excludes. Never through a link: the id is written in.
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                           nullptr));

@@ -9,7 +9,9 @@ namespace vornel {
 
 // Quotes one argument so that the interpreter passes it on unchanged.
 // Empty when the text cannot stand on one command line (a line break or
-// another control character).
+// another control character). On Windows, where batch files are in the OEM
+// code page, a path with characters outside it is given by its 8.3 short
+// name; empty when it has none.
 std::optional<std::string> QuoteArgument(const std::string& text);
 
 // A word for a batch line: as it is when it holds nothing the interpreter

@@ -1,8 +1,38 @@
 #include "platform/shell.h"
 
-namespace vornel {
+#include <windows.h>
 
-std::optional<std::string> QuoteArgument(const std::string& text) {
+#include "platform/codepage.h"
+#include "platform/wide_win32.h"
+
+namespace vornel {
+namespace {
+
+// The 8.3 form of an existing path, empty when the volume keeps none for it.
+std::string ShortPath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortPath(size, L'\0');
+  const DWORD length = GetShortPathNameW(wide.c_str(), shortPath.data(), size);
+  if (length == 0 || length >= size) return {};
+  shortPath.resize(length);
+  std::string text = Utf8(shortPath);
+  if (text.rfind("\\\\?\\UNC\\", 0) == 0) text = "\\\\" + text.substr(8);
+  else if (text.rfind("\\\\?\\", 0) == 0) text = text.substr(4);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> QuoteArgument(const std::string& argument) {
+  // A batch file is in the OEM code page: a path it cannot hold goes in by
+  // its 8.3 short name, which every program takes for the same file.
+  std::string text = argument;
+  if (!FitsOem(text)) {
+    text = ShortPath(argument);
+    if (text.empty() || !FitsOem(text)) return std::nullopt;
+  }
   // Between double quotes cmd.exe takes blanks and its special characters
   // (& | < > ^) literally. A double quote cannot be quoted at all (no file
   // name holds one); in a batch file "%" must be doubled to stay itself.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include <cstdlib>
 
 namespace vornel {
@@ -19,7 +21,7 @@ bool IsAbsolute(const std::string& path) {
 
 ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
   // A link could point anywhere, so it is not taken as the secret.
-  Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) {
     const DWORD code = GetLastError();
@@ -43,14 +45,27 @@ ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::str
   return ReadResult::kRead;
 }
 
+// An environment variable in UTF-8, read wide: a profile folder may be
+// named outside the ANSI code page. Empty when unset.
+std::string EnvironmentValue(const char* name) {
+  const std::wstring wideName = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length == 0 || length >= size) return {};
+  value.resize(length);
+  return Utf8(value);
+}
+
 // "<variable>\\vornel\\", or under the user's profile when the variable is
 // unset or not absolute.
 std::string ProfileFolder(const char* variable, const char* underProfile) {
   std::string base;
-  if (const char* value = std::getenv(variable); value && IsAbsolute(value)) {
+  if (const std::string value = EnvironmentValue(variable); IsAbsolute(value)) {
     base = value;
-  } else if (const char* profile = std::getenv("USERPROFILE"); profile && IsAbsolute(profile)) {
-    base = std::string(profile) + underProfile;
+  } else if (const std::string profile = EnvironmentValue("USERPROFILE"); IsAbsolute(profile)) {
+    base = profile + underProfile;
   }
   while (!base.empty() && (base.back() == '\\' || base.back() == '/')) base.pop_back();
   return base + "\\vornel\\";
@@ -102,18 +117,18 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
   // race the move of the second one fails and it reads what the first wrote.
   const std::string temporary = path + ".new-" + std::to_string(GetCurrentProcessId());
   {
-    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    Handle file(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid() || !WriteAll(file.get(), fresh) || !FlushFileBuffers(file.get()) ||
         !file.Close()) {
       error = "cannot write \"" + temporary + "\": " + SystemErrorText(GetLastError());
-      DeleteFileA(temporary.c_str());
+      DeleteFileW(WidePath(temporary).c_str());
       return false;
     }
   }
-  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(WidePath(temporary).c_str(), WidePath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(WidePath(temporary).c_str());
     if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
       error = "cannot create \"" + path + "\": " + SystemErrorText(code);
       return false;

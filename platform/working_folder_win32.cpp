@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/wide_win32.h"
+
 #include "platform/fs.h"
 #include "platform/handle_win32.h"
 #include "platform/user_config.h"
@@ -10,7 +12,7 @@ namespace vornel {
 
 bool EnterWorkingFolder(std::string& error) {
   if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
-  if (!SetCurrentDirectoryA(WorkingFolder().c_str())) {
+  if (!SetCurrentDirectoryW(WidePath(WorkingFolder()).c_str())) {
     error = "cannot change into the working folder " + WorkingFolder() + ": " +
             SystemErrorText(GetLastError());
     return false;

@@ -22,11 +22,10 @@ bool Fail(int code, const std::string& text) {
 
 }  // namespace
 
-std::size_t Utf16Length(const std::string& ansiText) {
-  // Through UTF-8: a character beyond the basic plane (four bytes) takes two
+std::size_t Utf16Length(const std::string& text) {
+  // A character beyond the basic plane (four bytes in UTF-8) takes two
   // units, any other one unit. A byte that starts no well-formed sequence
   // stands for one replacement character, as in a Windows conversion.
-  const std::string text = AnsiToUtf8(ansiText);
   std::size_t units = 0;
   std::size_t i = 0;
   while (i < text.size()) {

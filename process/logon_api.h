@@ -41,7 +41,7 @@ int LogonApiLastError();
 // words (empty after a success).
 std::string LogonApiLastErrorText();
 
-// Number of UTF-16 units the ANSI text needs.
-std::size_t Utf16Length(const std::string& ansiText);
+// Number of UTF-16 units the UTF-8 text needs.
+std::size_t Utf16Length(const std::string& text);
 
 }  // namespace vornel

@@ -84,11 +84,11 @@ bool SplitSetting(const std::string& line, std::string& name, std::string& value
 // The value of the first line whose name equals key ignoring letter case;
 // empty when no line has it.
 std::string ValueOf(const std::vector<std::string>& lines, const std::string& key) {
-  const std::string wanted = AnsiUpperCase(key);
+  const std::string wanted = UpperCase(key);
   std::string name;
   std::string value;
   for (const auto& line : lines) {
-    if (SplitSetting(line, name, value) && AnsiUpperCase(name) == wanted) return value;
+    if (SplitSetting(line, name, value) && UpperCase(name) == wanted) return value;
   }
   return {};
 }
@@ -101,7 +101,7 @@ bool HoldsAnySetting(const std::vector<std::string>& lines) {
   for (const auto& line : lines) {
     if (!SplitSetting(line, name, value)) continue;
     for (const StoredSetting& setting : kStoredSettings)
-      if (AnsiUpperCase(name) == AnsiUpperCase(setting.key)) return true;
+      if (UpperCase(name) == UpperCase(setting.key)) return true;
   }
   return false;
 }
@@ -186,7 +186,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
     return false;
   }
   // Saved by an editor as UTF-8 or UTF-16, with or without a byte-order mark.
-  const std::string text = TextInAnsi(bytes);
+  const std::string text = TextInUtf8(bytes);
   const std::vector<std::string> lines = SplitLines(text);
   if (text.find('\0') != std::string::npos || (!lines.empty() && !HoldsAnySetting(lines))) {
     frontEnd.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
@@ -311,7 +311,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
     lines.push_back(std::string(setting.key) + "=" + value);
   }
   SystemErrorInfo writeError;
-  const bool written = ReplaceFileAtomically(path, JoinLines(lines), writeError);
+  const bool written = ReplaceFileAtomically(path, TextFileBytes(JoinLines(lines)), writeError);
   if (written) run.settingsFileUnread = false;
 
   run.processedImages.Clear();

@@ -31,13 +31,18 @@ set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
 
 # Links the test binary and registers its tests with CTest; ARGN holds the
 # tests' properties. Slow tests are not told apart here.
-function(vornel_register_test name window slow)
+function(vornel_register_test name window slow wineLocale)
   target_link_libraries(test_${name} PRIVATE gtest_main)
   set(properties ${ARGN})
+  set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  if(wineLocale)
+    string(REPLACE "ru_RU.CP1251" "${wineLocale}" emulator "${emulator}")
+    set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  endif()
   if(window)
     target_link_libraries(test_${name} PRIVATE vornel_window)
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${VORNEL_XVFB_SCRIPT};run;${VORNEL_XVFB_STATE};${CMAKE_CROSSCOMPILING_EMULATOR}")
+      "${VORNEL_XVFB_SCRIPT};run;${VORNEL_XVFB_STATE};${emulator}")
     list(APPEND properties FIXTURES_REQUIRED x_display)
   endif()
   if(properties)

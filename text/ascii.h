@@ -2,7 +2,8 @@
 // Letter case and blanks of plain ASCII. Bytes beyond ASCII (letters of a
 // code page, parts of UTF-8 sequences) stay as they are whatever the locale,
 // so these suit names, keys and markup that are ASCII by their format. For
-// the letter case of a user's text as Windows folds it, see AnsiUpperCase.
+// the letter case of a user's text as Windows folds it, see UpperCase
+// in platform/codepage.h.
 
 #include <string>
 #include <string_view>

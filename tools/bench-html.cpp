@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   }
   // The pages as the pipeline hands them over.
   std::vector<std::string> corpus;
-  for (const auto& name : names) corpus.push_back(vornel::LoadTextRetry(name));
+  for (const auto& name : names) corpus.push_back(vornel::LoadPageRetry(name));
   const std::vector<std::string> large = {LargePage()};
 
   std::printf("corpus: %zu pages, %.2f MB; large page: %.2f MB\n", corpus.size(), TotalBytes(corpus) / 1e6,

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   vornel::StateFrontEnd frontEnd;
-  const std::string text = vornel::HtmlToText(frontEnd, vornel::LoadTextRetry(argv[1]));
+  const std::string text = vornel::HtmlToText(frontEnd, vornel::LoadPageRetry(argv[1]));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

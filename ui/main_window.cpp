@@ -17,7 +17,6 @@
 #include "html/charset.h"
 #include "pipeline/hot_folder.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/working_folder.h"
 #include "settings/settings_store.h"
@@ -27,11 +26,11 @@
 namespace vornel {
 namespace {
 
-// The settings hold the program's 8-bit text in the ANSI code page (the
-// locale's character set unless overridden); the controls hold Unicode.
-QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+// The program's text is UTF-8 (see platform/codepage.h); the controls hold
+// Unicode.
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-std::string ToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+std::string ToUtf8(const QString& text) { return text.toStdString(); }
 
 void BeepWindow() { QApplication::beep(); }
 
@@ -60,26 +59,26 @@ void MainWindow::LoadSettings() {
     SettingsLoadFrom(*this, programFolder_);
   } catch (const std::exception& error) {
     // The window opens regardless, with what could be loaded.
-    ShowError(FromAnsi(error.what()));
+    ShowError(FromUtf8(error.what()));
   }
   ShowSettings();
-  setWindowTitle(FromAnsi(run_.caption));
+  setWindowTitle(FromUtf8(run_.caption));
   BindControls();
 }
 
 void MainWindow::SaveSettings() {
   std::string error;
-  if (!SettingsSaveTo(*this, programFolder_, error)) ShowError(FromAnsi(error));
+  if (!SettingsSaveTo(*this, programFolder_, error)) ShowError(FromUtf8(error));
 }
 
 void MainWindow::ShowSettings() {
-  EditCmdFR->setText(FromAnsi(settings_.engineCommand));
-  EditDomain->setText(FromAnsi(settings_.otherAccountDomain));
-  EditUserName->setText(FromAnsi(settings_.otherAccountUser));
-  EditPassword->setText(FromAnsi(settings_.otherAccountPassword));
-  EditDirImg->setText(FromAnsi(settings_.hotFolder));
+  EditCmdFR->setText(FromUtf8(settings_.engineCommand));
+  EditDomain->setText(FromUtf8(settings_.otherAccountDomain));
+  EditUserName->setText(FromUtf8(settings_.otherAccountUser));
+  EditPassword->setText(FromUtf8(settings_.otherAccountPassword));
+  EditDirImg->setText(FromUtf8(settings_.hotFolder));
   CheckBoxDelImg->setChecked(settings_.deleteImages);
-  EditPathSaveHtml->setText(FromAnsi(settings_.archiveFolder));
+  EditPathSaveHtml->setText(FromUtf8(settings_.archiveFolder));
   CBoxSaveHtml->setChecked(settings_.archivePages);
   CkBoxDivDir->setChecked(settings_.archiveByFirstTwoLetters);
   CBoxTestDirPage->setChecked(settings_.skipPagesAlreadyArchived);
@@ -89,7 +88,7 @@ void MainWindow::ShowSettings() {
 void MainWindow::BindControls() {
   auto bindText = [this](QLineEdit* edit, std::string Settings::*member) {
     connect(edit, &QLineEdit::textChanged, this,
-            [this, member](const QString& text) { settings_.*member = ToAnsi(text); });
+            [this, member](const QString& text) { settings_.*member = ToUtf8(text); });
   };
   bindText(EditCmdFR, &Settings::engineCommand);
   bindText(EditDomain, &Settings::otherAccountDomain);
@@ -126,17 +125,17 @@ void MainWindow::BindControls() {
 
 void MainWindow::AddLog(const std::string& line) {
   run_.log.push_back(line);
-  MLog->appendPlainText(FromAnsi(line));
+  MLog->appendPlainText(FromUtf8(line));
 }
 
 void MainWindow::SetStatus(const std::string& text) {
   run_.status = text;
-  StatusBar->showMessage(FromAnsi(text));
+  StatusBar->showMessage(FromUtf8(text));
 }
 
 void MainWindow::SetLastText(const std::string& text) {
   run_.lastText = text;
-  QString shown = FromAnsi(text);
+  QString shown = FromUtf8(text);
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   MemoLastTxt->setPlainText(shown);
 }
@@ -150,7 +149,7 @@ void MainWindow::ShowPage(const std::string& html) {
 void MainWindow::ShowMessage(const std::string& text) {
   QMessageBox box(this);
   box.setWindowTitle(QCoreApplication::applicationName());
-  box.setText(FromAnsi(text));
+  box.setText(FromUtf8(text));
   box.exec();
 }
 
@@ -232,7 +231,7 @@ void MainWindow::Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& error) {
-    ShowError(FromAnsi(error.what()));
+    ShowError(FromUtf8(error.what()));
   } catch (...) {
     // Nothing may leave a handler into the event loop.
     ShowError(QStringLiteral("Unknown error"));

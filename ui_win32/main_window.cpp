@@ -75,17 +75,7 @@ std::wstring WindowText(HWND control) {
   return text;
 }
 
-// The caption is the drawn caption (UTF-8, as the program's own texts are
-// written) after the prefix from "NameForm.txt" (ANSI, as the user's files
-// are read).
-std::wstring CaptionText(const std::string& caption) {
-  const std::string drawn = kDesignCaption;
-  if (caption.size() >= drawn.size() &&
-      caption.compare(caption.size() - drawn.size(), drawn.size(), drawn) == 0) {
-    return Utf16FromAnsi(caption.substr(0, caption.size() - drawn.size())) + Utf16FromUtf8(drawn);
-  }
-  return Utf16FromAnsi(caption);
-}
+std::wstring CaptionText(const std::string& caption) { return Utf16FromUtf8(caption); }
 
 }  // namespace
 
@@ -123,7 +113,7 @@ void Win32MainWindow::FormDestroy() {
 void Win32MainWindow::ShowSettings() {
   filling_ = true;
   for (const TextBinding& binding : kTextBindings) {
-    SetText(binding.control, Utf16FromAnsi(settings_.*binding.member));
+    SetText(binding.control, Utf16FromUtf8(settings_.*binding.member));
   }
   for (const CheckBinding& binding : kCheckBindings) {
     SendMessageW(Control(binding.control), BM_SETCHECK,
@@ -147,7 +137,7 @@ void Win32MainWindow::UpdateSettingFrom(const std::string& name) {
 }
 
 std::string Win32MainWindow::TextOf(const char* name) const {
-  return AnsiFromUtf16(WindowText(Control(name)));
+  return Utf8FromUtf16(WindowText(Control(name)));
 }
 
 void Win32MainWindow::SetText(const char* name, const std::wstring& text) {
@@ -165,7 +155,7 @@ void Win32MainWindow::AddLog(const std::string& line) {
   run_.log.push_back(line);
   HWND log = Control("MLog");
   if (!log) return;
-  const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + Utf16FromAnsi(line);
+  const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + Utf16FromUtf8(line);
   const int end = GetWindowTextLengthW(log);
   SendMessageW(log, EM_SETSEL, end, end);
   SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
@@ -174,23 +164,23 @@ void Win32MainWindow::AddLog(const std::string& line) {
 void Win32MainWindow::SetStatus(const std::string& text) {
   run_.status = text;
   if (!statusBar_) return;
-  const std::wstring shown = Utf16FromAnsi(text);
+  const std::wstring shown = Utf16FromUtf8(text);
   SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void Win32MainWindow::SetLastText(const std::string& text) {
   run_.lastText = text;
-  SetText("MemoLastTxt", WithCrLf(Utf16FromAnsi(text)));
+  SetText("MemoLastTxt", WithCrLf(Utf16FromUtf8(text)));
 }
 
 // The "Htm" view shows the page's text as a browser renders it, from our
 // own converter: nothing the page refers to is ever loaded.
 void Win32MainWindow::ShowPage(const std::string& html) {
-  SetText("WebBrowser", WithCrLf(Utf16FromAnsi(RenderBodyText(html))));
+  SetText("WebBrowser", WithCrLf(Utf16FromUtf8(RenderBodyText(html))));
 }
 
 void Win32MainWindow::ShowMessage(const std::string& text) {
-  MessageBoxW(window_, Utf16FromAnsi(text).c_str(), kMessageTitle, MB_OK);
+  MessageBoxW(window_, Utf16FromUtf8(text).c_str(), kMessageTitle, MB_OK);
 }
 
 void Win32MainWindow::SetBusyCursor(bool busy) {
@@ -363,8 +353,8 @@ void Win32MainWindow::Guarded(const std::function<void()>& handler) {
   }
 }
 
-void Win32MainWindow::ShowError(const std::string& ansiText) {
-  MessageBoxW(window_, Utf16FromAnsi(ansiText).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
+void Win32MainWindow::ShowError(const std::string& text) {
+  MessageBoxW(window_, Utf16FromUtf8(text).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
 }
 
 void Win32MainWindow::PickFolderInto(const char* fieldName) {

@@ -89,7 +89,7 @@ class Win32MainWindow : public FrontEnd {
   // Runs a handler; an error it raises goes to the error box. When a close
   // was asked for during a run, the window closes once the run is over.
   void Guarded(const std::function<void()>& handler);
-  void ShowError(const std::string& ansiText);
+  void ShowError(const std::string& text);
   void PickFolderInto(const char* fieldName);
   std::string TextOf(const char* name) const;
   void SetText(const char* name, const std::wstring& text);

@@ -1,34 +1,12 @@
 #include "ui_win32/wide_text.h"
 
-#include <windows.h>
+#include "platform/wide_win32.h"
 
 namespace vornel {
-namespace {
 
-std::wstring Widen(const std::string& text, UINT codePage) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
+std::wstring Utf16FromUtf8(const std::string& text) { return Wide(text); }
 
-}  // namespace
-
-std::wstring Utf16FromUtf8(const std::string& text) { return Widen(text, CP_UTF8); }
-
-std::wstring Utf16FromAnsi(const std::string& text) { return Widen(text, CP_ACP); }
-
-std::string AnsiFromUtf16(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
-}
+std::string Utf8FromUtf16(const std::wstring& text) { return Utf8(text); }
 
 std::wstring WithCrLf(const std::wstring& text) {
   std::wstring lines;

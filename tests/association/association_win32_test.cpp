@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "platform/open_document.h"
 #include "platform/run_lock.h"
+#include "platform/wide_win32.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -21,22 +22,20 @@ namespace {
 
 // The default value of a key under HKEY_CLASSES_ROOT; empty when missing.
 std::string ClassesValue(const std::string& key) {
-  char value[1024] = {};
+  wchar_t value[1024] = {};
   DWORD size = sizeof value;
-  if (RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ,
+  if (RegGetValueW(HKEY_CLASSES_ROOT, Wide(key).c_str(), nullptr, RRF_RT_REG_SZ,
                    nullptr, value, &size) != ERROR_SUCCESS)
     return {};
-  return value;
+  return Utf8(value);
 }
 
-// Through the ANSI calls, as the program names its files (the test helpers
-// go through std::filesystem, which does not take ANSI paths).
-bool AnsiFileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool FileExistsW(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string bytes;
@@ -47,8 +46,8 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
-void AnsiWriteFile(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+void WriteFileW(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   DWORD written = 0;
@@ -61,27 +60,26 @@ void AnsiWriteFile(const std::string& path, const std::string& bytes) {
 class AssociationWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
-    ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
-    char current[MAX_PATH + 1];
-    GetCurrentDirectoryA(sizeof current, current);
+    ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW(Wide(BuildBinDir() + "\\Vornel.exe").c_str(), Wide(program + "Vornel.exe").c_str(), FALSE));
+    wchar_t current[MAX_PATH + 1];
+    GetCurrentDirectoryW(MAX_PATH + 1, current);
     oldDirectory = current;
-    ASSERT_TRUE(SetCurrentDirectoryA(program.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(program).c_str()));
   }
   void TearDown() override {
     // ".htm" goes back to the system's type whatever happened.
     ResetHtmAssociation(frontEnd);
-    SetCurrentDirectoryA(oldDirectory.c_str());
+    SetCurrentDirectoryW(oldDirectory.c_str());
     for (const char* name : {"Flag.txt", "mFTYPE.bat", "defASSOC.bat", "mASSOC.bat", "oASSOC.bat",
                              "dASSOC.bat", "OldAssosHtm.txt", "defass.txt", "Vornel.exe"})
-      DeleteFileA((program + name).c_str());
-    RemoveDirectoryA(program.c_str());
+      DeleteFileW(Wide(program + name).c_str());
+    RemoveDirectoryW(Wide(program).c_str());
   }
 
   TempDir dir;
-  // In the ANSI code page, as the program sees every path.
-  std::string program = dir / Utf8ToAnsi("Программа и тесты\\");
-  std::string oldDirectory;
+  std::string program = dir / "Программа и тесты\\";
+  std::wstring oldDirectory;
   StateFrontEnd frontEnd;
 };
 
@@ -91,10 +89,12 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   EXPECT_EQ(FileBytes("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
 
-  // (1): the batch line in OEM bytes; the registry holds the ANSI path.
+  // (1): the batch line in OEM bytes ("Программа и тесты" in CP866); the
+  // registry holds the path.
   RegisterOwnFileType(frontEnd, program);
-  EXPECT_EQ(FileBytes("mFTYPE.bat"), "FTYPE HtmForVornel=\"" + ToOem(program) + "Vornel.exe\" %%1\r\n");
-  EXPECT_NE(ToOem(program), program);
+  EXPECT_EQ(FileBytes("mFTYPE.bat"),
+            "FTYPE HtmForVornel=\"" + dir.path() +
+                "\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xA0 \xA8 \xE2\xA5\xE1\xE2\xEB\\Vornel.exe\" %%1\r\n");
   EXPECT_EQ(ClassesValue("HtmForVornel\\shell\\open\\command"), "\"" + program + "Vornel.exe\" %1");
 
   // (2): Wine's ASSOC writes ".htm =htmlfile", Windows ".htm=htmlfile";
@@ -102,7 +102,7 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   SaveHtmAssociation(frontEnd);
   const std::string saved = FileBytes("OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
-  EXPECT_FALSE(AnsiFileExists(program + "defass.txt"));
+  EXPECT_FALSE(FileExistsW(program + "defass.txt"));
 
   // (3): ".htm" opens with our type, and the shell starts the relay.
   AssociateHtmWithOwnType(frontEnd);
@@ -113,20 +113,21 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
 
   // The shell opens a page with our type while a run waits: the relay
-  // writes its path into "Flag.txt" in its program folder.
+  // writes its path into "Flag.txt" in its program folder, in the ANSI code
+  // page.
   RunLock run;
   int holder = 0;
   std::string error;
   ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
-  const std::string page = dir / Utf8ToAnsi("страница1.htm");
-  AnsiWriteFile(page, "<p>x</p>");
+  const std::string page = dir / "страница1.htm";
+  WriteFileW(page, "<p>x</p>");
   EXPECT_TRUE(OpenDocument(page));
   std::string flag;
   for (int attempt = 0; attempt < 300 && flag.empty(); ++attempt) {
     flag = FileBytes(program + "Flag.txt");
     if (flag.empty()) Sleep(100);
   }
-  EXPECT_EQ(flag, page + "\r\n");
+  EXPECT_EQ(flag, dir.path() + "\\\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0" "1.htm\r\n");
 
   // (4): the saved association comes back, without Wine's blank.
   RestoreHtmAssociation(frontEnd);
@@ -136,36 +137,46 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
 }
 
 // The relay takes its argument from the command line by the Windows rule of
-// the shell's "%1": quotes group, a backslash is an ordinary character.
-TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
+// the shell's "%1": quotes group, a backslash is an ordinary character. An
+// unquoted "%1" splits a path with blanks: the rest of the command line is
+// the path. "Flag.txt" holds it in the ANSI code page (for a path outside
+// it see names_win32_test.cpp).
+TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
   TempDir dir;
   const std::string program = dir / "program\\";
-  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
-  const std::string page = dir / Utf8ToAnsi("стр 1.htm");
-  AnsiWriteFile(page, "<p>x</p>");
+  ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(Wide(BuildBinDir() + "\\Vornel.exe").c_str(), Wide(program + "Vornel.exe").c_str(), FALSE));
+  const std::string page = dir / "стр 1.htm";
+  const std::string flag = dir.path() + "\\\xF1\xF2\xF0 1.htm\r\n";  // in CP1251
+  const std::string blanks = dir / "Local Settings\\Иван  Петров & 100%! ^.htm";
+  const std::string blanksFlag =
+      dir.path() + "\\Local Settings\\\xC8\xE2\xE0\xED  \xCF\xE5\xF2\xF0\xEE\xE2 & 100%! ^.htm\r\n";
+  ASSERT_TRUE(CreateDirectoryW(Wide(dir / "Local Settings").c_str(), nullptr));
+  for (const std::string& path : {page, blanks}) WriteFileW(path, "<p>x</p>");
   struct Case {
     std::string arguments;
     std::string flag;  // empty: nothing written
   };
   const std::vector<Case> cases = {
-      {"\"" + page + "\"", page + "\r\n"},
-      {"\"\" \"" + page + "\" ignored", page + "\r\n"},
+      {"\"" + page + "\"", flag},
+      {"\"\" \"" + page + "\" ignored", flag},
       // Quoted stretches may follow each other within one argument.
-      {"\"" + dir.path() + "\\\"\"" + Utf8ToAnsi("стр 1.htm") + "\"", page + "\r\n"},
-      {page, ""},  // unquoted: only the text before the blank
+      {"\"" + dir.path() + "\\\"\"стр 1.htm\"", flag},
+      // An unquoted "%1": the path with its blanks, trailing blanks dropped.
+      {page, flag},
+      {blanks + "  ", blanksFlag},
       {"\"" + dir / "missing.htm" + "\"", ""},
       {"\"" + dir.path() + "\"", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    DeleteFileA((program + "Flag.txt").c_str());
-    std::string commandLine = "\"" + program + "Vornel.exe\" " + c.arguments;
-    STARTUPINFOA startup{};
+    DeleteFileW(Wide(program + "Flag.txt").c_str());
+    std::wstring commandLine = Wide("\"" + program + "Vornel.exe\" " + c.arguments);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               dir.path().c_str(), &startup, &started));
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               Wide(dir.path()).c_str(), &startup, &started));
     EXPECT_EQ(WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(started.hProcess, &code);
@@ -182,11 +193,11 @@ TEST(RelayWindows, TheFirstArgumentOfTheCommandLineIsHandedOver) {
 TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
   TempDir dir;
   const std::string program = dir / "program\\";
-  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(Wide(BuildBinDir() + "\\Vornel.exe").c_str(), Wide(program + "Vornel.exe").c_str(), FALSE));
   const std::string page = dir / "page one.htm";
-  AnsiWriteFile(page, "<p>x</p>");
-  AnsiWriteFile(program + "Flag.txt", "old\r\n");
+  WriteFileW(page, "<p>x</p>");
+  WriteFileW(program + "Flag.txt", "old\r\n");
   {
     LockHeldByAnotherProcess reader(program + "Flag.txt", /*exclusive=*/false, 1500);
     ASSERT_TRUE(reader.Locked());
@@ -205,20 +216,21 @@ TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
 TEST(RelayWindows, WithNoRunWaitingThePageOpensWithTheSavedFileType) {
   TempDir dir;
   const std::string program = dir / "program\\";
-  ASSERT_TRUE(CreateDirectoryA(program.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileA((BuildBinDir() + "\\Vornel.exe").c_str(), (program + "Vornel.exe").c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(Wide(BuildBinDir() + "\\Vornel.exe").c_str(), Wide(program + "Vornel.exe").c_str(), FALSE));
   const std::string record = dir / "opened.txt";
   const std::string command = "cmd.exe /c echo %1>\"" + record + "\"";
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "VornelStandIn\\shell\\open\\command", 0,
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"VornelStandIn\\shell\\open\\command", 0,
                             nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
+  const std::wstring wideCommand = Wide(command);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideCommand.c_str()),
+                 static_cast<DWORD>((wideCommand.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
-  AnsiWriteFile(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n");
+  WriteFileW(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n");
   const std::string page = dir / "page.htm";
-  AnsiWriteFile(page, "<p>x</p>");
+  WriteFileW(page, "<p>x</p>");
 
   EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
   std::string opened;
@@ -227,17 +239,17 @@ TEST(RelayWindows, WithNoRunWaitingThePageOpensWithTheSavedFileType) {
     if (opened.empty()) Sleep(100);
   }
   EXPECT_EQ(opened, page + "\r\n");
-  EXPECT_FALSE(AnsiFileExists(program + "Flag.txt"));
+  EXPECT_FALSE(FileExistsW(program + "Flag.txt"));
 
   RunLock run;
   int holder = 0;
   std::string error;
   ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
-  DeleteFileA(record.c_str());
+  DeleteFileW(Wide(record).c_str());
   EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
   EXPECT_EQ(FileBytes(program + "Flag.txt"), page + "\r\n");
-  EXPECT_FALSE(AnsiFileExists(record));
-  RegDeleteTreeA(HKEY_CLASSES_ROOT, "VornelStandIn");
+  EXPECT_FALSE(FileExistsW(record));
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"VornelStandIn");
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST(AssociationButtonsFolder, TheFileTypeBatchIsWrittenInTheOemCodePage) {
   test::AssociationEnvironment env;
   env.env.Set("VORNEL_ANSI_CODEPAGE", "CP1251");
   env.env.Set("VORNEL_OEM_CODEPAGE", "CP866");
-  const std::string folder = "C:/\xcf\xf0\xee\xe3\xf0\xe0\xec\xec\xfb/";         // "Программы" in 1251
+  const std::string folder = "C:/Программы/";
   const std::string oemFolder = "C:/\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xeb/";      // the same in 866
   StateFrontEnd frontEnd;
   RegisterOwnFileType(frontEnd, folder);

@@ -12,6 +12,7 @@
 #include "files/raised_error.h"
 #include "files/text_files.h"
 #include "platform/codepage.h"
+#include "platform/wide_win32.h"
 #include "platform/locked_file.h"
 #include "tests/files/find_files_fixture.h"
 
@@ -29,15 +30,14 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-// Text in the ANSI code page; the literals of this file are UTF-8.
-std::string Ansi(const std::string& utf8) { return Utf8ToAnsi(utf8); }
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::string ShortPathOf(const std::string& path) {
-  char buffer[MAX_PATH];
-  const DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
-  return length > 0 && length < sizeof buffer ? std::string(buffer, length) : std::string();
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetShortPathNameW(Wide(path).c_str(), buffer, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? Utf8(std::wstring(buffer, length)) : std::string();
 }
 
 TEST_F(FindImagesTest, AttributesDecideWhatIsAPlainFile) {
@@ -55,12 +55,12 @@ TEST_F(FindImagesTest, AttributesDecideWhatIsAPlainFile) {
   std::vector<std::string> expected;
   for (const auto& c : cases) {
     WriteFile(dir / c.name, "x");
-    ASSERT_TRUE(SetFileAttributesA((dir / c.name).c_str(), c.attributes)) << c.name;
+    ASSERT_TRUE(SetFileAttributesW(Wide(dir / c.name).c_str(), c.attributes)) << c.name;
     if (c.listed) expected.push_back(c.name);
   }
   std::filesystem::create_directory(dir / "folder.jpg");
   EXPECT_EQ(Sorted(GroupedNames(FindImageList(prefix(), kImageExtensions))), Sorted(expected));
-  for (const auto& c : cases) SetFileAttributesA((dir / c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (const auto& c : cases) SetFileAttributesW(Wide(dir / c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(FindImagesTest, ShortAliasesWidenThePrefixButNeverTheExtension) {
@@ -70,7 +70,7 @@ TEST_F(FindImagesTest, ShortAliasesWidenThePrefixButNeverTheExtension) {
   const std::string alias = NamePart(ShortPathOf(dir / "page 10.jpg"));
   ASSERT_FALSE(alias.empty());
   ASSERT_NE(alias, "page 10.jpg");
-  const bool aliasStartsWithPrefix = AnsiUpperCase(alias).rfind("PAGE1", 0) == 0;
+  const bool aliasStartsWithPrefix = UpperCase(alias).rfind("PAGE1", 0) == 0;
 
   std::vector<std::string> expected = {"page1.jpg"};
   if (aliasStartsWithPrefix) expected.push_back("page 10.jpg");
@@ -101,18 +101,18 @@ TEST(PathParts, BackslashAndDriveColonEndTheFolderPart) {
 
 TEST(LongDirName, ShortFormBecomesLongMissingFolderRaisesTheSystemsText) {
   TempDir dir;
-  const std::string folder = dir / Ansi("Длинное имя папки") + "\\";
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  const std::string folder = dir / std::string("Длинное имя папки") + "\\";
+  ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
   const std::string shortForm = ShortPathOf(folder);
   ASSERT_FALSE(shortForm.empty());
   EXPECT_EQ(LongDirName(shortForm), LongDirName(folder));
   EXPECT_EQ(NamePart(LongDirName(folder).substr(0, LongDirName(folder).size() - 1)),
-            Ansi("Длинное имя папки"));
+            std::string("Длинное имя папки"));
 
-  char text[512] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr);
-  std::string systemText = text;
+  wchar_t text[512] = {};
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 ERROR_FILE_NOT_FOUND, 0, text, 512, nullptr);
+  std::string systemText = Utf8(text);
   while (!systemText.empty() &&
          (static_cast<unsigned char>(systemText.back()) <= 32 || systemText.back() == '.'))
     systemText.pop_back();
@@ -127,11 +127,11 @@ TEST(LongDirName, ShortFormBecomesLongMissingFolderRaisesTheSystemsText) {
 
 TEST(FoundFileName, LongNameOfAShortPathOrAPattern) {
   TempDir dir;
-  WriteFile(dir / Ansi("Страница номер 12.htm"), "x");
-  const std::string shortPath = ShortPathOf(dir / Ansi("Страница номер 12.htm"));
+  WriteFile(dir / std::string("Страница номер 12.htm"), "x");
+  const std::string shortPath = ShortPathOf(dir / std::string("Страница номер 12.htm"));
   ASSERT_FALSE(shortPath.empty());
-  EXPECT_EQ(FoundFileName(shortPath), Ansi("Страница номер 12.htm"));
-  EXPECT_EQ(FoundFileName(dir / "*.htm"), Ansi("Страница номер 12.htm"));
+  EXPECT_EQ(FoundFileName(shortPath), std::string("Страница номер 12.htm"));
+  EXPECT_EQ(FoundFileName(dir / "*.htm"), std::string("Страница номер 12.htm"));
   EXPECT_EQ(FoundFileName(dir / "none.htm"), "");
 }
 
@@ -181,19 +181,30 @@ TEST(ShareModes, AnotherProcessKeepsWritersOutAndReadersInAsItsModeSays) {
 // are OEM bytes. The same line in ANSI bytes misses it.
 TEST(BatchFiles, OemBytesReachCmdExeAsTheFolderName) {
   TempDir dir;
-  const std::string folder = dir / Ansi("Папка с пробелами");
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string word = Ansi("готово");
+  const std::string folder = dir / "Папка с пробелами";
+  ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
   const struct {
     const char* batchName;
     bool oem;
-  } cases[] = {{"FRCMD.bat", true}, {"ansi.bat", false}};
+    // "Папка с пробелами", "итог " and "готово" as the file holds them.
+    std::string folderBytes;
+    std::string resultBytes;
+    std::string wordBytes;
+  } cases[] = {
+      {"FRCMD.bat", true, "\x8F\xA0\xAF\xAA\xA0 \xE1 \xAF\xE0\xAE\xA1\xA5\xAB\xA0\xAC\xA8",
+       "\xA8\xE2\xAE\xA3 ", "\xA3\xAE\xE2\xAE\xA2\xAE"},
+      {"ansi.bat", false, "\xCF\xE0\xEF\xEA\xE0 \xF1 \xEF\xF0\xEE\xE1\xE5\xEB\xE0\xEC\xE8",
+       "\xE8\xF2\xEE\xE3 ", "\xE3\xEE\xF2\xEE\xE2\xEE"},
+  };
+  const std::string oemWord = cases[0].wordBytes;
+  const std::string ansiWord = cases[1].wordBytes;
   for (const auto& c : cases) {
     const std::string batch = folder + "\\" + c.batchName;
-    const std::string result = folder + Ansi("\\итог ") + c.batchName + ".txt";
-    const std::string line = "echo " + word + "> \"" + result + "\"";
+    const std::string result = folder + "\\итог " + c.batchName + ".txt";
+    const std::string line = "echo готово> \"" + result + "\"";
     ASSERT_TRUE(c.oem ? SaveTextOemRetry(line, batch) : SaveTextRetry(line, batch));
-    EXPECT_EQ(ReadFile(batch), (c.oem ? ToOem(line) : line) + "\r\n");
+    EXPECT_EQ(ReadFile(batch), "echo " + c.wordBytes + "> \"" + dir.path() + "\\" + c.folderBytes +
+                                   "\\" + c.resultBytes + c.batchName + ".txt\"\r\n");
 
     test::RunProgram({"cmd.exe", "/c", batch});
     EXPECT_EQ(Exists(result), c.oem) << c.batchName;
@@ -201,7 +212,7 @@ TEST(BatchFiles, OemBytesReachCmdExeAsTheFolderName) {
     // The word arrived whole: Windows writes it in the console's OEM code
     // page, Wine's cmd.exe in the ANSI one.
     const std::string written = ReadFile(result);
-    EXPECT_TRUE(written == ToOem(word) + "\r\n" || written == word + "\r\n") << written;
+    EXPECT_TRUE(written == oemWord + "\r\n" || written == ansiWord + "\r\n") << written;
   }
 }
 

@@ -98,7 +98,7 @@ TEST(TextEncoding, Utf16IsToldByItsMarkOrItsAsciiAndConvertedToAnsi) {
   test::ScopedEnv ansi("VORNEL_ANSI_CODEPAGE", "UTF-8");
   for (const auto& c : cases) {
     EXPECT_EQ(Utf16Encoding(c.bytes), c.encoding) << c.what;
-    EXPECT_EQ(TextInAnsi(c.bytes), c.ansi) << c.what;
+    EXPECT_EQ(TextInUtf8(c.bytes), c.ansi) << c.what;
   }
 }
 
@@ -107,7 +107,7 @@ TEST(TextEncoding, Utf16IsToldByItsMarkOrItsAsciiAndConvertedToAnsi) {
 TEST_F(RetryingFiles, LoadKeepsATextInUtf16Whole) {
   for (const std::string& bytes : {"\xFF\xFE" + kUtf16Le, "\xFE\xFF" + kUtf16Be, kUtf16Le}) {
     WriteFile(dir / "page.htm", bytes);
-    EXPECT_EQ(LoadTextRetry(dir / "page.htm"), bytes);
+    EXPECT_EQ(LoadPageRetry(dir / "page.htm"), bytes);
   }
 }
 
@@ -132,16 +132,36 @@ TEST_F(RetryingFiles, SaveIntoMissingFolderFailsAfter21Attempts) {
   EXPECT_EQ(fake.clock.sleeps.size(), 21u);
 }
 
-TEST_F(RetryingFiles, SaveOemConvertsFromAnsiToOem) {
+TEST_F(RetryingFiles, SaveOemWritesTheBatchFileInTheOemCodePage) {
   test::ScopedEnv ansiCodePage("VORNEL_ANSI_CODEPAGE", "CP1251");
   test::ScopedEnv oemCodePage("VORNEL_OEM_CODEPAGE", "CP866");
-  // "Привет" in CP1251, then in CP866.
-  const std::string ansi = "\xCF\xF0\xE8\xE2\xE5\xF2";
-  const std::string oem = "\x8F\xE0\xA8\xA2\xA5\xE2";
-  EXPECT_EQ(ToOem(ansi), oem);
-  EXPECT_EQ(ToOem(""), "");
-  ASSERT_TRUE(SaveTextOemRetry(ansi + "\nC:\\x", dir / "b.bat"));
-  EXPECT_EQ(ReadFile(dir / "b.bat"), oem + "\r\nC:\\x\r\n");
+  // "Привет" in CP866.
+  ASSERT_TRUE(SaveTextOemRetry("Привет\nC:\\x", dir / "b.bat"));
+  EXPECT_EQ(ReadFile(dir / "b.bat"), "\x8F\xE0\xA8\xA2\xA5\xE2\r\nC:\\x\r\n");
+}
+
+// A text file (NAME.txt, and the program's own files) is in the ANSI code
+// page when every character fits there, else UTF-8 with a byte-order mark;
+// read back, either gives the text again.
+TEST_F(RetryingFiles, SaveKeepsEveryCharacterOfTheText) {
+  test::ScopedEnv ansiCodePage("VORNEL_ANSI_CODEPAGE", "CP1251");
+  const struct {
+    const char* what;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"ASCII", "Page of scan 1", "Page of scan 1\r\n"},
+      {"Russian and the euro sign of CP1251", "Привет €100",
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \x88" "100\r\n"},
+      {"Greek", "€100 Ελληνικά", "\xEF\xBB\xBF€100 Ελληνικά\r\n"},
+      {"Latin beyond CP1251", "naïve café", "\xEF\xBB\xBFnaïve café\r\n"},
+      {"an emoji", "ok \xF0\x9F\x98\x80", "\xEF\xBB\xBFok \xF0\x9F\x98\x80\r\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(SaveTextRetry(c.text, dir / "NAME.txt")) << c.what;
+    EXPECT_EQ(ReadFile(dir / "NAME.txt"), c.bytes) << c.what;
+    EXPECT_EQ(LoadTextRetry(dir / "NAME.txt"), c.text + "\r\n") << c.what;
+  }
 }
 
 TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {

@@ -67,7 +67,7 @@ TEST_P(BrowserCorpus, TextEqualsTheBrowsersLineForLine) {
   const std::string expectedPath = CorpusDir() + "/" + name + ".expected.txt";
   ASSERT_TRUE(Exists(expectedPath)) << "no recorded text for " << name << ": run tools/record-browser-text.sh";
 
-  const std::string ours = RenderBodyText(LoadTextRetry(page));
+  const std::string ours = RenderBodyText(LoadPageRetry(page));
   EXPECT_TRUE(AllBreaksCrLf(ours)) << "every line break must be CR LF";
 
   const auto expected = Lines(ReadFile(expectedPath));

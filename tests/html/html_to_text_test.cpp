@@ -77,17 +77,17 @@ struct CodePageCase {
   std::string ansiCodePage;
   std::string page;      // UTF-8 here; written in pageCharset
   std::string pageCharset;
-  std::string expected;  // UTF-8 here; compared in the ANSI code page
+  std::string expected;  // the text, whatever the ANSI code page
 };
 
 class AnsiText : public testing::TestWithParam<CodePageCase> {};
 
-TEST_P(AnsiText, PageCharsetInAnsiOut) {
+TEST_P(AnsiText, PageCharsetInUtf8Out) {
   const auto& c = GetParam();
   ScopedAnsiCodePage ansi(c.ansiCodePage);
   std::string bytes = ConvertCodePage(c.page, "UTF-8", c.pageCharset);
   if (c.pageCharset == "UTF-16LE") bytes = "\xFF\xFE" + bytes;
-  EXPECT_EQ(RenderBodyText(bytes), ConvertCodePage(c.expected, "UTF-8", c.ansiCodePage));
+  EXPECT_EQ(RenderBodyText(bytes), c.expected);
 }
 
 const std::string kMeta1251 = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">";
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Привет\r\n\r\nмир"},
         CodePageCase{"Cp1251PageUtf8Ansi", "UTF-8", kMeta1251 + "<p>Ёж</p>", "CP1251", "Ёж"},
         CodePageCase{"Koi8PageCp1251Ansi", "CP1251", "<meta charset=koi8-r><p>Щука</p>", "KOI8-R", "Щука"},
-        CodePageCase{"Utf8PageCp1251AnsiUnrepresentable", "CP1251",
-                     "<meta charset=utf-8><p>Знак 中 и 😀 и &#x4E2D;</p>", "UTF-8", "Знак ? и ? и ?"},
+        CodePageCase{"Utf8PageBeyondCp1251KeepsEveryCharacter", "CP1251",
+                     "<meta charset=utf-8><p>Знак 中 и 😀 и &#x4E2D;</p>", "UTF-8", "Знак 中 и 😀 и 中"},
         CodePageCase{"NoDeclarationReadAsAnsiCp1251", "CP1251", "<p>Без объявления</p>", "CP1251",
                      "Без объявления"},
         CodePageCase{"NoDeclarationReadAsAnsiUtf8", "UTF-8", "<p>Без объявления</p>", "UTF-8", "Без объявления"},
@@ -115,7 +115,7 @@ TEST(AnsiTextFile, ByteOrderMarkWinsOverMetaWhenReadAsThePipelineReadsIt) {
   ScopedAnsiCodePage cp1251("CP1251");
   TempDir dir;
   WriteFile(dir / "page.htm", "\xEF\xBB\xBF<meta charset=windows-1251><p>\xD0\x96\xD0\xB0\xD1\x80</p>\n");
-  EXPECT_EQ(RenderBodyText(LoadTextRetry(dir / "page.htm")), ConvertCodePage("Жар", "UTF-8", "CP1251"));
+  EXPECT_EQ(RenderBodyText(LoadPageRetry(dir / "page.htm")), "Жар");
 }
 
 struct CharsetCase {

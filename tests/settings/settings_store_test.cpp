@@ -363,6 +363,8 @@ TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
 }
 
 TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
+  // The file is in the ANSI code page, or UTF-8 with a byte-order mark.
+  ScopedEnv ansi("VORNEL_ANSI_CODEPAGE", "CP1251");
   const std::string design = kDesignCaption;
   const struct {
     const char* what;
@@ -372,7 +374,8 @@ TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
       {"one line", "Scanner 2\r\n", "Scanner 2 - " + design},
       {"no line end", "Scanner 2", "Scanner 2 - " + design},
       {"LF line ends", "Scanner\n2\n", "Scanner2 - " + design},
-      {"several lines are joined", "Скан\r\nер 3\r\n", "Сканер 3 - " + design},
+      {"several lines are joined", "\xD1\xEA\xE0\xED\r\n\xE5\xF0 3\r\n", "Сканер 3 - " + design},
+      {"UTF-8 with its mark", "\xEF\xBB\xBFΣαρωτής 4\r\n", "Σαρωτής 4 - " + design},
       {"empty file", "", " - " + design},
       {"no file", std::nullopt, design},
   };

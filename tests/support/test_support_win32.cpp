@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/wide_win32.h"
+
 namespace vornel::test {
 namespace {
 
@@ -52,13 +54,14 @@ std::string EnvironmentBlock(const std::vector<std::string>& changes) {
     return name;
   };
   std::vector<std::string> entries;
-  if (char* strings = GetEnvironmentStringsA()) {
-    for (const char* entry = strings; *entry; entry += std::char_traits<char>::length(entry) + 1) {
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* wide = strings; *wide; wide += std::char_traits<wchar_t>::length(wide) + 1) {
+      const std::string entry = Utf8(wide);
       bool changed = false;
       for (const auto& change : changes) changed = changed || nameOf(change) == nameOf(entry);
-      if (!changed) entries.emplace_back(entry);
+      if (!changed) entries.push_back(entry);
     }
-    FreeEnvironmentStringsA(strings);
+    FreeEnvironmentStringsW(strings);
   }
   for (const auto& change : changes)
     if (change.find('=') != std::string::npos) entries.push_back(change);
@@ -71,15 +74,16 @@ std::string EnvironmentBlock(const std::vector<std::string>& changes) {
 }  // namespace
 
 TempDir::TempDir() {
-  char base[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof base, base);
+  wchar_t wideBase[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, wideBase);
   if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
+  const std::string base = Utf8(std::wstring(wideBase, length));
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = std::string(base) + "vornel-test-" +
+    const std::string candidate = base + "vornel-test-" +
                                   std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(GetTickCount()) + "-" + std::to_string(++counter);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
       path_ = candidate;
       return;
     }
@@ -100,17 +104,17 @@ LockHeldByAnotherProcess::LockHeldByAnotherProcess(const std::string& path, bool
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::string commandLine =
-      CommandLineOf({BuildBinDir() + "/vornel-test-lock-holder.exe", path,
-                     exclusive ? "exclusive" : "shared", std::to_string(holdMs)});
+  std::wstring commandLine =
+      Wide(CommandLineOf({BuildBinDir() + "/vornel-test-lock-holder.exe", path,
+                          exclusive ? "exclusive" : "shared", std::to_string(holdMs)}));
   PROCESS_INFORMATION started{};
-  const bool ok = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  const bool ok = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                  nullptr, &startup, &started);
   CloseHandle(writeEnd);
   if (ok) {
@@ -138,7 +142,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   }
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   if (output) {
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -146,12 +150,14 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
   }
-  std::string commandLine = CommandLineOf(argv);
-  std::string environment = EnvironmentBlock(env);
+  const std::string commandLine = CommandLineOf(argv);
+  std::wstring wideLine = Wide(commandLine);
+  std::wstring environment = Wide(EnvironmentBlock(env));
+  const std::wstring folder = Wide(cwd);
   PROCESS_INFORMATION started{};
-  const bool ok = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, output != nullptr,
-                                 0, env.empty() ? nullptr : environment.data(),
-                                 cwd.empty() ? nullptr : cwd.c_str(), &startup, &started);
+  const bool ok = CreateProcessW(nullptr, wideLine.data(), nullptr, nullptr, output != nullptr,
+                                 CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : environment.data(),
+                                 cwd.empty() ? nullptr : folder.c_str(), &startup, &started);
   if (writeEnd) CloseHandle(writeEnd);
   if (!ok) {
     if (readEnd) CloseHandle(readEnd);

@@ -215,16 +215,22 @@ TEST(WindowBinding, FrontEndCallsLandInTheControls) {
 
 // The state holds text in the ANSI code page, whatever Qt takes for the
 // local 8-bit encoding.
-TEST(WindowBinding, TextCrossesInTheAnsiCodePage) {
-  ScopedAnsiCodePage cp1251("CP1251");
-  WindowUnderTest form;
-  MainWindow& window = form.Open();
-  form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
-  EXPECT_EQ(window.CurrentSettings().hotFolder, "/srv/\xD1\xEA\xE0\xED");
-  window.AddLog("\xEE\xE1\xF0\xE0\xE1\xEE\xF2\xE0\xED \xF4\xE0\xE9\xEB");
-  EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(), QStringLiteral("обработан файл"));
-  window.SetStatus("\xC6\xE4\xF3");
-  EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(), QStringLiteral("Жду"));
+// Text crosses between the controls and the program as UTF-8 whatever the
+// ANSI code page (the locale's character set).
+TEST(WindowBinding, TextCrossesAsUtf8WhateverTheAnsiCodePage) {
+  for (const char* codePage : {"CP1251", "KOI8-R", "UTF-8"}) {
+    SCOPED_TRACE(codePage);
+    ScopedAnsiCodePage ansi(codePage);
+    WindowUnderTest form;
+    MainWindow& window = form.Open();
+    form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
+    EXPECT_EQ(window.CurrentSettings().hotFolder, "/srv/Скан");
+    window.AddLog("обработан файл /srv/Скан/σελίδα.png");
+    EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
+              QStringLiteral("обработан файл /srv/Скан/σελίδα.png"));
+    window.SetStatus("Жду");
+    EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(), QStringLiteral("Жду"));
+  }
 }
 
 // A page is shown without fetching what it refers to: it comes from outside.

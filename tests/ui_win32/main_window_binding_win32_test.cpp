@@ -24,14 +24,12 @@ void Type(HWND edit, const std::wstring& text) {
 
 bool Checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-std::string Ansi(const char* utf8) { return AnsiFromUtf16(Wide(utf8)); }
-
 // ops.txt is written by the window's destruction and read by its creation,
 // through the real settings store; the controls show and change it.
 TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
   NativeWindowUnderTest form;
   TempDir hot;
-  const std::wstring hotFolder = Utf16FromAnsi(hot.path()) + Wide("\\Папка 1");
+  const std::wstring hotFolder = Utf16FromUtf8(hot.path()) + Wide("\\Папка 1");
   {
     form.Open(CoreWindowActions());
     Type(form.Control("EditDirImg"), hotFolder);
@@ -44,9 +42,10 @@ TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
     SendMessageW(form.Control("CkBoxDivDir"), BM_CLICK, 0, 0);
     form.Destroy();
   }
+  // ops.txt is in the ANSI code page on disk: "Папка 1" in CP1251.
   const std::string ops = ReadFile(form.programFolder() + "ops.txt");
   for (const std::string& line :
-       {"EditDirImg.Text=" + AnsiFromUtf16(hotFolder), std::string("EditPathSaveHtml.Text=C:\\Archive"),
+       {"EditDirImg.Text=" + hot.path() + "\\\xCF\xE0\xEF\xEA\xE0 1", std::string("EditPathSaveHtml.Text=C:\\Archive"),
         std::string("CheckBoxDelImg.Checked=1"), std::string("CBoxSaveHtml.Checked=0"),
         std::string("CkBoxDivDir.Checked=1"), std::string("SpinEditMaxWait.Value=45"),
         std::string("EditUserName.Text=ocr")}) {
@@ -67,7 +66,8 @@ TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
 
 TEST(NativeSettings, NameFormTxtPrefixesTheCaption) {
   NativeWindowUnderTest form;
-  WriteFile(form.currentDir() / "NameForm.txt", Ansi("Сервер 2") + "\r\n");
+  // The file is in the ANSI code page: "Сервер 2" in CP1251.
+  WriteFile(form.currentDir() / "NameForm.txt", "\xD1\xE5\xF0\xE2\xE5\xF0 2\r\n");
   form.Open(CoreWindowActions());
   EXPECT_EQ(TextOf(form.window().Handle()), Wide("Сервер 2 - ") + Wide(kDesignCaption));
 }
@@ -89,7 +89,7 @@ TEST(NativeSettings, EditsTakeEffectAtOnce) {
                                TextCase{"EditDirImg", &Settings::hotFolder},
                                TextCase{"EditPathSaveHtml", &Settings::archiveFolder}}) {
     Type(form.Control(edit.control), Wide("D:\\Скан ") + Wide(edit.control));
-    EXPECT_EQ(settings.*edit.member, Ansi("D:\\Скан ") + edit.control);
+    EXPECT_EQ(settings.*edit.member, std::string("D:\\Скан ") + edit.control);
   }
   struct CheckCase {
     const char* control;
@@ -126,18 +126,18 @@ TEST(NativeSettings, EditsTakeEffectAtOnce) {
 TEST(NativeFrontEnd, LogStatusLastTextAndPageShowWhatThePipelineSays) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
-  window.AddLog(Ansi("обработан файл C:\\scan\\a.jpg"));
-  window.AddLog(Ansi("Ошибка , нет файла"));
+  window.AddLog(std::string("обработан файл C:\\scan\\a.jpg"));
+  window.AddLog(std::string("Ошибка , нет файла"));
   EXPECT_EQ(TextOf(form.Control("MLog")),
             Wide("обработан файл C:\\scan\\a.jpg\r\nОшибка , нет файла"));
   EXPECT_EQ(window.CurrentRun().log.size(), 2u);
 
-  window.SetStatus(Ansi("Загрузка... (Load)"));
+  window.SetStatus(std::string("Загрузка... (Load)"));
   wchar_t status[256] = {};
   SendMessageW(form.Control("StatusBar"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
   EXPECT_EQ(std::wstring(status), Wide("Загрузка... (Load)"));
 
-  window.SetLastText(Ansi("Строка 1\r\nСтрока 2\r\n"));
+  window.SetLastText(std::string("Строка 1\r\nСтрока 2\r\n"));
   EXPECT_EQ(TextOf(form.Control("MemoLastTxt")), Wide("Строка 1\r\nСтрока 2\r\n"));
 
   // The page's text, with nothing it refers to fetched: a picture that
@@ -148,7 +148,7 @@ TEST(NativeFrontEnd, LogStatusLastTextAndPageShowWhatThePipelineSays) {
                   "<body><p>Первая строка</p><img src=\"file:///" + picture +
                   "\"><p>Вторая</p></body></html>");
   const std::wstring page = TextOf(form.Control("WebBrowser"));
-  EXPECT_NE(page.find(Wide("Первая строка")), std::wstring::npos) << AnsiFromUtf16(page);
+  EXPECT_NE(page.find(Wide("Первая строка")), std::wstring::npos) << Utf8FromUtf16(page);
   EXPECT_NE(page.find(Wide("Вторая")), std::wstring::npos);
   EXPECT_EQ(page.find(L"document.write"), std::wstring::npos);
 }
@@ -164,9 +164,9 @@ TEST(NativeFrontEnd, MessageBoxShowsTheTextUntilClosed) {
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   });
-  window.ShowMessage(Ansi("Невозможно создать каталог - C:\\Archive\\ab"));
+  window.ShowMessage(std::string("Невозможно создать каталог - C:\\Archive\\ab"));
   EXPECT_NE(seen.find(Wide("Невозможно создать каталог - C:\\Archive\\ab")), std::wstring::npos)
-      << AnsiFromUtf16(seen);
+      << Utf8FromUtf16(seen);
 }
 
 // The classic folder browser: its prompt, no button for new folders,
@@ -176,7 +176,7 @@ TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
   TempDir start;
-  const std::wstring startFolder = Utf16FromAnsi(start.path());
+  const std::wstring startFolder = Utf16FromUtf8(start.path());
   Type(form.Control("EditDirImg"), startFolder);
 
   struct Seen {
@@ -209,7 +209,7 @@ TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
     Repeating answer(100, answerWith(IDOK));
     SendMessageW(form.Control("ButtonGetDirImg"), BM_CLICK, 0, 0);
   }
-  EXPECT_NE(seen.texts.find(Wide(" Выбор каталога ")), std::wstring::npos) << AnsiFromUtf16(seen.texts);
+  EXPECT_NE(seen.texts.find(Wide(" Выбор каталога ")), std::wstring::npos) << Utf8FromUtf16(seen.texts);
   EXPECT_FALSE(seen.newFolderButton);
   EXPECT_TRUE(seen.ownerDisabled);
   const int width = seen.place.right - seen.place.left;

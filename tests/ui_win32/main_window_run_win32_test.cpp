@@ -13,6 +13,8 @@
 
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "association/association_commands.h"
+#include "platform/wide_win32.h"
+#include "settings/front_end.h"
 #include "ui_win32/core_actions.h"
 #include "ui_win32/wide_text.h"
 
@@ -36,7 +38,7 @@ class NativeRun : public testing::Test {
     // A workspace of its own: tests side by side do not share a run lock.
     form_.Open(CoreWindowActions(WorkspaceIn(form_.programFolder())));
     SendMessageW(form_.Control("EditDirImg"), WM_SETTEXT, 0,
-                 reinterpret_cast<LPARAM>(Utf16FromAnsi(hot_.path()).c_str()));
+                 reinterpret_cast<LPARAM>(Utf16FromUtf8(hot_.path()).c_str()));
   }
 
   Sample Take() {
@@ -132,6 +134,38 @@ TEST_F(NativeRun, CloseDuringARunWaitsForTheRunsEnd) {
     EXPECT_TRUE(samples_[i].running) << i;
   }
   EXPECT_EQ(form_.window().Handle(), nullptr);
+}
+
+// A real run in the window under a Russian Windows: the test engine through
+// cmd.exe, the shell and the relay. Every line the window shows is read back
+// from its controls and compared with the text a Russian user expects.
+TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
+  const std::string program = form_.programFolder();
+  for (const char* name : {"Vornel.exe", "vornel-test-engine.exe"})
+    ASSERT_TRUE(CopyFileW(vornel::Wide(BuildBinDir() + "\\" + name).c_str(), vornel::Wide(program + name).c_str(), FALSE));
+  StateFrontEnd association;
+  RegisterOwnFileType(association, program);
+  AssociateHtmWithOwnType(association);
+  WriteFile(hot_ / "скан 1.png", "Привет, мир\r\n");
+  const std::wstring engine = vornel::Wide("\"" + program + "vornel-test-engine.exe\" %ImgF%");
+  SendMessageW(form_.Control("EditCmdFR"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(engine.c_str()));
+  SendMessageW(form_.Control("SpinEditMaxWait"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
+
+  RunSampling("ButtonStartOne", [](int) {});
+  ResetHtmAssociation(association);
+
+  const std::string handled = "обработан файл " + hot_ / "скан 1.png";
+  const std::string log = Utf8FromUtf16(TextOf(form_.Control("MLog")));
+  EXPECT_NE(log.find(handled), std::string::npos) << log;
+  EXPECT_EQ(log.find("Ошибка"), std::string::npos) << log;
+  wchar_t status[1024] = {};
+  SendMessageW(FindWindowExW(form_.window().Handle(), nullptr, STATUSCLASSNAMEW, nullptr), SB_GETTEXTW,
+               0, reinterpret_cast<LPARAM>(status));
+  EXPECT_EQ(Utf8FromUtf16(status), handled);
+  EXPECT_EQ(Utf8FromUtf16(TextOf(form_.Control("MemoLastTxt"))),
+            "Page of скан 1.png\r\n\r\nПривет, мир");
+  EXPECT_EQ(ReadFile(hot_ / "скан 1.txt"), "Page of \xF1\xEA\xE0\xED 1.png\r\n\r\n"
+                                           "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\r\n");  // in CP1251
 }
 
 // This thread's main window (tests running side by side have their own).
