@@ -7,10 +7,14 @@
 namespace vornel {
 namespace {
 
-std::vector<std::string> NonEmptyLines(const std::string& text) {
+// Each relay's line is in the file's code page on its own: the ANSI code
+// page, or UTF-8 behind a byte-order mark for a path the code page cannot
+// hold (TextFileBytes). A single line is then the file as any text file of
+// the program is written.
+std::vector<std::string> NonEmptyLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  for (std::string& line : SplitLines(text)) {
-    if (!line.empty()) lines.push_back(std::move(line));
+  for (std::string& line : SplitLines(bytes)) {
+    if (!line.empty()) lines.push_back(TextInUtf8(line));
   }
   return lines;
 }
@@ -18,7 +22,7 @@ std::vector<std::string> NonEmptyLines(const std::string& text) {
 }  // namespace
 
 bool HandOverPage(const std::string& pagePath, const std::string& handOffFile) {
-  const std::string line = NormalizeText(pagePath);
+  const std::string line = TextFileBytes(NormalizeText(pagePath));
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     if (AppendToLineFile(handOffFile, line)) return true;
     if (attempt < kFileAttempts) SleepMs(kFileRetryPauseMs);
@@ -40,7 +44,7 @@ HandedPages TakeHandedPages(const std::string& handOffFile) {
     if (attempt < kFileAttempts) SleepMs(kFileRetryPauseMs);
   }
   // Held for good, or read-only: what it says is still looked at once.
-  return {true, false, NonEmptyLines(LoadTextRetry(handOffFile))};
+  return {true, false, NonEmptyLines(LoadPageRetry(handOffFile))};  // its bytes as they are
 }
 
 }  // namespace vornel
