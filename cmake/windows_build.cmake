@@ -19,6 +19,7 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 
 # The HTML-to-text converter: gumbo and the code pages only.
 add_library(vornel_html STATIC
+  html/body_pieces.cpp
   html/charset.cpp
   html/css.cpp
   html/document.cpp
