@@ -61,6 +61,7 @@ vornel_windows_test(files
   tests/files/text_files_test.cpp)
 
 vornel_windows_test(html
+  tests/html/body_pieces_test.cpp
   tests/html/corpus_test.cpp
   tests/html/html_to_text_test.cpp)
 
