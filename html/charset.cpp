@@ -239,12 +239,20 @@ std::string DeclaredHtmlCharset(const std::string& bytes, std::size_t* bomLength
   return Prescan(bytes);
 }
 
+namespace {
+
+std::string HtmlToUtf8InCharset(const std::string& bytes, const std::string& charset) {
+  return charset.empty() ? AnsiToUtf8(bytes) : ConvertCodePage(bytes, charset, "UTF-8");
+}
+
+}  // namespace
+
 std::string HtmlToUtf8(const std::string& bytes) {
   std::size_t bomLength = 0;
   const std::string charset = DeclaredHtmlCharset(bytes, &bomLength);
-  const std::string body = bytes.substr(bomLength);
-  if (charset.empty()) return AnsiToUtf8(body);
-  return ConvertCodePage(body, charset, "UTF-8");
+  // Only a page with a byte-order mark is copied without it first.
+  if (bomLength > 0) return HtmlToUtf8InCharset(bytes.substr(bomLength), charset);
+  return HtmlToUtf8InCharset(bytes, charset);
 }
 
 }  // namespace vornel

@@ -17,6 +17,8 @@ class HtmlDocument {
 
   // Null only when the parser gave up.
   const GumboOutput* output() const { return output_; }
+  // The text that was parsed, which the parse's positions point into.
+  const std::string& source() const { return utf8_; }
 
  private:
   std::string utf8_;

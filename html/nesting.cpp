@@ -57,13 +57,15 @@ class NestingLimiter {
  public:
   NestingLimiter(const std::string& html, std::size_t maxDepth) : in_(html), maxDepth_(maxDepth) {}
 
-  std::string Run() {
+  // True when the markup had to change; the changed markup is then taken
+  // with Take.
+  bool Run() {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string::npos) pos = Markup(pos);
-    if (!changed_) return in_;
-    out_.append(in_, copied_, std::string::npos);
-    return std::move(out_);
+    if (changed_) out_.append(in_, copied_, std::string::npos);
+    return changed_;
   }
+  std::string Take() { return std::move(out_); }
 
  private:
   // The markup that starts at pos ('<'); returns where the text goes on.
@@ -199,8 +201,10 @@ class NestingLimiter {
 
 }  // namespace
 
-std::string LimitNestingDepth(const std::string& html, std::size_t maxDepth) {
-  return NestingLimiter(html, maxDepth).Run();
+std::string LimitNestingDepth(std::string html, std::size_t maxDepth) {
+  NestingLimiter limiter(html, maxDepth);
+  if (!limiter.Run()) return html;
+  return limiter.Take();
 }
 
 }  // namespace vornel

@@ -22,6 +22,7 @@ inline constexpr std::size_t kMaxParsedDepth = 1024;
 // does (comments, quoted attribute values, the raw text of scripts and
 // styles), and elements that the parser closes by themselves (void elements,
 // a paragraph before a block, a list item before the next) are not counted.
-std::string LimitNestingDepth(const std::string& html, std::size_t maxDepth = kMaxParsedDepth);
+// A page within the depth is handed back itself, not copied.
+std::string LimitNestingDepth(std::string html, std::size_t maxDepth = kMaxParsedDepth);
 
 }  // namespace vornel

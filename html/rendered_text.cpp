@@ -44,6 +44,8 @@ void AppendTextContent(const GumboNode* node, std::string& text) {
 // recursion bounded.
 constexpr int kMaxTreeDepth = 512;
 
+}  // namespace
+
 // Gathers the rendered text: strings, "required line breaks" that merge with
 // their neighbours and vanish at the very start and end, and the one
 // collapsible space of the current line, which stays only if more content
@@ -142,21 +144,26 @@ struct LineState {
 
 class RenderedTextWalker {
  public:
-  explicit RenderedTextWalker(const StyleResolver& styles) : styles_(styles) {}
-
-  std::string Run(const GumboNode* body, const ElementStyle& bodyStyle) {
-    Children(body, bodyStyle, 2);
-    return builder_.Take();
+  // Adds the text of body's children after the text gathered so far: the
+  // pieces of one body, walked one after another, give the text of the
+  // whole body.
+  void Add(const GumboNode* body, unsigned count, const ElementStyle& bodyStyle, const StyleResolver& styles) {
+    styles_ = &styles;
+    Children(body, bodyStyle, 2, count);
+    styles_ = nullptr;
   }
 
+  std::string Take() { return builder_.Take(); }
+
  private:
-  // The children of node, which stands at the given depth.
-  void Children(const GumboNode* node, const ElementStyle& style, int depth) {
+  // The first count children of node (all by default), which stands at the
+  // given depth.
+  void Children(const GumboNode* node, const ElementStyle& style, int depth, unsigned count = ~0u) {
     const GumboVector& children = ChildrenOf(node);
     const bool closedDetails = HasTag(node, GUMBO_TAG_DETAILS) &&
                                !gumbo_get_attribute(&node->v.element.attributes, "open");
     bool summarySeen = false;
-    for (unsigned i = 0; i < children.length; ++i) {
+    for (unsigned i = 0; i < children.length && i < count; ++i) {
       const GumboNode* child = ChildAt(children, i);
       if (closedDetails) {
         // A closed <details> shows only its first <summary>.
@@ -184,7 +191,7 @@ class RenderedTextWalker {
   // One element at the given depth; domParent is its parent in the document.
   void Element(const GumboNode* element, const ElementStyle& parent, unsigned index, int depth,
                const GumboNode* domParent) {
-    const ElementStyle style = styles_.Resolve(element, parent, domParent);
+    const ElementStyle style = styles_->Resolve(element, parent, domParent);
     if (style.display == Display::None || style.display == Display::Column) return;
     if (style.display == Display::Contents) {
       Children(element, style, depth);
@@ -292,7 +299,7 @@ class RenderedTextWalker {
     const GumboVector& siblings = ChildrenOf(cell->parent);
     for (unsigned i = index + 1; i < siblings.length; ++i) {
       const GumboNode* sibling = ChildAt(siblings, i);
-      if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Cell) return false;
+      if (IsElement(sibling) && styles_->Resolve(sibling, parent).display == Display::Cell) return false;
     }
     return true;
   }
@@ -301,7 +308,7 @@ class RenderedTextWalker {
     const GumboVector& siblings = ChildrenOf(row->parent);
     for (unsigned i = index + 1; i < siblings.length; ++i) {
       const GumboNode* sibling = ChildAt(siblings, i);
-      if (IsElement(sibling) && styles_.Resolve(sibling, parent).display == Display::Row) return true;
+      if (IsElement(sibling) && styles_->Resolve(sibling, parent).display == Display::Row) return true;
     }
     if (parent.display != Display::RowGroup) return false;
     // A later row group of the same table with a row in it.
@@ -318,11 +325,11 @@ class RenderedTextWalker {
         continue;
       }
       if (!after || !IsElement(candidate)) continue;
-      const ElementStyle groupStyle = styles_.Resolve(candidate, tableStyle);
+      const ElementStyle groupStyle = styles_->Resolve(candidate, tableStyle);
       if (groupStyle.display != Display::RowGroup) continue;
       const GumboVector& rows = ChildrenOf(candidate);
       for (unsigned j = 0; j < rows.length; ++j)
-        if (IsElement(ChildAt(rows, j)) && styles_.Resolve(ChildAt(rows, j), groupStyle).display == Display::Row)
+        if (IsElement(ChildAt(rows, j)) && styles_->Resolve(ChildAt(rows, j), groupStyle).display == Display::Row)
           return true;
     }
     return false;
@@ -394,10 +401,12 @@ class RenderedTextWalker {
     }
   }
 
-  const StyleResolver& styles_;
+  const StyleResolver* styles_ = nullptr;
   TextBuilder builder_;
   LineState line_;
 };
+
+namespace {
 
 const GumboNode* FindChild(const GumboNode* parent, GumboTag tag) {
   const GumboVector& children = ChildrenOf(parent);
@@ -406,25 +415,54 @@ const GumboNode* FindChild(const GumboNode* parent, GumboTag tag) {
   return nullptr;
 }
 
+const GumboNode* FindBody(const GumboOutput& document) {
+  const GumboNode* root = document.root;
+  if (!root || root->type != GUMBO_NODE_ELEMENT) return nullptr;
+  const GumboNode* body = FindChild(root, GUMBO_TAG_BODY);
+  return body ? body : FindChild(root, GUMBO_TAG_FRAMESET);
+}
+
 }  // namespace
 
-std::string RenderedBodyText(const GumboOutput& document) {
-  const GumboNode* root = document.root;
-  if (!root || root->type != GUMBO_NODE_ELEMENT) return {};
-  const GumboNode* body = FindChild(root, GUMBO_TAG_BODY);
-  if (!body) body = FindChild(root, GUMBO_TAG_FRAMESET);
-  if (!body) return {};
+BodyTextRenderer::BodyTextRenderer() : walker_(std::make_unique<RenderedTextWalker>()) {}
+BodyTextRenderer::~BodyTextRenderer() = default;
+
+bool BodyTextRenderer::Add(const GumboOutput& document, unsigned count, bool morePiecesFollow) {
+  const GumboNode* body = FindBody(document);
+  if (!body) return true;
+  const GumboVector& children = ChildrenOf(body);
+  count = std::min(count, children.length);
   const StyleResolver styles(document);
-  const ElementStyle rootStyle = styles.Resolve(root, StyleResolver::RootParent());
+  const ElementStyle rootStyle = styles.Resolve(document.root, StyleResolver::RootParent());
   const ElementStyle bodyStyle = styles.Resolve(body, rootStyle);
   if (rootStyle.display == Display::None || bodyStyle.display == Display::None) {
     // An element that is not rendered gives its plain text content.
-    std::string text;
-    AppendTextContent(body, text);
-    return text;
+    for (unsigned i = 0; i < count; ++i) AppendTextContent(ChildAt(children, i), plainText_);
+    return true;
   }
-  RenderedTextWalker walker(styles);
-  return walker.Run(body, bodyStyle);
+  if (morePiecesFollow) {
+    // A table cell or row looks at its later siblings for the tab or line
+    // break after it; among the body's children those may be in a later piece.
+    for (unsigned i = 0; i < count; ++i) {
+      const GumboNode* child = ChildAt(children, i);
+      if (!IsElement(child)) continue;
+      const Display display = styles.Resolve(child, bodyStyle).display;
+      if (display == Display::Cell || display == Display::Row || display == Display::RowGroup) return false;
+    }
+  }
+  walker_->Add(body, count, bodyStyle, styles);
+  return true;
+}
+
+std::string BodyTextRenderer::Take() {
+  std::string text = walker_->Take();
+  return text.empty() ? std::move(plainText_) : text;
+}
+
+std::string RenderedBodyText(const GumboOutput& document) {
+  BodyTextRenderer renderer;
+  renderer.Add(document, BodyTextRenderer::kAllChildren, false);
+  return renderer.Take();
 }
 
 }  // namespace vornel

@@ -7,11 +7,41 @@
 
 #include <gumbo.h>
 
+#include <memory>
 #include <string>
 
 #include "html/style.h"
 
 namespace vornel {
+
+class RenderedTextWalker;
+
+// The body's text of one document, or of a page's body parsed in pieces one
+// after another (see to_text.cpp): the text goes on across the pieces as if
+// their children were one body's.
+class BodyTextRenderer {
+ public:
+  BodyTextRenderer();
+  ~BodyTextRenderer();
+  BodyTextRenderer(const BodyTextRenderer&) = delete;
+  BodyTextRenderer& operator=(const BodyTextRenderer&) = delete;
+
+  static constexpr unsigned kAllChildren = ~0u;
+
+  // Adds the text of the document's body's first `count` children after
+  // what was added before. With morePiecesFollow, children whose text could
+  // depend on the body's later children (a child laid out as a table cell,
+  // row or row group looks at its later siblings) are refused: false, and
+  // nothing is added.
+  bool Add(const GumboOutput& document, unsigned count, bool morePiecesFollow);
+
+  // UTF-8 with "\n" line breaks.
+  std::string Take();
+
+ private:
+  std::unique_ptr<RenderedTextWalker> walker_;
+  std::string plainText_;  // of a body that is not rendered: its text content
+};
 
 // The body's text of a parsed document, UTF-8 with "\n" line breaks; empty
 // when the document has no body.

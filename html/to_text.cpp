@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "html/body_pieces.h"
 #include "html/charset.h"
 #include "html/document.h"
 #include "html/nesting.h"
@@ -11,26 +12,43 @@
 namespace vornel {
 namespace {
 
-// Every "\n" as "\r\n". The result is made at its full size first and
-// filled in place, which costs no call per character.
-std::string WithCrLf(const std::string& text) {
+// Every "\n" as "\r\n", in place: the text grows to its final size and is
+// moved back to front, so no second copy of a long text is made.
+void UseCrLf(std::string& text) {
   const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  std::string result(text.size() + lineFeeds, '\r');
-  std::size_t out = 0;
-  for (char c : text) {
-    if (c == '\n') ++out;  // past the '\r' already there
-    result[out++] = c;
+  if (lineFeeds == 0) return;
+  std::size_t in = text.size();
+  text.resize(text.size() + lineFeeds);
+  std::size_t out = text.size();
+  while (in > 0) {
+    const char c = text[--in];
+    text[--out] = c;
+    if (c == '\n') text[--out] = '\r';
   }
-  return result;
+}
+
+// The body's text in UTF-8 with "\n" line breaks; the page's UTF-8 copy is
+// gone when it returns.
+std::string BodyTextUtf8(const std::string& html, std::size_t pieceBytes) {
+  std::string page = LimitNestingDepth(HtmlToUtf8(html));
+  BodyTextRenderer renderer;
+  if (!RenderBodyInPieces(page, pieceBytes, renderer)) {
+    const HtmlDocument document(std::move(page));
+    if (!document.output()) return {};
+    renderer.Add(*document.output(), BodyTextRenderer::kAllChildren, false);
+  }
+  return renderer.Take();
 }
 
 }  // namespace
 
-std::string RenderBodyText(const std::string& html) {
+std::string RenderBodyText(const std::string& html) { return RenderBodyText(html, kBodyPieceBytes); }
+
+std::string RenderBodyText(const std::string& html, std::size_t pieceBytes) {
   if (html.empty()) return {};
-  const HtmlDocument document(LimitNestingDepth(HtmlToUtf8(html)));
-  if (!document.output()) return {};
-  return WithCrLf(RenderedBodyText(*document.output()));
+  std::string text = BodyTextUtf8(html, pieceBytes);
+  UseCrLf(text);
+  return text;
 }
 
 }  // namespace vornel

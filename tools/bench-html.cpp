@@ -1,9 +1,11 @@
 // Speed of HTML to text: pages per second and MB per second on the corpus
 // pages and on a page of about 1 MB, for our conversion and for headless
 // Chromium (when it is installed) rendering the same pages in the same run,
-// and the ratio of the two; then the time of deeply nested markup.
+// and the ratio of the two; the peak memory of reading, converting and
+// writing a page of PAGE_MB megabytes (50 unless given) beside its size;
+// then the time of deeply nested markup.
 //
-// Usage: bench-html CORPUS_FOLDER [SECONDS]
+// Usage: bench-html CORPUS_FOLDER [SECONDS [PAGE_MB]]
 //   e.g. build/bin/bench-html tests/html/corpus
 // Chromium's figure is the time one browser page takes to load every page
 // into a frame and read each body's outerText, measured inside the browser
@@ -62,13 +64,14 @@ Figures OurSpeed(const std::vector<std::string>& pages, double minimumSeconds) {
   return {count / elapsed, static_cast<double>(rounds * TotalBytes(pages)) / 1e6 / elapsed};
 }
 
-// A page of about 1 MB as an OCR engine writes it: styled paragraphs,
-// tables of recognised text, pictures and absolutely placed blocks.
-std::string LargePage() {
+// A page of about the given size as an OCR engine writes it: styled
+// paragraphs, tables of recognised text, pictures and absolutely placed blocks.
+std::string LargePage(std::size_t bytes) {
   std::string page =
       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
       "<style>.s0{font:10pt Arial}.s1{font:bold 12pt Times New Roman}.h{display:none}</style></head><body>\n";
-  for (int block = 0; page.size() < 1000000; ++block) {
+  page.reserve(bytes + 1000);
+  for (int block = 0; page.size() < bytes; ++block) {
     page += "<p align=\"justify\"><font face=\"Times New Roman\" size=\"3\"><span class=\"s1\">Раздел " +
             std::to_string(block) + ".</span> <span class=\"s0\">Распознанный текст страницы, the recognised\n"
             "text of a page with words &amp; entities &laquo;in quotes&raquo;, split</span><span class=\"s0\"> "
@@ -197,14 +200,43 @@ void Report(const char* what, const Figures& ours, const Figures* browser) {
               ours.pagesPerSecond / browser->pagesPerSecond);
 }
 
+// Reads, converts and writes a page of the given size the way the pipeline
+// does, in a process of its own (vornel-html2text, beside this program),
+// and prints that process's peak memory beside the page's size. Run before
+// any browser: the figure is the largest of this program's children.
+void PageMemory(double megabytes) {
+  std::string pattern = (fs::temp_directory_path() / "bench-html-page-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return;
+  const std::string work = pattern;
+  const std::string pagePath = work + "/page.htm";
+  WriteBytes(pagePath, LargePage(static_cast<std::size_t>(megabytes * 1e6)));
+  const auto pageBytes = static_cast<double>(fs::file_size(pagePath));
+  const std::string converter = (fs::canonical("/proc/self/exe").parent_path() / "vornel-html2text").string();
+  const int status = RunShell("'" + converter + "' '" + pagePath + "' '" + work + "/page.txt'", 600000);
+  const auto textBytes = static_cast<double>(fs::exists(work + "/page.txt") ? fs::file_size(work + "/page.txt") : 0);
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const double peak = usage.ru_maxrss * 1024.0;
+  if (status != 0) {
+    std::printf("page memory: vornel-html2text failed (%d)\n", status);
+  } else {
+    std::printf("page of %.1f MB (text %.1f MB): read, convert and write peak at %.1f MB, %.1f times the page "
+                "(goal: within about 4 times)\n",
+                pageBytes / 1e6, textBytes / 1e6, peak / 1e6, peak / pageBytes);
+  }
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: bench-html CORPUS_FOLDER [SECONDS]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: bench-html CORPUS_FOLDER [SECONDS [PAGE_MB]]\n");
     return 2;
   }
-  const double seconds = argc == 3 ? std::atof(argv[2]) : 3.0;
+  const double seconds = argc >= 3 ? std::atof(argv[2]) : 3.0;
+  const double pageMegabytes = argc == 4 ? std::atof(argv[3]) : 50.0;
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(argv[1]))
     if (entry.path().extension() == ".htm") names.push_back(entry.path().string());
@@ -216,7 +248,7 @@ int main(int argc, char** argv) {
   // The pages as the pipeline hands them over.
   std::vector<std::string> corpus;
   for (const auto& name : names) corpus.push_back(vornel::LoadPageRetry(name));
-  const std::vector<std::string> large = {LargePage()};
+  const std::vector<std::string> large = {LargePage(1000000)};
 
   std::printf("corpus: %zu pages, %.2f MB; large page: %.2f MB\n", corpus.size(), TotalBytes(corpus) / 1e6,
               TotalBytes(large) / 1e6);
@@ -225,6 +257,7 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory of the conversion process: %.1f MB\n", usage.ru_maxrss / 1024.0);
+  PageMemory(pageMegabytes);
 
   Figures browserCorpus, browserLarge;
   bool haveBrowser = HaveChromium();

@@ -1,6 +1,8 @@
 // Prints the text Vornel makes of an HTML page: the page is read as the
-// pipeline reads it (LoadTextRetry) and converted with HtmlToText. The text
+// pipeline reads it (LoadPageRetry) and converted with HtmlToText. The text
 // is in the ANSI code page with CR LF line breaks, exactly as it is saved.
+// Given a TEXT_FILE, the text is saved there as the pipeline saves it
+// (SaveTextRetry) instead of printed.
 
 #include <cstdio>
 #include <iostream>
@@ -10,17 +12,33 @@
 #include "platform/fs.h"
 #include "settings/front_end.h"
 
+namespace {
+
+// Shows no page, as the headless runner does: a window's page view is its
+// own cost, not the conversion's.
+class NoPageFrontEnd : public vornel::StateFrontEnd {
+ public:
+  void ShowPage(const std::string&) override {}
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: vornel-html2text PAGE\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: vornel-html2text PAGE [TEXT_FILE]\n";
     return 2;
   }
   if (!vornel::FileExists(argv[1])) {
     std::cerr << "vornel-html2text: no such file: " << argv[1] << "\n";
     return 1;
   }
-  vornel::StateFrontEnd frontEnd;
+  NoPageFrontEnd frontEnd;
   const std::string text = vornel::HtmlToText(frontEnd, vornel::LoadPageRetry(argv[1]));
+  if (argc == 3) {
+    if (vornel::SaveTextRetry(text, argv[2])) return 0;
+    std::cerr << "vornel-html2text: cannot save " << argv[2] << "\n";
+    return 1;
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -57,17 +57,10 @@ bool AllBreaksCrLf(const std::string& text) {
   return true;
 }
 
-class BrowserCorpus : public testing::TestWithParam<std::string> {};
-
-TEST_P(BrowserCorpus, TextEqualsTheBrowsersLineForLine) {
-  // The recorded text is UTF-8, so the ANSI code page here is too.
-  ScopedAnsiCodePage utf8("UTF-8");
-  const std::string name = GetParam();
-  const std::string page = CorpusDir() + "/" + name + ".htm";
+// The text of the page NAME against the browser's, line for line.
+void ExpectTheBrowsersText(const std::string& name, const std::string& ours) {
   const std::string expectedPath = CorpusDir() + "/" + name + ".expected.txt";
   ASSERT_TRUE(Exists(expectedPath)) << "no recorded text for " << name << ": run tools/record-browser-text.sh";
-
-  const std::string ours = RenderBodyText(LoadPageRetry(page));
   EXPECT_TRUE(AllBreaksCrLf(ours)) << "every line break must be CR LF";
 
   const auto expected = Lines(ReadFile(expectedPath));
@@ -79,6 +72,23 @@ TEST_P(BrowserCorpus, TextEqualsTheBrowsersLineForLine) {
   ASSERT_EQ(expected.size(), actual.size())
       << name << ": line counts differ; first extra line: "
       << (expected.size() > actual.size() ? "browser: " + expected[common] : "ours: " + actual[common]);
+}
+
+class BrowserCorpus : public testing::TestWithParam<std::string> {};
+
+TEST_P(BrowserCorpus, TextEqualsTheBrowsersLineForLine) {
+  // The recorded text is UTF-8, so the ANSI code page here is too.
+  ScopedAnsiCodePage utf8("UTF-8");
+  const std::string name = GetParam();
+  ExpectTheBrowsersText(name, RenderBodyText(LoadPageRetry(CorpusDir() + "/" + name + ".htm")));
+}
+
+// A long page's body is parsed in pieces; cut wherever a cut is allowed, the
+// text is still the browser's.
+TEST_P(BrowserCorpus, TextInTheSmallestPiecesEqualsTheBrowsers) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  const std::string name = GetParam();
+  ExpectTheBrowsersText(name, RenderBodyText(LoadPageRetry(CorpusDir() + "/" + name + ".htm"), 1));
 }
 
 std::string TestName(const testing::TestParamInfo<std::string>& info) {
