@@ -41,6 +41,7 @@ add_library(vornel_core STATIC
   platform/fs_win32.cpp
   platform/library_win32.cpp
   platform/locked_file_win32.cpp
+  platform/memory_win32.cpp
   platform/logon_win32.cpp
   platform/open_document_win32.cpp
   platform/paths_win32.cpp

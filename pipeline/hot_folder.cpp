@@ -20,6 +20,7 @@
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/run_lock.h"
 
@@ -28,6 +29,8 @@ namespace {
 
 constexpr unsigned kWaitPollMs = 100;
 constexpr unsigned kLoopPauseMs = 100;
+// A pass over this many images gives the memory it freed back.
+constexpr std::size_t kLargePass = 10000;
 
 // Limits are milliseconds as a signed 32-bit number, compared with the
 // elapsed ticks as whole numbers: a negative limit is below every elapsed time.
@@ -433,8 +436,13 @@ void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) 
     watch.Listed(ListImagesToHandle(run.frontEnd, folder, watch), TickCount());
   }
   if (watch.Waiting().empty()) return;
-  const std::vector<std::string> images = watch.Waiting();
-  watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
+  const std::size_t waiting = watch.Waiting().size();
+  {
+    const std::vector<std::string> images = watch.Waiting();
+    watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
+  }
+  // A large pass leaves its listing's memory with the process otherwise.
+  if (waiting >= kLargePass) ReleaseFreeMemory();
 }
 
 

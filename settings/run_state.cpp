@@ -8,16 +8,30 @@
 namespace vornel {
 namespace {
 
-// Where letter case does not count, upper-cased; else as it is, so that a
-// look-up costs a hash and no conversion.
-std::string KeyOf(const std::string& text) { return FileNamesIgnoreCase() ? AnsiUpperCase(text) : text; }
+// A path as compared: where letter case does not count, upper-cased; else
+// the path itself, so that a look-up costs a hash and no copy.
+class Key {
+ public:
+  explicit Key(const std::string& path) {
+    if (FileNamesIgnoreCase()) {
+      upper_ = AnsiUpperCase(path);
+      text_ = upper_;
+    } else {
+      text_ = path;
+    }
+  }
+  // The folder part (up to and including the last separator) and the name.
+  std::string_view Folder() const { return text_.substr(0, NameAt()); }
+  std::string_view Name() const { return text_.substr(NameAt()); }
 
-// The folder part (up to and including the last separator) and the name.
-std::pair<std::string, std::string> Split(const std::string& path) {
-  const std::size_t at = path.find_last_of(kPathDelimiters);
-  if (at == std::string::npos) return {std::string(), path};
-  return {path.substr(0, at + 1), path.substr(at + 1)};
-}
+ private:
+  std::size_t NameAt() const {
+    const std::size_t at = text_.find_last_of(kPathDelimiters);
+    return at == std::string_view::npos ? 0 : at + 1;
+  }
+  std::string upper_;
+  std::string_view text_;
+};
 
 std::size_t HashOf(std::size_t folder, std::string_view name) {
   return std::hash<std::string_view>{}(name) ^ (folder * 0x9E3779B97F4A7C15ull);
@@ -58,14 +72,16 @@ void ProcessedImageList::Grow() {
 }
 
 void ProcessedImageList::Add(const std::string& path, const FileIdentity& identity) {
-  auto [folderPath, name] = Split(KeyOf(path));
+  const Key key(path);
+  const std::string_view folderPath = key.Folder();
+  const std::string_view name = key.Name();
   if (name.empty()) return;
   std::size_t folder = 0;
   while (folder < folders_.size() &&
          (folders_[folder].path != folderPath || folders_[folder].volume != identity.volume)) {
     ++folder;
   }
-  if (folder == folders_.size()) folders_.push_back({folderPath, identity.volume});
+  if (folder == folders_.size()) folders_.push_back({std::string(folderPath), identity.volume});
   // Kept at most half full, so that a look-up finds its slot in a step or two.
   if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
   const std::size_t slot = SlotOf(folder, name);
@@ -88,7 +104,9 @@ void ProcessedImageList::Add(const std::string& path, const FileIdentity& identi
 }
 
 bool ProcessedImageList::Contains(const std::string& path, const FileIdentity& identity) const {
-  const auto [folderPath, name] = Split(KeyOf(path));
+  const Key key(path);
+  const std::string_view folderPath = key.Folder();
+  const std::string_view name = key.Name();
   for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
     if (folders_[folder].path != folderPath || folders_[folder].volume != identity.volume) continue;
     const Entry* entry = Find(folder, name);
@@ -98,7 +116,9 @@ bool ProcessedImageList::Contains(const std::string& path, const FileIdentity& i
 }
 
 bool ProcessedImageList::ContainsListed(const std::string& path, std::uint64_t listedIdentity) const {
-  const auto [folderPath, name] = Split(KeyOf(path));
+  const Key key(path);
+  const std::string_view folderPath = key.Folder();
+  const std::string_view name = key.Name();
   for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
     if (folders_[folder].path != folderPath) continue;
     const Entry* entry = Find(folder, name);
@@ -108,7 +128,9 @@ bool ProcessedImageList::ContainsListed(const std::string& path, std::uint64_t l
 }
 
 bool ProcessedImageList::ContainsName(const std::string& path) const {
-  const auto [folderPath, name] = Split(KeyOf(path));
+  const Key key(path);
+  const std::string_view folderPath = key.Folder();
+  const std::string_view name = key.Name();
   for (std::size_t folder = 0; folder < folders_.size(); ++folder) {
     if (folders_[folder].path == folderPath && Find(folder, name)) return true;
   }
