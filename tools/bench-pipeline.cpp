@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -366,7 +367,9 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
     WriteBytes(hot + name, "x");
   }
   WriteSettings(folders, hot, ":", 0);
-  Watcher watcher(folders.program + "vornel-watch", folders.root);
+  // Ended before its folder is removed: a million removals are no rest.
+  auto watcherOwner = std::make_unique<Watcher>(folders.program + "vornel-watch", folders.root);
+  Watcher& watcher = *watcherOwner;
   const auto start = Clock::now();
   while (watcher.Handled() < images && MsSince(start) < 600000) {
     if (!watcher.Drain(200)) break;
@@ -404,6 +407,7 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
     std::printf("  a new image among them: no handled line within 30 s\n");
   }
   std::fflush(stdout);
+  watcherOwner.reset();
   std::error_code ignored;
   fs::remove_all(hot, ignored);
 }
