@@ -45,23 +45,25 @@ bool StartsWithIgnoringCase(const std::string& name, const std::string& prefix) 
   return EqualIgnoringCase(name.substr(0, prefix.size()), prefix);
 }
 
-// The plain files of the prefix's folder whose name starts with the prefix's
-// name part, in listing order.
-std::vector<std::string> CandidateNames(const std::string& prefix) {
+// Visits the plain files of the prefix's folder whose name starts with the
+// prefix's name part, in listing order, one at a time.
+void ForEachCandidate(const std::string& prefix, const std::function<void(const DirEntry&)>& visit) {
   const std::string folder = FolderPart(prefix);
   const std::string namePrefix = NamePart(prefix);
-  std::vector<DirEntry> entries;
-  std::vector<std::string> names;
-  if (!ListDirectory(folder.empty() ? std::string(".") : folder, entries)) return names;
-  for (auto& entry : entries) {
-    if (entry.isHidden || entry.isSystem || entry.isDirectory) continue;
+  ListDirectory(folder.empty() ? std::string(".") : folder, [&](DirEntry& entry) {
+    if (entry.isHidden || entry.isSystem || entry.isDirectory) return;
     // The system's wildcard search also matches the start of a short 8.3
     // alias (for "page1", the file "page 10.jpg" known as "PAGE10~1.JPG").
     if (!StartsWithIgnoringCase(entry.name, namePrefix) &&
         !(!entry.shortName.empty() && StartsWithIgnoringCase(entry.shortName, namePrefix)))
-      continue;
-    names.push_back(std::move(entry.name));
-  }
+      return;
+    visit(entry);
+  });
+}
+
+std::vector<std::string> CandidateNames(const std::string& prefix) {
+  std::vector<std::string> names;
+  ForEachCandidate(prefix, [&](const DirEntry& entry) { names.push_back(entry.name); });
   return names;
 }
 
@@ -111,20 +113,20 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
 }
 
 std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
-                                       const std::function<bool(const std::string&)>& keep) {
+                                       const KeepListed& keep) {
   const std::vector<std::string> items = ExtensionItems(extensions);
   // One listing serves every extension, and each name is matched once: its
   // extension picks its group, and the groups follow the list's order.
   const std::string folder = FolderPart(prefix);
   std::vector<std::vector<std::string>> groups(items.size());
   std::string path = folder;
-  for (const auto& name : CandidateNames(prefix)) {
-    const std::size_t group = ExtensionIndex(name, items);
-    if (group == std::string::npos) continue;
+  ForEachCandidate(prefix, [&](const DirEntry& entry) {
+    const std::size_t group = ExtensionIndex(entry.name, items);
+    if (group == std::string::npos) return;
     path.resize(folder.size());
-    path += name;
-    if (!keep || keep(path)) groups[group].push_back(path);
-  }
+    path += entry.name;
+    if (!keep || keep(path, entry.listedIdentity)) groups[group].push_back(path);
+  });
   std::vector<std::string> found;
   for (auto& group : groups) {
     found.insert(found.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));

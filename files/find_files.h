@@ -1,6 +1,7 @@
 #pragma once
 // Image discovery and path resolution.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,10 +25,12 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
 std::string FindImages(const std::string& prefix, const std::string& extensions);
 // Same as FindImages, as a list. Each name is looked at once, whatever the
 // number of extensions.
-// keep, when given, is asked about each path first; a path it refuses is
-// left out without being copied.
+// keep, when given, is asked about each path first, with the part of the
+// file's identity the listing gave (DirEntry::listedIdentity); a path it
+// refuses is left out without being copied.
+using KeepListed = std::function<bool(const std::string& path, std::uint64_t listedIdentity)>;
 std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
-                                       const std::function<bool(const std::string&)>& keep = {});
+                                       const KeepListed& keep = {});
 // Whether a file name has one of kImageExtensions (compared upper-cased).
 bool IsImageName(const std::string& name);
 // Long form of a folder path; raises RaisedError "System Error.  Code: N."

@@ -20,9 +20,11 @@
 #include "pipeline/page_acceptance.h"
 #include "platform/atomic_write.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/run_lock.h"
 #include "platform/shell.h"
@@ -32,6 +34,8 @@ namespace {
 
 constexpr unsigned kWaitPollMs = 100;
 constexpr unsigned kLoopPauseMs = 100;
+// A pass over this many images gives the memory it freed back.
+constexpr std::size_t kLargePass = 10000;
 
 // Limits are milliseconds as a signed 32-bit number, compared with the
 // elapsed ticks as whole numbers: a negative limit is below every elapsed time.
@@ -44,11 +48,9 @@ bool LimitReached(std::uint32_t elapsedMs, int limitSeconds) {
 // the listing: grouped by extension in the list's order, and within a group
 // in name order, as on a file system that lists names alphabetically (the
 // file system's own order here is arbitrary), so that a batch of scans is
-// recognised in sequence. Images handled earlier in the run are left out
-// before sorting: in a folder of thousands of handled images an idle pass
-// then costs a look-up per image and no more.
-std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed,
-                                        const ProcessedImageList& processed) {
+// recognised in sequence. The listing has left out the images handled
+// earlier in the run.
+std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed) {
   struct Keyed {
     std::string extension;  // upper-cased: the group
     std::string name;       // upper-cased: the order within the group
@@ -56,7 +58,6 @@ std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed,
   };
   std::vector<Keyed> keyed;
   for (const std::string& path : listed) {
-    if (processed.Contains(path)) continue;
     const std::string name = NamePart(path);
     keyed.push_back({ToUpperAscii(name.substr(WithoutExtension(name).size())), ToUpperAscii(name), &path});
   }
@@ -147,10 +148,74 @@ bool HasText(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
 }
 
+// The image as handed to the engine: the file at its path then, and the
+// folder it was taken from. A scan saved over it, or the folder moved away
+// and another made under its name, must not get this image's text or be
+// deleted for it.
+struct HandedImage {
+  std::string path;
+  FileIdentity file;
+  FileIdentity folder;
+};
+
+// Why the text may not be stored at the image's path now; empty when the
+// folder is still the one the image was taken from and the file at the path
+// is still the image handed over (or gone: then its text is all that is left).
+std::string WhyNotStillThere(const HandedImage& image) {
+  const std::string folderPath = FolderPart(image.path);
+  FileIdentity folder;
+  if (!IdentityOf(folderPath, folder) || !folder.SameFile(image.folder)) {
+    return "папка " + folderPath + " заменена другой или убрана";
+  }
+  FileIdentity file;
+  if (IdentityOf(image.path, file) && !(file == image.file)) return "файл заменён другим";
+  return {};
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return FileNamesIgnoreCase() ? UpperCase(a) == UpperCase(b) : a == b;
+}
+
+// The extension's spellings that may name another file: every mix of
+// letter case where the file system tells case apart, one where it does not.
+std::vector<std::string> Spellings(const std::string& extension) {
+  if (FileNamesIgnoreCase()) return {extension};
+  std::vector<std::string> spellings;
+  for (unsigned mix = 0; mix < (1u << extension.size()); ++mix) {
+    std::string spelled = extension;
+    for (std::size_t i = 0; i < spelled.size(); ++i) {
+      if (mix & (1u << i)) spelled[i] = static_cast<char>(spelled[i] - 'a' + 'A');
+    }
+    spellings.push_back(spelled);
+  }
+  return spellings;
+}
+
+// Where the image's text goes: "a.txt" beside "a.jpg", unless another image
+// would have the same text file ("a.png", or "A.JPG" beside "A.jpg"), there
+// now or handled earlier in this run: then each keeps its own text under its
+// whole name, "a.jpg.txt", so that neither text is written over, and no
+// image is deleted with its text gone.
+std::string TextPathOf(const ProcessedImageList& processed, const HandedImage& image) {
+  const std::string stem = WithoutExtension(image.path);
+  for (const char* extension : {"jpg", "tif", "png", "bmp"}) {
+    for (const std::string& spelled : Spellings(extension)) {
+      const std::string other = stem + "." + spelled;
+      if (SameName(other, image.path)) continue;
+      FileIdentity identity;
+      if (processed.ContainsName(other) || (IdentityOf(other, identity) && !identity.SameFile(image.file))) {
+        return image.path + ".txt";
+      }
+    }
+  }
+  return stem + ".txt";
+}
+
 // Turns the page into text and stores it beside the image (and beside the
 // archived page), then removes the image if asked and the engine's files.
-HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const std::string& pagePath,
+HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
                         const std::string& hotFolder) {
+  const std::string& imagePath = image.path;
   std::string archivedPagePath;
   bool archiveFailed = false;
   if (frontEnd.CurrentSettings().archivePages) {
@@ -163,8 +228,17 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
   const std::string text = HtmlToText(frontEnd, html);
   frontEnd.SetLastText(text);
 
-  const std::string stem = WithoutExtension(imagePath);
-  if (!SaveTextRetry(text, stem + ".txt")) {
+  // The folder may have been moved away and another made under its name, or
+  // a scan saved over the image, while the engine ran: the text stays in
+  // the page, and the image (or the new scan) stays where it is.
+  if (const std::string why = WhyNotStillThere(image); !why.empty()) {
+    frontEnd.AddLog("Ошибка , " + why + " во время распознавания " + Printable(imagePath) +
+                    ": текст не записан, ничего не удалено, страница оставлена " + Printable(pagePath));
+    return HandOff::Reported;
+  }
+  const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, image);
+  const std::string stem = textPath.substr(0, textPath.size() - 4);
+  if (!SaveTextRetry(text, textPath)) {
     // The page and its pictures stay in the engine's folder for a later look.
     frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
     return HandOff::Reported;
@@ -182,8 +256,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const std::string& imagePath, const 
                     ", файл " + imagePath + " не удалён");
     return gaveText ? HandOff::Converted : HandOff::NoText;
   }
-  if (frontEnd.CurrentSettings().deleteImages && gaveText && !DeleteFileRetry(imagePath)) {
-    frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
+  if (frontEnd.CurrentSettings().deleteImages && gaveText) {
+    // Only the file handed over is deleted, never one put in its place.
+    if (const std::string why = WhyNotStillThere(image); !why.empty()) {
+      frontEnd.AddLog("Ошибка , " + why + " после распознавания " + Printable(imagePath) + ": не удалён");
+    } else if (!DeleteFileRetry(imagePath)) {
+      frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
+    }
   }
   if (!CleanupTempResult(frontEnd, pagePath, hotFolder)) {
     frontEnd.AddLog("Ошибка , не могу удалить временные файлы " + pagePath);
@@ -207,9 +286,10 @@ struct HandOffResult {
 // left where it is, and the wait goes on. The wait ends at the limit, or
 // once nothing of the engine runs any more and the grace has passed without
 // a hand-off, whatever the engine's exit status.
-HandOffResult TakeHandOff(const Run& run, const std::string& imagePath, const std::string& hotFolder,
+HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::string& hotFolder,
                           int limitSeconds, const EngineStartMarks& marks) {
   FrontEnd& frontEnd = run.frontEnd;
+  const std::string& imagePath = image.path;
   const std::string& handOffFile = run.workspace.handOffFile;
   const std::string message = "жду распознавание файла." + imagePath;
   const std::uint32_t start = TickCount();
@@ -241,7 +321,7 @@ HandOffResult TakeHandOff(const Run& run, const std::string& imagePath, const st
     for (const std::string& line : handed.pages) {
       const PageCheck page = CheckHandedPage(frontEnd.CurrentSettings(), line, marks);
       if (page.refusal.empty()) {
-        return {ConvertAndStore(frontEnd, imagePath, page.path, hotFolder), TickCount() - start};
+        return {ConvertAndStore(frontEnd, image, page.path, hotFolder), TickCount() - start};
       }
       if (refused.insert(page.path).second) frontEnd.AddLog(RefusalLine(frontEnd, page, imagePath));
     }
@@ -255,9 +335,9 @@ HandOffResult TakeHandOff(const Run& run, const std::string& imagePath, const st
 // One recognition: engine run, hand-off, text. Whatever happens, the image
 // counts as handled for this run, and an image that gave no text has one
 // error line that says why.
-void HandleImage(const Run& run, const std::string& hotFolder, const std::string& imagePath,
-                 int limitSeconds) {
+void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image, int limitSeconds) {
   FrontEnd& frontEnd = run.frontEnd;
+  const std::string& imagePath = image.path;
   const std::string& batchPath = run.workspace.engineBatchFile;
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
@@ -274,6 +354,7 @@ void HandleImage(const Run& run, const std::string& hotFolder, const std::string
   } else {
     // A hand-off waiting now was made before this image's engine started.
     RemoveStaleHandOff(run.workspace);
+    IdentityOf(FolderPart(imagePath), image.folder);
     const EngineStartMarks marks(EnginePageFolders(frontEnd.CurrentSettings()), batchPath);
     const EngineOutcome engine =
         run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds, marks.Paths()});
@@ -282,7 +363,7 @@ void HandleImage(const Run& run, const std::string& hotFolder, const std::string
     } else if (engine.end != EngineEnd::Finished) {
       frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
     } else {
-      const HandOffResult result = TakeHandOff(run, imagePath, hotFolder, limitSeconds, marks);
+      const HandOffResult result = TakeHandOff(run, image, hotFolder, limitSeconds, marks);
       if (result.end == HandOff::NoPage) {
         // Whatever the engine left running could only hand a page to a
         // later image.
@@ -306,7 +387,13 @@ void HandleImage(const Run& run, const std::string& hotFolder, const std::string
   const std::string handled = "обработан файл " + Printable(imagePath);
   frontEnd.SetStatus(handled);
   frontEnd.AddLog(handled);
-  frontEnd.CurrentRun().processedImages.Add(imagePath);
+  // Handled is the file handed over; one put in its place differs from it
+  // and is a new image. Deleted (or moved away), the image is kept as a
+  // name with no file: any scan saved under it later is new whatever number
+  // the system gives it, and the name still tells that a text was written.
+  FileIdentity handledFile = image.file;
+  if (!FileExists(imagePath)) handledFile = {image.file.volume, 0, ProcessedImageList::kNoFile};
+  frontEnd.CurrentRun().processedImages.Add(imagePath, handledFile);
 }
 
 // How long an image found without a known writer must keep its size and
@@ -317,13 +404,20 @@ unsigned SettleMs(FrontEnd& frontEnd) {
 
 // The images of the folder not handled yet in this run, in the order of
 // the listing.
-std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder) {
+std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder,
+                                            const HotFolderWatch& watch) {
   const ProcessedImageList& processed = frontEnd.CurrentRun().processedImages;
-  // In a folder of thousands of handled images, a handled one costs a
-  // look-up and no copy.
-  return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions,
-                                      [&](const std::string& path) { return !processed.Contains(path); }),
-                        processed);
+  // In a folder of a million handled images, a handled one costs a look-up
+  // and no copy: the listing tells a file saved over a handled one (another
+  // inode; on Windows another write time). One written anew in place shows
+  // only in its news, and is looked at.
+  const auto isNew = [&](const std::string& path, std::uint64_t listedIdentity) {
+    if (!processed.ContainsListed(path, listedIdentity)) return true;
+    if (!watch.HasNewsOf(NamePart(path))) return false;
+    FileIdentity identity;
+    return IdentityOf(path, identity) && !processed.Contains(path, identity);
+  };
+  return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions, isNew));
 }
 
 // Hands the images that are whole to the engine, in order; returns those
@@ -337,13 +431,15 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
     const std::string& imagePath = images[at];
     // Checked again at its turn: the image may have been handled already,
     // been written to while the image before it was handled, or gone.
-    if (frontEnd.CurrentRun().processedImages.Contains(imagePath)) continue;
+    HandedImage image{imagePath, {}, {}};
+    const bool there = IdentityOf(imagePath, image.file);
+    if (there && frontEnd.CurrentRun().processedImages.Contains(imagePath, image.file)) continue;
     if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) {
       notWhole.push_back(imagePath);
       continue;
     }
-    if (!FileExists(imagePath)) continue;
-    HandleImage(run, folder, imagePath, limitSeconds);
+    if (!there || !FileExists(imagePath)) continue;
+    HandleImage(run, folder, std::move(image), limitSeconds);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
     watch.TakeNews();
@@ -362,11 +458,16 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
 void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) {
   RemoveStaleHandOff(run.workspace);
   if (watch.Refresh(run.frontEnd, folder, TickCount())) {
-    watch.Listed(ListImagesToHandle(run.frontEnd, folder), TickCount());
+    watch.Listed(ListImagesToHandle(run.frontEnd, folder, watch), TickCount());
   }
   if (watch.Waiting().empty()) return;
-  const std::vector<std::string> images = watch.Waiting();
-  watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
+  const std::size_t waiting = watch.Waiting().size();
+  {
+    const std::vector<std::string> images = watch.Waiting();
+    watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
+  }
+  // A large pass leaves its listing's memory with the process otherwise.
+  if (waiting >= kLargePass) ReleaseFreeMemory();
 }
 
 
@@ -432,7 +533,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner&
   RemoveStaleHandOff(workspace);
   HotFolderWatch watch;
   watch.Refresh(frontEnd, folder, TickCount());
-  const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder);
+  const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder, watch);
 
   // One pass takes the images listed now, each once it is whole: the pass
   // waits until no listed image is still being written (or settling).

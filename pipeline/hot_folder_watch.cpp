@@ -10,16 +10,29 @@ namespace {
 // A full listing at least this often, also when the watch reports nothing:
 // a folder on a network file system may send no notices.
 constexpr std::uint32_t kRescanMs = 5000;
+// A listing also when the folder's own change time stayed: a file system
+// whose folders keep no such time for every change still has its images
+// found, late.
+constexpr std::uint32_t kFullRescanMs = 5 * 60 * 1000;
 
 }  // namespace
 
 bool HotFolderWatch::Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
+  if (!MustList(frontEnd, folder, now)) return false;
+  // Taken before the listing, so that a change after it shows next time.
+  folderKnownAtRefresh_ = IdentityOf(folder_ + kPathSeparator, folderAtRefresh_);
+  return true;
+}
+
+bool HotFolderWatch::MustList(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
   if (folder != folder_ || !watch_) {
     // Another folder in the settings, or the first pass: nothing is known.
     folder_ = folder;
     presence_ = Presence::kUnknown;
     states_.clear();
     waiting_.clear();
+    listedFolder_ = {};
+    folderSettled_ = false;
     WatchAnew(frontEnd);
     return true;
   }
@@ -36,9 +49,17 @@ bool HotFolderWatch::Refresh(FrontEnd& frontEnd, const std::string& folder, std:
     WatchAnew(frontEnd);
     return true;
   }
-  const bool listNow = imageNews_ || rescanDue;
+  const bool listNow = imageNews_ || (rescanDue && FolderMayHaveChanged(now));
   imageNews_ = false;
+  // Looked at and found as it was: the next look is a rescan interval on.
+  if (rescanDue && !listNow) listedAt_ = now;
   return listNow;
+}
+
+bool HotFolderWatch::FolderMayHaveChanged(std::uint32_t now) const {
+  FileIdentity current;
+  if (!IdentityOf(folder_ + kPathSeparator, current)) return true;
+  return !(current == listedFolder_) || !folderSettled_ || now - fullListedAt_ >= kFullRescanMs;
 }
 
 void HotFolderWatch::WatchAnew(FrontEnd& frontEnd) {
@@ -65,6 +86,18 @@ void HotFolderWatch::Listed(std::vector<std::string> images, std::uint32_t now) 
   waiting_ = std::move(images);
   listed_ = true;
   listedAt_ = now;
+  fullListedAt_ = now;
+  newsOf_.clear();
+  // A listing that finds the folder as a listing a rescan interval before
+  // found it has seen every change made in that clock tick of the folder's.
+  if (!folderKnownAtRefresh_ || !(folderAtRefresh_ == listedFolder_)) {
+    listedFolder_ = folderAtRefresh_;
+    listedFolderSince_ = now;
+    folderSettled_ = false;
+  } else if (now - listedFolderSince_ >= kRescanMs) {
+    folderSettled_ = true;
+  }
+  if (!folderKnownAtRefresh_) listedFolder_ = {};
 }
 
 void HotFolderWatch::TakeNews() {
@@ -79,6 +112,7 @@ void HotFolderWatch::TakeNews() {
   for (const EntryNotice& entry : news.entries) {
     if (!IsImageName(entry.name)) continue;
     imageNews_ = true;
+    if (entry.change != EntryChange::kGone) newsOf_.insert(entry.name);
     switch (entry.change) {
       case EntryChange::kWriting:
         states_[entry.name] = ImageState{Kind::kWriting, false, {}, 0};

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
+#include "platform/fs.h"
 #include "settings/front_end.h"
 
 namespace vornel {
@@ -22,10 +24,15 @@ class HotFolderWatch {
   // and logs when the folder is missing or comes back. folder is the hot
   // folder as typed. Returns true when a pass
   // must list the folder: an image changed, news was lost, the folder cannot
-  // be watched, or the last listing is older than the rescan interval.
+  // be watched, or the rescan interval has passed and the folder's own change
+  // time moved since the last listing (or the rare full rescan is due).
   bool Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now);
   // The folder was listed now; images are those not handled yet.
   void Listed(std::vector<std::string> images, std::uint32_t now);
+  // True when news told of a write or an arrival under this image name
+  // since the last listing: a file there may be another one than the file
+  // that a listing's look at it cannot tell apart (written anew in place).
+  bool HasNewsOf(const std::string& name) const { return newsOf_.count(name) != 0; }
   // The images of the last listing not taken yet, in the listing's order.
   const std::vector<std::string>& Waiting() const { return waiting_; }
   void KeepWaiting(std::vector<std::string> images) { waiting_ = std::move(images); }
@@ -54,6 +61,8 @@ class HotFolderWatch {
   enum class Presence { kUnknown, kPresent, kMissing };
 
   void WatchAnew(FrontEnd& frontEnd);
+  bool MustList(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now);
+  bool FolderMayHaveChanged(std::uint32_t now) const;
   void ReportPresence(FrontEnd& frontEnd, bool present);
 
   std::string folder_;
@@ -61,6 +70,16 @@ class HotFolderWatch {
   // Image name -> what is known of its writer.
   std::unordered_map<std::string, ImageState> states_;
   std::vector<std::string> waiting_;
+  std::unordered_set<std::string> newsOf_;
+  // The folder as it was at the last listing, and whether a listing has
+  // seen it so a rescan interval after it first did: only then is a change
+  // made in the same tick of its clock as that listing sure to be seen.
+  FileIdentity listedFolder_;
+  std::uint32_t listedFolderSince_ = 0;
+  bool folderSettled_ = false;
+  FileIdentity folderAtRefresh_;
+  bool folderKnownAtRefresh_ = false;
+  std::uint32_t fullListedAt_ = 0;
   bool imageNews_ = false;
   bool listed_ = false;
   std::uint32_t listedAt_ = 0;

@@ -2,6 +2,8 @@
 // File system services: program folder, existence tests, listings, folders,
 // copies and the long form of a folder path.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,11 +52,17 @@ struct DirEntry {
   bool isDirectory = false;
   bool isHidden = false;     // hidden attribute; on Linux: the name starts with "."
   bool isSystem = false;     // system attribute; on Linux: neither a regular file nor a folder
+  // The part of the file's identity the listing gives at no extra cost (see
+  // ListedPart); 0 when the listing gave none.
+  std::uint64_t listedIdentity = 0;
 };
 
 // Entries of a folder ("." and ".." included, as a Windows search returns
 // them), in the order the listing gives them. False when it cannot be read.
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries);
+// The same, one entry at a time: a folder of a million files is listed
+// without holding its entries all at once.
+bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&)>& visit);
 
 struct SystemErrorInfo {
   int code = 0;
@@ -70,5 +78,26 @@ bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInf
 // path, of any kind: a folder, a hidden or system file, and on Windows an
 // 8.3 alias or a wildcard pattern too. False when nothing matches.
 bool FirstMatchingEntryName(const std::string& path, std::string& name);
+
+// Which file a path names, and which version of it. A file saved over by a
+// rename, or removed and made anew under the same name, is another file; a
+// file written to is another version of the same file. On Linux: device,
+// inode and change time; on Windows: volume serial number, file ID and last
+// write time.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileIdentity&) const = default;
+  // The same file (or folder), whatever has been written to it since.
+  bool SameFile(const FileIdentity& other) const { return volume == other.volume && file == other.file; }
+};
+// The identity of what path names now, links followed; false when nothing
+// can be reached there.
+bool IdentityOf(const std::string& path, FileIdentity& identity);
+// The part of an identity that a folder's listing tells without looking at
+// each file (DirEntry::listedIdentity): the inode on Linux, the last write
+// time on Windows. Two files whose parts differ are not the same version.
+std::uint64_t ListedPart(const FileIdentity& identity);
 
 }  // namespace vornel

@@ -73,13 +73,18 @@ bool CopyFileOver(const std::string& source, const std::string& target) {
 }
 
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
+  return ListDirectory(folder, [&](DirEntry& entry) { entries.push_back(std::move(entry)); });
+}
+
+bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&)>& visit) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
   if (!dir) return false;
   const int dirFd = dirfd(dir.get());
+  DirEntry item;
   while (const dirent* entry = readdir(dir.get())) {
-    DirEntry item;
     item.name = entry->d_name;
     item.isHidden = !item.name.empty() && item.name[0] == '.';
+    item.listedIdentity = entry->d_ino;
     unsigned char type = entry->d_type;
     if (type == DT_UNKNOWN || type == DT_LNK) {
       // Follow links and ask when the listing does not say what the entry is.
@@ -92,7 +97,7 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
     }
     item.isDirectory = type == DT_DIR;
     item.isSystem = type != DT_DIR && type != DT_REG;
-    entries.push_back(std::move(item));
+    visit(item);
   }
   return true;
 }
@@ -122,5 +127,16 @@ bool FirstMatchingEntryName(const std::string& path, std::string& name) {
   name = last;
   return true;
 }
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  identity.file = static_cast<std::uint64_t>(info.st_ino);
+  identity.changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+  return true;
+}
+
+std::uint64_t ListedPart(const FileIdentity& identity) { return identity.file; }
 
 }  // namespace vornel

@@ -38,6 +38,10 @@ std::string WithoutLongPathPrefix(const std::string& path) {
   return path;
 }
 
+std::uint64_t LastWriteTicks(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 DWORD Attributes(const std::string& path) {
   return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
 }
@@ -116,6 +120,10 @@ bool CopyFileOver(const std::string& source, const std::string& target) {
 }
 
 bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
+  return ListDirectory(folder, [&](DirEntry& entry) { entries.push_back(std::move(entry)); });
+}
+
+bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&)>& visit) {
   std::string pattern = folder.empty() ? std::string(".") : folder;
   if (!EndsWithDelimiter(pattern)) pattern += '\\';
   pattern += '*';
@@ -129,7 +137,8 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
     item.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     item.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     item.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-    entries.push_back(std::move(item));
+    item.listedIdentity = LastWriteTicks(found.ftLastWriteTime);
+    visit(item);
   } while (search.Next(found));
   return true;
 }
@@ -163,5 +172,21 @@ bool FirstMatchingEntryName(const std::string& path, std::string& name) {
   name = Utf8(found.cFileName);
   return true;
 }
+
+bool IdentityOf(const std::string& path, FileIdentity& identity) {
+  if (path.empty()) return false;
+  // No access asked for: the file's information only, also of a file that
+  // another program holds open; backup semantics open a folder too.
+  Handle file(CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.Valid() || !GetFileInformationByHandle(file.get(), &info)) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.changed = static_cast<std::int64_t>(LastWriteTicks(info.ftLastWriteTime));
+  return true;
+}
+
+std::uint64_t ListedPart(const FileIdentity& identity) { return static_cast<std::uint64_t>(identity.changed); }
 
 }  // namespace vornel

@@ -12,13 +12,20 @@
 //  3. the idle cost of the loop with N images in the folder that have all been
 //     handled, as CPU percent of one core over --idle-seconds, for each N of
 //     --idle-images, beside the cost of a bare loop that only lists the same
-//     folder every 100 ms (the reference a polling loop cannot beat).
+//     folder every 100 ms (the reference a polling loop cannot beat); with
+//     the runner's memory at rest and at its peak, and the time from a new
+//     image's arrival among them to its "обработан файл" line (no engine:
+//     what the folder's size adds to a new image's wait).
 //
 // The idle images carry a control character in their names, so that each is
 // handled (logged and remembered) without an engine run: the handled list and
 // the folder are what the idle cost depends on.
 //
 // Usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]
+//                       [--programs FOLDER]
+// --programs takes the programs from another build's folder (to measure
+// before and after a change with the same benchmark).
+// The million-image case: bench-pipeline --images 0 --idle-images 1000000
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -32,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -97,20 +105,36 @@ class Watcher {
         line_ += buffer[i];
         continue;
       }
-      if (line_.rfind(kHandledLine, 0) == 0) ++handled_;
+      if (line_.rfind(kHandledLine, 0) == 0) {
+        ++handled_;
+        lastHandled_ = line_.substr(std::string(kHandledLine).size());
+      }
       line_.clear();
     }
     return true;
   }
   // Log lines that say an image was handled.
   long Handled() const { return handled_; }
+  // The path of the last image handled.
+  const std::string& LastHandled() const { return lastHandled_; }
 
  private:
   static constexpr const char* kHandledLine = "обработан файл ";
   vornel::LaunchedChild child_;
   std::string line_;
+  std::string lastHandled_;
   long handled_ = 0;
 };
+
+// A figure of /proc/PID/status in kB (VmRSS: resident now, VmHWM: peak).
+long StatusKb(int pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::strtol(line.c_str() + key.size() + 1, nullptr, 10);
+  }
+  return -1;
+}
 
 // A bare polling loop: lists the folder every 100 ms and does nothing else.
 class ListingLoop {
@@ -177,7 +201,7 @@ void WriteSettings(const Folders& folders, const std::string& hot, const std::st
   WriteBytes(folders.program + "ops.txt", ops);
 }
 
-std::optional<Folders> SetUp() {
+std::optional<Folders> SetUp(const std::string& programs) {
   std::string pattern = (fs::temp_directory_path() / "vornel-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return std::nullopt;
   Folders folders{pattern, pattern + "/program/", pattern + "/hot", pattern + "/engine-temp"};
@@ -185,10 +209,10 @@ std::optional<Folders> SetUp() {
     fs::create_directories(folders.root + "/" + sub);
   for (const auto& name : {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"}) {
     std::error_code error;
-    fs::copy_file(vornel::ProgramFolder() + name, folders.program + name, error);
+    fs::copy_file(programs + name, folders.program + name, error);
     if (error) {
-      std::fprintf(stderr, "bench-pipeline: cannot copy %s from %s: %s\n", name,
-                   vornel::ProgramFolder().c_str(), error.message().c_str());
+      std::fprintf(stderr, "bench-pipeline: cannot copy %s from %s: %s\n", name, programs.c_str(),
+                   error.message().c_str());
       return std::nullopt;
     }
   }
@@ -343,7 +367,9 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
     WriteBytes(hot + name, "x");
   }
   WriteSettings(folders, hot, ":", 0);
-  Watcher watcher(folders.program + "vornel-watch", folders.root);
+  // Ended before its folder is removed: a million removals are no rest.
+  auto watcherOwner = std::make_unique<Watcher>(folders.program + "vornel-watch", folders.root);
+  Watcher& watcher = *watcherOwner;
   const auto start = Clock::now();
   while (watcher.Handled() < images && MsSince(start) < 600000) {
     if (!watcher.Drain(200)) break;
@@ -353,7 +379,18 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
     return;
   }
   const double handledSeconds = MsSince(start) / 1000.0;
+  // Settled first: the first listings after the pass are not rest.
+  CpuPercent(watcher.Pid(), 6, &watcher);
   const double watcherCpu = CpuPercent(watcher.Pid(), seconds, &watcher);
+  const long restKb = StatusKb(watcher.Pid(), "VmRSS");
+  // A new image among them, moved in whole.
+  const std::string arriving = hot + "/new.jpg";
+  WriteBytes(folders.root + "/new.jpg", "new\n");
+  const auto arrived = Clock::now();
+  fs::rename(folders.root + "/new.jpg", arriving);
+  const bool seen = WaitUntil(watcher, [&] { return watcher.LastHandled() == arriving; });
+  const double newImageMs = MsSince(arrived);
+  const long peakKb = StatusKb(watcher.Pid(), "VmHWM");
   double listingCpu = 0;
   {
     ListingLoop listing(hot);
@@ -362,7 +399,15 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
   std::printf("Idle with %d handled images in the folder (handled in %.1f s), %d s each, CPU of one core:\n",
               images, handledSeconds, seconds);
   std::printf("  vornel-watch %.2f %%   bare listing every 100 ms %.2f %%\n", watcherCpu, listingCpu);
+  std::printf("  memory at rest %.1f MB (%.0f bytes an image), peak %.1f MB\n", restKb / 1024.0,
+              restKb * 1024.0 / images, peakKb / 1024.0);
+  if (seen) {
+    std::printf("  a new image among them: arrival to its handled line %.0f ms\n", newImageMs);
+  } else {
+    std::printf("  a new image among them: no handled line within 30 s\n");
+  }
   std::fflush(stdout);
+  watcherOwner.reset();
   std::error_code ignored;
   fs::remove_all(hot, ignored);
 }
@@ -373,6 +418,7 @@ int main(int argc, char** argv) {
   int images = 100;
   std::vector<int> idleImages = {10000, 100000};
   int idleSeconds = 5;
+  std::string programs = vornel::ProgramFolder();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const int value = std::atoi(argv[i + 1]);
@@ -388,13 +434,17 @@ int main(int argc, char** argv) {
       }
     } else if (option == "--idle-seconds") {
       idleSeconds = value;
+    } else if (option == "--programs") {
+      programs = argv[i + 1];
+      if (!programs.empty() && programs.back() != '/') programs += '/';
     } else {
       std::fprintf(stderr,
-                   "usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]\n");
+                   "usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]"
+                   " [--programs FOLDER]\n");
       return 2;
     }
   }
-  const auto folders = SetUp();
+  const auto folders = SetUp(programs);
   if (!folders) return 1;
   if (images > 0) {
     MeasureOverhead(*folders, images);

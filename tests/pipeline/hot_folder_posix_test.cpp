@@ -143,7 +143,9 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
                                                "обработан файл " + c.shown}));
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
     // The real path is remembered, so the next pass of the run skips it.
-    EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name));
+    FileIdentity identity;
+    ASSERT_TRUE(IdentityOf(hot + "/" + c.name, identity));
+    EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name, identity));
     Log().clear();
     ScanHotFolder(frontEnd, workspace, engine, c.folder);
     EXPECT_TRUE(Log().empty());
@@ -157,8 +159,12 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
   WriteFile(hot + "/b.jpg", "image");
   WriteFile(hot + "/C\x01.tif", "image");
   WriteFile(hot + "/d\x01.png", "image");
-  frontEnd.CurrentRun().processedImages.Add(hot + "/c\x01.TIF");
-  frontEnd.CurrentRun().processedImages.Add(hot + "/d\x01.png");
+  // Handled as the files there now (on Linux, no file is named c.TIF).
+  for (const std::string name : {"c\x01.TIF", "d\x01.png"}) {
+    FileIdentity identity;
+    IdentityOf(hot + "/" + name, identity);
+    frontEnd.CurrentRun().processedImages.Add(hot + "/" + name, identity);
+  }
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
@@ -171,7 +177,7 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
     expected.push_back("обработан файл " + hot + "/C\\x01.tif");
   }
   EXPECT_EQ(Log(), expected);
-  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.Contains(hot + "/b.jpg"));
+  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.ContainsName(hot + "/b.jpg"));
   EXPECT_FALSE(Exists(temp / "engine-ran"));
 }
 

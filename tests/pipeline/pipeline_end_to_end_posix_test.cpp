@@ -823,5 +823,157 @@ TEST_F(PipelineEndToEnd, AHotFolderReplacedRenamedOrRemovedIsWatchedAnew) {
   EXPECT_TRUE(Exists(root / "parent-renamed/renamed/a.txt"));
 }
 
+// While the engine works on an image, what stands at its path may change:
+// the hot folder moved away and made anew with a scan of the same name, or a
+// scan saved over the image. The old image's text must not land on the new
+// file's name, and only the file handed to the engine may be deleted; a new
+// scan is a new image.
+TEST_F(PipelineEndToEnd, AFolderOrImageReplacedDuringItsEngineRunKeepsEveryScan) {
+  struct Case {
+    std::string name;
+    std::function<void()> replace;  // run once the engine has started
+    std::string why;                // what the error line says changed
+  };
+  const std::string done = root / "hot.done";
+  const auto newScan = [&] {
+    WriteFile(root / "new.jpg", "new scan\n");
+    fs::rename(root / "new.jpg", hot + "/a.jpg");
+  };
+  const std::vector<Case> cases = {
+      {"folder rotated away",
+       [&] {
+         fs::rename(hot, done);
+         fs::create_directories(hot);
+         newScan();
+       },
+       "папка " + hot + "/ заменена другой или убрана"},
+      {"scan saved over the image", newScan, "файл заменён другим"},
+  };
+  settings.deleteImages = true;
+  settings.maxWait = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::remove_all(done);
+    fs::remove(argLog);
+    fs::create_directories(hot);
+    const std::string image = Image("a.jpg", "slow 1500");
+    bool replaced = false;
+    // The loop: the new scan is an image of its own, taken after the old.
+    const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+      if (!replaced && Exists(argLog)) {
+        c.replace();
+        replaced = true;
+      }
+      return LinesStartingWith(Lines(out), "обработан файл ").size() == 2;
+    }, 30000);
+    ASSERT_TRUE(run.signalSent) << run.out << run.err;
+    const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    ASSERT_EQ(errors.size(), 1u) << run.out;
+    EXPECT_TRUE(StartsWith(errors[0], "Ошибка , " + c.why + " во время распознавания " + image +
+                                          ": текст не записан, ничего не удалено, страница оставлена "))
+        << errors[0];
+    // The new scan got its own text, not the old one's, and only then went.
+    const std::string text = ReadFile(hot + "/a.txt");
+    EXPECT_NE(text.find("new scan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("slow 1500"), std::string::npos) << text;
+    EXPECT_FALSE(Exists(hot + "/a.jpg"));
+    EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{image}, {image}}));
+    if (c.name == "folder rotated away") {
+      // The old image stays with the folder it was moved with.
+      EXPECT_EQ(ReadFile(done + "/a.jpg"), "slow 1500\n");
+      EXPECT_FALSE(Exists(done + "/a.txt"));
+    }
+  }
+}
+
+// A handled image is a file, not a name: a scanner that saves under a name
+// already handled in this run brings a new image, whether the old one was
+// deleted, is saved over, or is written anew in place.
+TEST_F(PipelineEndToEnd, ANewScanUnderAHandledNameIsANewImage) {
+  struct Case {
+    std::string name;
+    bool deleteImages;
+    std::function<void(const std::string& path)> saveSecond;
+  };
+  const std::vector<Case> cases = {
+      {"after the first was deleted", true,
+       [&](const std::string& path) {
+         WriteFile(root / "second.jpg", "second\n");
+         fs::rename(root / "second.jpg", path);
+       }},
+      {"saved over the first", false,
+       [&](const std::string& path) {
+         WriteFile(root / "second.jpg", "second\n");
+         fs::rename(root / "second.jpg", path);
+       }},
+      {"written anew in place", false, [&](const std::string& path) { WriteFile(path, "second\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    settings.deleteImages = c.deleteImages;
+    const std::string image = Image("a.jpg", "first");
+    bool saved = false;
+    const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+      const std::size_t handled = LinesStartingWith(Lines(out), "обработан файл ").size();
+      if (!saved && handled == 1) {
+        c.saveSecond(image);
+        saved = true;
+      }
+      return handled == 2;
+    }, 20000);
+    ASSERT_TRUE(run.signalSent) << run.out << run.err;
+    EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл "),
+              (std::vector<std::string>{"обработан файл " + image, "обработан файл " + image}));
+    const std::string text = ReadFile(hot + "/a.txt");
+    EXPECT_NE(text.find("second"), std::string::npos) << text;
+    EXPECT_EQ(Exists(image), !c.deleteImages);
+  }
+}
+
+// Two scans with one stem would share one text file: with deletion on, the
+// first text would be written over and both scans deleted. Each then keeps
+// its text under its whole name; a scan alone keeps the usual name.
+TEST_F(PipelineEndToEnd, ScansSharingAStemEachKeepTheirText) {
+  settings.deleteImages = true;
+  const std::vector<std::string> shared = {"a.jpg", "a.png", "B.JPG", "B.jpg"};
+  for (const auto& name : shared) Image(name, "scan " + name);
+  Image("c.jpg", "scan c.jpg");
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+  for (const auto& name : shared) {
+    SCOPED_TRACE(name);
+    const std::string text = ReadFile(hot + "/" + name + ".txt");
+    EXPECT_NE(text.find("scan " + name), std::string::npos) << text;
+    EXPECT_FALSE(Exists(hot + "/" + name));
+  }
+  EXPECT_NE(ReadFile(hot + "/c.txt").find("scan c.jpg"), std::string::npos);
+  EXPECT_EQ(test::NamesIn(hot), (std::vector<std::string>{"B.JPG.txt", "B.jpg.txt", "a.jpg.txt", "a.png.txt",
+                                                          "c.txt"}));
+
+  // One handled and deleted earlier in the run still has its text: a scan
+  // of the same stem that comes later writes its own.
+  fs::remove_all(hot);
+  fs::create_directories(hot);
+  const std::string first = Image("d.jpg", "scan d.jpg");
+  bool second = false;
+  const ProgramRun loop = Watch({}, {}, [&](const std::string& out) {
+    const std::size_t handled = LinesStartingWith(Lines(out), "обработан файл ").size();
+    if (!second && handled == 1) {
+      WriteFile(root / "d.png", "scan d.png\n");
+      fs::rename(root / "d.png", hot + "/d.png");
+      second = true;
+    }
+    return handled == 2;
+  }, 20000);
+  ASSERT_TRUE(loop.signalSent) << loop.out << loop.err;
+  EXPECT_NE(ReadFile(hot + "/d.txt").find("scan d.jpg"), std::string::npos);
+  EXPECT_NE(ReadFile(hot + "/d.png.txt").find("scan d.png"), std::string::npos);
+  EXPECT_EQ(test::NamesIn(hot), (std::vector<std::string>{"d.png.txt", "d.txt"}));
+}
+
 }  // namespace
 }  // namespace vornel

@@ -249,7 +249,7 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   FileLock writer(ops, true);
   ASSERT_TRUE(writer.Locked());
   StateFrontEnd frontEnd;
-  frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg", {});
   SettingsLoadFrom(frontEnd, program);
 
   ControlSettings expected;
@@ -351,15 +351,15 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
 
 TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
   StateFrontEnd frontEnd;
-  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
   SettingsLoadFrom(frontEnd, program);
   EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 
-  frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg", {});
   std::string error;
   ASSERT_TRUE(Save(frontEnd, error)) << error;
   EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
-  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.Contains("/hot/b.jpg"));
+  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.ContainsName("/hot/b.jpg"));
 }
 
 TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
@@ -423,7 +423,7 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
 TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
   StateFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
-  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
+  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
   const std::string missing = dir / "no such folder/";
   std::string error;
   EXPECT_FALSE(SettingsSaveTo(frontEnd, missing, error));
