@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "settings/setting_bindings.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/folder_picker.h"
 
@@ -30,45 +31,27 @@ TEST(WindowBinding, EditsReachTheSettingsAtOnce) {
   MainWindow& window = form.Open();
   Settings& settings = window.Controller().CurrentSettings();
 
-  struct Text {
-    const char* control;
-    std::string Settings::*member;
-  };
-  const Text texts[] = {
-      {"EditCmdFR", &Settings::engineCommand},
-      {"EditDomain", &Settings::otherAccountDomain},
-      {"EditUserName", &Settings::otherAccountUser},
-      {"EditPassword", &Settings::otherAccountPassword},
-      {"EditDirImg", &Settings::hotFolder},
-      {"EditPathSaveHtml", &Settings::archiveFolder},
-  };
-  for (const Text& row : texts) {
-    SCOPED_TRACE(row.control);
-    auto* edit = form.Find<QLineEdit>(row.control);
-    const std::string typed = std::string("Каталог ") + row.control + " =%ImgF%";
-    edit->setText(QString::fromStdString(typed));
-    EXPECT_EQ(settings.*row.member, typed);
-    edit->clear();
-    EXPECT_EQ(settings.*row.member, "");
-  }
-
-  struct Check {
-    const char* control;
-    bool Settings::*member;
-  };
-  const Check checks[] = {
-      {"CheckBoxDelImg", &Settings::deleteImages},
-      {"CBoxSaveHtml", &Settings::archivePages},
-      {"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
-      {"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived},
-  };
-  for (const Check& row : checks) {
-    SCOPED_TRACE(row.control);
-    auto* box = form.Find<QCheckBox>(row.control);
-    box->click();
-    EXPECT_TRUE(settings.*row.member);
-    box->click();
-    EXPECT_FALSE(settings.*row.member);
+  // Every control the binding table names, each through its own kind of
+  // edit; the limit has a test of its own.
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (!ShownInWindow(binding)) continue;
+    SCOPED_TRACE(binding.control);
+    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
+      auto* edit = form.Find<QLineEdit>(binding.control);
+      const std::string typed = std::string("Каталог ") + binding.control + " =%ImgF%";
+      edit->setText(QString::fromStdString(typed));
+      EXPECT_EQ(settings.*(*text), typed);
+      edit->clear();
+      EXPECT_EQ(settings.*(*text), "");
+    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
+      auto* box = form.Find<QCheckBox>(binding.control);
+      box->click();
+      EXPECT_TRUE(settings.*(*flag));
+      box->click();
+      EXPECT_FALSE(settings.*(*flag));
+    } else {
+      EXPECT_NE(form.Find<QSpinBox>(binding.control), nullptr);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "settings/run_state.h"
+#include "settings/setting_bindings.h"
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "window_layout/core_actions.h"
 #include "ui_win32/wide_text.h"
@@ -78,31 +79,22 @@ TEST(NativeSettings, EditsTakeEffectAtOnce) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
   const Settings& settings = window.Controller().CurrentSettings();
-  struct TextCase {
-    const char* control;
-    std::string Settings::*member;
-  };
-  for (const TextCase& edit : {TextCase{"EditCmdFR", &Settings::engineCommand},
-                               TextCase{"EditDomain", &Settings::otherAccountDomain},
-                               TextCase{"EditUserName", &Settings::otherAccountUser},
-                               TextCase{"EditPassword", &Settings::otherAccountPassword},
-                               TextCase{"EditDirImg", &Settings::hotFolder},
-                               TextCase{"EditPathSaveHtml", &Settings::archiveFolder}}) {
-    Type(form.Control(edit.control), Wide("D:\\Скан ") + Wide(edit.control));
-    EXPECT_EQ(settings.*edit.member, std::string("D:\\Скан ") + edit.control);
-  }
-  struct CheckCase {
-    const char* control;
-    bool Settings::*member;
-  };
-  for (const CheckCase& box : {CheckCase{"CheckBoxDelImg", &Settings::deleteImages},
-                               CheckCase{"CBoxSaveHtml", &Settings::archivePages},
-                               CheckCase{"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
-                               CheckCase{"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived}}) {
-    SendMessageW(form.Control(box.control), BM_CLICK, 0, 0);
-    EXPECT_TRUE(settings.*box.member) << box.control;
-    SendMessageW(form.Control(box.control), BM_CLICK, 0, 0);
-    EXPECT_FALSE(settings.*box.member) << box.control;
+  // Every control the binding table names, each through its own kind of
+  // edit; the limit's texts follow.
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (!ShownInWindow(binding)) continue;
+    SCOPED_TRACE(binding.control);
+    HWND control = form.Control(binding.control);
+    ASSERT_NE(control, nullptr);
+    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
+      Type(control, Wide("D:\\Скан ") + Wide(binding.control));
+      EXPECT_EQ(settings.*(*text), std::string("D:\\Скан ") + binding.control);
+    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
+      SendMessageW(control, BM_CLICK, 0, 0);
+      EXPECT_TRUE(settings.*(*flag));
+      SendMessageW(control, BM_CLICK, 0, 0);
+      EXPECT_FALSE(settings.*(*flag));
+    }
   }
   struct LimitCase {
     const wchar_t* text;
