@@ -14,50 +14,13 @@
 #include "platform/user_config.h"
 #include "platform/working_folder.h"
 #include "settings/password_protection.h"
+#include "settings/setting_bindings.h"
 
 namespace vornel {
 namespace {
 
-// The longest wait whose milliseconds still fit the 32 bits they are counted
-// in: a longer one would wrap round to a negative limit.
-constexpr int kLongestWaitSeconds = 2147483;
-
-// One line of "ops.txt": its key (the window control's name and property)
-// and the setting it holds.
-struct StoredSetting {
-  const char* key;
-  std::variant<std::string Settings::*, bool Settings::*, int Settings::*> member;
-  // A number outside this range keeps the default.
-  int lowest = -kLongestWaitSeconds;
-  int highest = kLongestWaitSeconds;
-  // Left out of the file while empty.
-  bool onlyWhenSet = false;
-};
-
-// Every stored setting, in the order of the file's lines. A check box is
-// stored as a number, 1 or 0.
-const StoredSetting kStoredSettings[] = {
-    {"EditDirImg.Text", &Settings::hotFolder},
-    {"EditCmdFR.Text", &Settings::engineCommand},
-    {"EditPathSaveHtml.Text", &Settings::archiveFolder},
-    {"CheckBoxDelImg.Checked", &Settings::deleteImages},
-    {"CBoxSaveHtml.Checked", &Settings::archivePages},
-    {"CkBoxDivDir.Checked", &Settings::archiveByFirstTwoLetters},
-    {"CBoxTestDirPage.Checked", &Settings::skipPagesAlreadyArchived},
-    {"SpinEditMaxWait.Value", &Settings::limitSeconds},
-    {"EditDomain.Text", &Settings::otherAccountDomain},
-    {"EditUserName.Text", &Settings::otherAccountUser},
-    {"EditPassword.Text", &Settings::otherAccountPassword},
-    // Not a control of the window: how long an image without a known writer
-    // must stay unchanged before it is taken. A time to wait is never
-    // negative.
-    {"ImageSettleSeconds", &Settings::imageSettleSeconds, 0},
-    // Set by hand for engines that write their pages elsewhere.
-    {.key = "EnginePageFolders", .member = &Settings::enginePageFolders, .onlyWhenSet = true},
-};
-
 // The password is stored protected (see ProtectedPassword).
-bool IsPassword(const StoredSetting& setting) {
+bool IsPassword(const SettingBinding& setting) {
   const auto* text = std::get_if<std::string Settings::*>(&setting.member);
   return text && *text == &Settings::otherAccountPassword;
 }
@@ -100,8 +63,8 @@ bool HoldsAnySetting(const std::vector<std::string>& lines) {
   std::string value;
   for (const auto& line : lines) {
     if (!SplitSetting(line, name, value)) continue;
-    for (const StoredSetting& setting : kStoredSettings)
-      if (UpperCase(name) == UpperCase(setting.key)) return true;
+    for (const SettingBinding& setting : SettingBindings())
+      if (UpperCase(name) == UpperCase(StoredKey(setting))) return true;
   }
   return false;
 }
@@ -196,23 +159,23 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   }
 
   // Texts first, then numbers, then check boxes, each in the file's order.
-  for (const StoredSetting& setting : kStoredSettings) {
+  for (const SettingBinding& setting : SettingBindings()) {
     if (const auto* member = std::get_if<std::string Settings::*>(&setting.member)) {
-      const std::string value = ValueOf(lines, setting.key);
+      const std::string value = ValueOf(lines, StoredKey(setting));
       settings.*(*member) = IsPassword(setting) ? RevealPassword(value, frontEnd) : value;
     }
   }
   // An empty value keeps the design default; a value that is not an integer
   // within the setting's range keeps it too and is named in the log.
-  auto number = [&](const StoredSetting& setting, int lowest, int highest) -> std::optional<int> {
-    const std::string value = ValueOf(lines, setting.key);
+  auto number = [&](const SettingBinding& setting, int lowest, int highest) -> std::optional<int> {
+    const std::string value = ValueOf(lines, StoredKey(setting));
     if (value.empty()) return std::nullopt;
     const auto parsed = ParseInteger(value);
     if (parsed && *parsed <= highest && *parsed >= lowest) return parsed;
-    frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + setting.key + "=" + value);
+    frontEnd.AddLog("Ошибка , неверное число в ops.txt: " + StoredKey(setting) + "=" + value);
     return std::nullopt;
   };
-  for (const StoredSetting& setting : kStoredSettings) {
+  for (const SettingBinding& setting : SettingBindings()) {
     if (const auto* member = std::get_if<int Settings::*>(&setting.member)) {
       if (const auto value = number(setting, setting.lowest, setting.highest)) {
         settings.*(*member) = *value;
@@ -221,7 +184,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   }
   // A check box is set when the lowest 8 bits of its number are not all zero.
   constexpr int kAnyNumber = std::numeric_limits<int>::max();
-  for (const StoredSetting& setting : kStoredSettings) {
+  for (const SettingBinding& setting : SettingBindings()) {
     if (const auto* member = std::get_if<bool Settings::*>(&setting.member)) {
       if (const auto value = number(setting, -kAnyNumber, kAnyNumber)) {
         settings.*(*member) = (*value & 0xFF) != 0;
@@ -296,7 +259,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
   }
 
   std::vector<std::string> lines;
-  for (const StoredSetting& setting : kStoredSettings) {
+  for (const SettingBinding& setting : SettingBindings()) {
     std::string value;
     if (IsPassword(setting)) {
       value = password;
@@ -308,7 +271,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
     } else {
       value = std::to_string(settings.*std::get<int Settings::*>(setting.member));
     }
-    lines.push_back(std::string(setting.key) + "=" + value);
+    lines.push_back(StoredKey(setting) + "=" + value);
   }
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, TextFileBytes(JoinLines(lines)), writeError);

@@ -10,18 +10,15 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
-#include <exception>
 #include <utility>
 
-#include "association/association_commands.h"
 #include "html/charset.h"
-#include "pipeline/hot_folder.h"
 #include "platform/clock.h"
-#include "platform/fs.h"
 #include "platform/working_folder.h"
-#include "settings/settings_store.h"
 #include "ui/folder_picker.h"
 #include "ui/limit_box.h"
+#include "window_layout/core_actions.h"
+#include "window_layout/main_window_layout.h"
 
 namespace vornel {
 namespace {
@@ -41,109 +38,103 @@ MainWindow::MainWindow() : MainWindow(WorkingFolder()) {}
 MainWindow::MainWindow(const std::string& programFolder)
     : MainWindow(programFolder, ProgramWorkspace()) {}
 
-MainWindow::MainWindow(const std::string& programFolder, Workspace workspace)
-    : programFolder_(programFolder), workspace_(std::move(workspace)) {
+MainWindow::MainWindow(const std::string& programFolder, Workspace workspace) {
   BuildLayout();
-  LoadSettings();
+  controller_ = std::make_unique<MainWindowController>(*this, programFolder,
+                                                       CoreWindowActions(std::move(workspace)));
+  ConnectControls();
+  controller_->Open();
   SetBeepFunction(BeepWindow);
 }
 
 MainWindow::~MainWindow() {
-  SaveSettings();
+  controller_->Finish();
   SetBeepFunction(nullptr);
-  while (busyDepth_ > 0) SetBusyCursor(false);
 }
 
-void MainWindow::LoadSettings() {
-  try {
-    SettingsLoadFrom(*this, programFolder_);
-  } catch (const std::exception& error) {
-    // The window opens regardless, with what could be loaded.
-    ShowError(FromUtf8(error.what()));
+void MainWindow::ConnectControls() {
+  for (const auto& [name, widget] : controls_) {
+    const char* control = FindControlLayout(name.c_str())->name;
+    auto edited = [this, control] { controller_->ControlEdited(control); };
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      connect(edit, &QLineEdit::textChanged, this, edited);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+      connect(box, &QCheckBox::toggled, this, edited);
+    } else if (auto* limit = qobject_cast<LimitBox*>(widget)) {
+      connect(limit, &LimitBox::LimitChanged, this, edited);
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      connect(button, &QPushButton::clicked, this, [this, control] { controller_->Clicked(control); });
+    }
   }
-  ShowSettings();
-  setWindowTitle(FromUtf8(run_.caption));
-  BindControls();
 }
 
-void MainWindow::SaveSettings() {
-  std::string error;
-  if (!SettingsSaveTo(*this, programFolder_, error)) ShowError(FromUtf8(error));
+QWidget* MainWindow::Control(const char* name) const {
+  if (name == std::string(MainWindowLayout().statusBarName)) return statusBar();
+  const auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
 }
 
-void MainWindow::ShowSettings() {
-  EditCmdFR->setText(FromUtf8(settings_.engineCommand));
-  EditDomain->setText(FromUtf8(settings_.otherAccountDomain));
-  EditUserName->setText(FromUtf8(settings_.otherAccountUser));
-  EditPassword->setText(FromUtf8(settings_.otherAccountPassword));
-  EditDirImg->setText(FromUtf8(settings_.hotFolder));
-  CheckBoxDelImg->setChecked(settings_.deleteImages);
-  EditPathSaveHtml->setText(FromUtf8(settings_.archiveFolder));
-  CBoxSaveHtml->setChecked(settings_.archivePages);
-  CkBoxDivDir->setChecked(settings_.archiveByFirstTwoLetters);
-  CBoxTestDirPage->setChecked(settings_.skipPagesAlreadyArchived);
-  SpinEditMaxWait->setValue(settings_.limitSeconds);
+// View.
+
+std::string MainWindow::Text(const char* control) const {
+  QWidget* widget = Control(control);
+  if (auto* limit = qobject_cast<LimitBox*>(widget)) return std::to_string(limit->Limit());
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToUtf8(edit->text());
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return ToUtf8(memo->toPlainText());
+  if (auto* bar = qobject_cast<QStatusBar*>(widget)) return ToUtf8(bar->currentMessage());
+  return {};
 }
 
-void MainWindow::BindControls() {
-  auto bindText = [this](QLineEdit* edit, std::string Settings::*member) {
-    connect(edit, &QLineEdit::textChanged, this,
-            [this, member](const QString& text) { settings_.*member = ToUtf8(text); });
-  };
-  bindText(EditCmdFR, &Settings::engineCommand);
-  bindText(EditDomain, &Settings::otherAccountDomain);
-  bindText(EditUserName, &Settings::otherAccountUser);
-  bindText(EditPassword, &Settings::otherAccountPassword);
-  bindText(EditDirImg, &Settings::hotFolder);
-  bindText(EditPathSaveHtml, &Settings::archiveFolder);
-
-  auto bindCheck = [this](QCheckBox* box, bool Settings::*member) {
-    connect(box, &QCheckBox::toggled, this, [this, member](bool on) { settings_.*member = on; });
-  };
-  bindCheck(CheckBoxDelImg, &Settings::deleteImages);
-  bindCheck(CBoxSaveHtml, &Settings::archivePages);
-  bindCheck(CkBoxDivDir, &Settings::archiveByFirstTwoLetters);
-  bindCheck(CBoxTestDirPage, &Settings::skipPagesAlreadyArchived);
-
-  connect(SpinEditMaxWait, &LimitBox::LimitChanged, this,
-          [this](int limit) { settings_.limitSeconds = limit; });
-
-  connect(ButtonStartOne, &QPushButton::clicked, this, &MainWindow::OnStartOnce);
-  connect(ButtonStart, &QPushButton::clicked, this, &MainWindow::OnStartLoop);
-  connect(ButtonStop, &QPushButton::clicked, this, &MainWindow::OnStop);
-  connect(ButtonExit, &QPushButton::clicked, this, &MainWindow::OnExit);
-  connect(ButtonGetDirImg, &QPushButton::clicked, this, &MainWindow::OnPickHotFolder);
-  connect(ButtonGetPathSaveHtml, &QPushButton::clicked, this, &MainWindow::OnPickArchiveFolder);
-  connect(ButtonFTYPE, &QPushButton::clicked, this, &MainWindow::OnRegisterOwnFileType);
-  connect(ButtonSaveAss, &QPushButton::clicked, this, &MainWindow::OnSaveHtmAssociation);
-  connect(ButtonAppAss, &QPushButton::clicked, this, &MainWindow::OnAssociateHtmWithOwnType);
-  connect(ButtonRestoreAss, &QPushButton::clicked, this, &MainWindow::OnRestoreHtmAssociation);
-  connect(ButtonASSOCHtm, &QPushButton::clicked, this, &MainWindow::OnResetHtmAssociation);
+void MainWindow::SetText(const char* control, const std::string& text) {
+  QWidget* widget = Control(control);
+  if (auto* limit = qobject_cast<LimitBox*>(widget)) {
+    limit->setValue(FromUtf8(text).toInt());
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(FromUtf8(text));
+  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+    QString shown = FromUtf8(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    memo->setPlainText(shown);
+  } else if (auto* bar = qobject_cast<QStatusBar*>(widget)) {
+    bar->showMessage(FromUtf8(text));
+  }
 }
 
-// Front end.
-
-void MainWindow::AddLog(const std::string& line) {
-  run_.log.push_back(line);
-  MLog->appendPlainText(FromUtf8(line));
+void MainWindow::AppendLine(const char* control, const std::string& line) {
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(Control(control))) {
+    memo->appendPlainText(FromUtf8(line));
+  }
 }
 
-void MainWindow::SetStatus(const std::string& text) {
-  run_.status = text;
-  StatusBar->showMessage(FromUtf8(text));
+bool MainWindow::Checked(const char* control) const {
+  auto* box = qobject_cast<QCheckBox*>(Control(control));
+  return box && box->isChecked();
 }
 
-void MainWindow::SetLastText(const std::string& text) {
-  run_.lastText = text;
-  QString shown = FromUtf8(text);
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  MemoLastTxt->setPlainText(shown);
+void MainWindow::SetChecked(const char* control, bool checked) {
+  if (auto* box = qobject_cast<QCheckBox*>(Control(control))) box->setChecked(checked);
 }
+
+void MainWindow::Enable(const char* control, bool enabled) {
+  if (QWidget* widget = Control(control)) widget->setEnabled(enabled);
+}
+
+void MainWindow::ShowSheet(const char* sheet) {
+  const ControlLayout* row = FindControlLayout(sheet);
+  if (!row) return;
+  if (auto* tabs = qobject_cast<QTabWidget*>(Control(row->parent))) {
+    tabs->setCurrentWidget(Control(sheet));
+  }
+}
+
+void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(FromUtf8(caption)); }
 
 // The page's bytes are in the character set it declares (or that its bytes
 // show), as the converter reads them, not necessarily in the ANSI code page.
-void MainWindow::ShowPage(const std::string& html) {
-  WebBrowser->setHtml(QString::fromStdString(HtmlToUtf8(html)));
+void MainWindow::ShowPage(const char* control, const std::string& html) {
+  if (auto* view = qobject_cast<QTextBrowser*>(Control(control))) {
+    view->setHtml(QString::fromStdString(HtmlToUtf8(html)));
+  }
 }
 
 void MainWindow::ShowMessage(const std::string& text) {
@@ -153,106 +144,28 @@ void MainWindow::ShowMessage(const std::string& text) {
   box.exec();
 }
 
+void MainWindow::ShowError(const std::string& text) {
+  QMessageBox::critical(this, QCoreApplication::applicationName(), FromUtf8(text));
+}
+
 void MainWindow::SetBusyCursor(bool busy) {
   if (busy) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++busyDepth_;
-  } else if (busyDepth_ > 0) {
+  } else {
     QApplication::restoreOverrideCursor();
-    --busyDepth_;
   }
-}
-
-void MainWindow::RunStarted() {
-  run_.running = true;
-  ButtonStartOne->setEnabled(false);
-  ButtonStart->setEnabled(false);
-  PageControlMain->setCurrentWidget(TabSheetWebB);
-  PageControlDoc->setCurrentWidget(TabSheetHtm);
-}
-
-void MainWindow::RunFinished() {
-  run_.running = false;
-  ButtonStartOne->setEnabled(true);
-  ButtonStart->setEnabled(true);
 }
 
 void MainWindow::DispatchEvents() { QCoreApplication::processEvents(); }
 
-// Handlers.
-
-void MainWindow::OnStartOnce() {
-  Guarded([this] {
-    HiddenEngineRunner engine;
-    RunOnce(*this, workspace_, engine);
-  });
+void MainWindow::PickFolderInto(const char* field) {
+  if (auto* edit = qobject_cast<QLineEdit*>(Control(field))) vornel::PickFolderInto(this, edit);
 }
 
-void MainWindow::OnStartLoop() {
-  Guarded([this] {
-    HiddenEngineRunner engine;
-    RunLoop(*this, workspace_, engine);
-  });
-}
-
-void MainWindow::OnStop() { RequestStop(*this); }
-
-void MainWindow::OnExit() {
-  // A running loop ends at its next check; the window closes when it has.
-  run_.stopRequested = true;
-  close();
-}
-
-void MainWindow::OnPickHotFolder() { PickFolderInto(this, EditDirImg); }
-
-void MainWindow::OnPickArchiveFolder() { PickFolderInto(this, EditPathSaveHtml); }
-
-void MainWindow::OnRegisterOwnFileType() {
-  Guarded([this] { vornel::RegisterOwnFileType(*this); });
-}
-
-void MainWindow::OnSaveHtmAssociation() {
-  Guarded([this] { vornel::SaveHtmAssociation(*this); });
-}
-
-void MainWindow::OnAssociateHtmWithOwnType() {
-  Guarded([this] { vornel::AssociateHtmWithOwnType(*this); });
-}
-
-void MainWindow::OnRestoreHtmAssociation() {
-  Guarded([this] { vornel::RestoreHtmAssociation(*this); });
-}
-
-void MainWindow::OnResetHtmAssociation() {
-  Guarded([this] { vornel::ResetHtmAssociation(*this); });
-}
-
-void MainWindow::Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(FromUtf8(error.what()));
-  } catch (...) {
-    // Nothing may leave a handler into the event loop.
-    ShowError(QStringLiteral("Unknown error"));
-  }
-  // A close asked for while a run was active happens once no run is left.
-  if (closeWhenIdle_ && !run_.running) {
-    closeWhenIdle_ = false;
-    close();
-  }
-}
-
-void MainWindow::ShowError(const QString& text) {
-  QMessageBox::critical(this, QCoreApplication::applicationName(), text);
-}
+void MainWindow::Close() { close(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  // The run's handler is still on the stack, dispatching events: the window
-  // must outlive it. The run goes on (Exit has asked it to stop) and the
-  // window closes once it is over.
-  if (run_.running) {
-    closeWhenIdle_ = true;
+  if (!controller_->MayClose()) {
     event->ignore();
     return;
   }

@@ -1,32 +1,23 @@
 #pragma once
-// The main window: a thin binding of controls to the settings, the run
-// modes and the association commands. Every edit of a control updates the
-// settings at once, so the pipeline reads the current value at the moment of use.
+// The Qt main window: a thin view of the controls of the layout table. The
+// window's behaviour is MainWindowController's; this class creates the
+// controls, reads and writes them, shows the boxes and reports edits and
+// clicks to the controller.
 
 #include <QMainWindow>
-#include <QString>
-#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "pipeline/workspace.h"
-#include "settings/front_end.h"
+#include "window_layout/main_window_controller.h"
+#include "window_layout/window_view.h"
 
-class QCheckBox;
 class QCloseEvent;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QTabWidget;
-class QTextBrowser;
 
 namespace vornel {
 
-class LimitBox;
-
-class MainWindow : public QMainWindow, public FrontEnd {
+class MainWindow : public QMainWindow, public WindowView {
   Q_OBJECT
 
  public:
@@ -39,31 +30,25 @@ class MainWindow : public QMainWindow, public FrontEnd {
   MainWindow();
   ~MainWindow() override;
 
-  // FrontEnd.
-  Settings& CurrentSettings() override { return settings_; }
-  RunState& CurrentRun() override { return run_; }
-  void AddLog(const std::string& line) override;
-  void SetStatus(const std::string& text) override;
-  void SetLastText(const std::string& text) override;
-  void ShowPage(const std::string& html) override;
-  void ShowMessage(const std::string& text) override;
-  void SetBusyCursor(bool busy) override;
-  void RunStarted() override;
-  void RunFinished() override;
-  void DispatchEvents() override;
+  // The window's behaviour, which is the pipeline's front end.
+  MainWindowController& Controller() { return *controller_; }
 
- public slots:
-  void OnStartOnce();
-  void OnStartLoop();
-  void OnStop();
-  void OnExit();
-  void OnPickHotFolder();
-  void OnPickArchiveFolder();
-  void OnRegisterOwnFileType();
-  void OnSaveHtmAssociation();
-  void OnAssociateHtmWithOwnType();
-  void OnRestoreHtmAssociation();
-  void OnResetHtmAssociation();
+  // WindowView.
+  std::string Text(const char* control) const override;
+  void SetText(const char* control, const std::string& text) override;
+  void AppendLine(const char* control, const std::string& line) override;
+  bool Checked(const char* control) const override;
+  void SetChecked(const char* control, bool checked) override;
+  void Enable(const char* control, bool enabled) override;
+  void ShowSheet(const char* sheet) override;
+  void SetCaption(const std::string& caption) override;
+  void ShowPage(const char* control, const std::string& html) override;
+  void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void SetBusyCursor(bool busy) override;
+  void DispatchEvents() override;
+  void PickFolderInto(const char* field) override;
+  void Close() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -71,71 +56,15 @@ class MainWindow : public QMainWindow, public FrontEnd {
  private:
   // Creates every control at its place (main_window_layout.cpp).
   void BuildLayout();
-  void LoadSettings();
-  void SaveSettings();
-  // Shows the settings in the controls.
-  void ShowSettings();
-  // Makes every edit of a control update the settings at once.
-  void BindControls();
-  // Runs a handler; an error it raises goes to the error box. When a close
-  // was asked for during a run, the window closes once the run is over.
-  void Guarded(const std::function<void()>& handler);
-  void ShowError(const QString& text);
+  // Reports every edit and click to the controller.
+  void ConnectControls();
+  // The control with the object name given in the layout table (or the
+  // status bar's); null when there is none.
+  QWidget* Control(const char* name) const;
 
-  std::string programFolder_;
-  Workspace workspace_;
-  Settings settings_;
-  RunState run_;
-  int busyDepth_ = 0;
-  bool closeWhenIdle_ = false;
-
-  // Controls, owned by their parent widgets.
-  QTabWidget* PageControlMain = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QWidget* TabSheetControl = nullptr;
-  QGroupBox* GroupBoxFROp = nullptr;
-  QLineEdit* EditCmdFR = nullptr;
-  QLabel* LabelDomain = nullptr;
-  QLineEdit* EditDomain = nullptr;
-  QLabel* LabelUserName = nullptr;
-  QLineEdit* EditUserName = nullptr;
-  QLabel* LabelPassword = nullptr;
-  QLineEdit* EditPassword = nullptr;
-  QGroupBox* GroupBoxOCR = nullptr;
-  QLineEdit* EditDirImg = nullptr;
-  QPushButton* ButtonGetDirImg = nullptr;
-  QCheckBox* CheckBoxDelImg = nullptr;
-  QGroupBox* GBoxPathSaveHtml = nullptr;
-  QLineEdit* EditPathSaveHtml = nullptr;
-  QPushButton* ButtonGetPathSaveHtml = nullptr;
-  QCheckBox* CBoxSaveHtml = nullptr;
-  QCheckBox* CkBoxDivDir = nullptr;
-  QCheckBox* CBoxTestDirPage = nullptr;
-  QGroupBox* GroupBoxAcEx = nullptr;
-  QPushButton* ButtonFTYPE = nullptr;
-  QPushButton* ButtonSaveAss = nullptr;
-  QPushButton* ButtonAppAss = nullptr;
-  QPushButton* ButtonRestoreAss = nullptr;
-  QPushButton* ButtonASSOCHtm = nullptr;
-  QGroupBox* GroupBoxControl = nullptr;
-  QPushButton* ButtonStartOne = nullptr;
-  QPushButton* ButtonStart = nullptr;
-  QPushButton* ButtonStop = nullptr;
-  QLabel* LabelMaxWait = nullptr;
-  LimitBox* SpinEditMaxWait = nullptr;
-  QGroupBox* GroupBoxLog = nullptr;
-  QPlainTextEdit* MLog = nullptr;
-  QWidget* TabSheetWebB = nullptr;
-  QGroupBox* GroupBoxLastDoc = nullptr;
-  QTabWidget* PageControlDoc = nullptr;
-  QWidget* TabSheetHtm = nullptr;
-  QTextBrowser* WebBrowser = nullptr;
-  QWidget* TabSheetTxt = nullptr;
-  QPlainTextEdit* MemoLastTxt = nullptr;
-  QWidget* TabSheetHelp = nullptr;
-  QPlainTextEdit* MemoHelp = nullptr;
-  QWidget* TabSheetExit = nullptr;
-  QPushButton* ButtonExit = nullptr;
+  // Controls by object name, owned by their parent widgets.
+  std::map<std::string, QWidget*> controls_;
+  std::unique_ptr<MainWindowController> controller_;
 };
 
 }  // namespace vornel

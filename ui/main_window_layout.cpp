@@ -134,6 +134,7 @@ class LayoutBuilder {
   }
 
   QWidget* Control(const char* name) const { return controls_.at(name); }
+  const std::map<std::string, QWidget*>& Controls() const { return controls_; }
 
  private:
   void Place(const ControlLayout& row, QWidget* widget) {
@@ -194,11 +195,6 @@ class LayoutBuilder {
   QWidget* previous_ = nullptr;
 };
 
-template <class Widget>
-void Take(Widget*& member, const LayoutBuilder& built, const char* name) {
-  member = qobject_cast<Widget*>(built.Control(name));
-}
-
 }  // namespace
 
 void MainWindow::BuildLayout() {
@@ -207,70 +203,24 @@ void MainWindow::BuildLayout() {
   setWindowTitle(QString::fromUtf8(kDesignCaption));
   setFont(Tahoma(layout.fontPixels));
 
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QString::fromLatin1(layout.statusBarName));
-  StatusBar->setFixedHeight(layout.statusBarHeight);
-  setStatusBar(StatusBar);
+  auto* statusLine = new QStatusBar(this);
+  statusLine->setObjectName(QString::fromLatin1(layout.statusBarName));
+  statusLine->setFixedHeight(layout.statusBarHeight);
+  setStatusBar(statusLine);
 
   LayoutBuilder built(*this);
   for (const ControlLayout& row : MainWindowControls()) built.Add(row);
+  controls_ = built.Controls();
 
   const auto order = MainWindowKeyboardOrder();
   for (std::size_t i = 1; i < order.size(); ++i) {
     setTabOrder(built.Control(order[i - 1]), built.Control(order[i]));
   }
 
-  Take(PageControlMain, built, "PageControlMain");
-  Take(TabSheetControl, built, "TabSheetControl");
-  Take(GroupBoxFROp, built, "GroupBoxFROp");
-  Take(EditCmdFR, built, "EditCmdFR");
-  Take(LabelDomain, built, "LabelDomain");
-  Take(EditDomain, built, "EditDomain");
-  Take(LabelUserName, built, "LabelUserName");
-  Take(EditUserName, built, "EditUserName");
-  Take(LabelPassword, built, "LabelPassword");
-  Take(EditPassword, built, "EditPassword");
-  Take(GroupBoxOCR, built, "GroupBoxOCR");
-  Take(EditDirImg, built, "EditDirImg");
-  Take(ButtonGetDirImg, built, "ButtonGetDirImg");
-  Take(CheckBoxDelImg, built, "CheckBoxDelImg");
-  Take(GBoxPathSaveHtml, built, "GBoxPathSaveHtml");
-  Take(EditPathSaveHtml, built, "EditPathSaveHtml");
-  Take(ButtonGetPathSaveHtml, built, "ButtonGetPathSaveHtml");
-  Take(CBoxSaveHtml, built, "CBoxSaveHtml");
-  Take(CkBoxDivDir, built, "CkBoxDivDir");
-  Take(CBoxTestDirPage, built, "CBoxTestDirPage");
-  Take(GroupBoxAcEx, built, "GroupBoxAcEx");
-  Take(ButtonFTYPE, built, "ButtonFTYPE");
-  Take(ButtonSaveAss, built, "ButtonSaveAss");
-  Take(ButtonAppAss, built, "ButtonAppAss");
-  Take(ButtonRestoreAss, built, "ButtonRestoreAss");
-  Take(ButtonASSOCHtm, built, "ButtonASSOCHtm");
-  Take(GroupBoxControl, built, "GroupBoxControl");
-  Take(ButtonStartOne, built, "ButtonStartOne");
-  Take(ButtonStart, built, "ButtonStart");
-  Take(ButtonStop, built, "ButtonStop");
-  Take(LabelMaxWait, built, "LabelMaxWait");
-  Take(SpinEditMaxWait, built, "SpinEditMaxWait");
-  Take(GroupBoxLog, built, "GroupBoxLog");
-  Take(MLog, built, "MLog");
-  Take(TabSheetWebB, built, "TabSheetWebB");
-  Take(GroupBoxLastDoc, built, "GroupBoxLastDoc");
-  Take(PageControlDoc, built, "PageControlDoc");
-  Take(TabSheetHtm, built, "TabSheetHtm");
-  Take(WebBrowser, built, "WebBrowser");
-  Take(TabSheetTxt, built, "TabSheetTxt");
-  Take(MemoLastTxt, built, "MemoLastTxt");
-  Take(TabSheetHelp, built, "TabSheetHelp");
-  Take(MemoHelp, built, "MemoHelp");
-  Take(TabSheetExit, built, "TabSheetExit");
-  Take(ButtonExit, built, "ButtonExit");
-
-  SpinEditMaxWait->setValue(kDefaultMaxWait);
-  MemoHelp->setPlainText(QString::fromStdString(HelpText(HelpSystem::kFreedesktop)));
-
-  PageControlMain->setCurrentIndex(0);
-  PageControlDoc->setCurrentIndex(0);
+  SetText("SpinEditMaxWait", std::to_string(kDefaultMaxWait));
+  SetText("MemoHelp", HelpText(HelpSystem::kFreedesktop));
+  ShowSheet("TabSheetControl");
+  ShowSheet("TabSheetHtm");
   resize(layout.clientSize.width, layout.clientSize.height);
   move(0, 0);
 }

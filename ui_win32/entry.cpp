@@ -1,6 +1,6 @@
 // The entry point that the executable looks up after loading this library.
 #include "platform/working_folder.h"
-#include "ui_win32/core_actions.h"
+#include "window_layout/core_actions.h"
 #include "ui_win32/main_window.h"
 
 extern "C" __declspec(dllexport) int VornelRunInteractive(int, char**) {

@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include <charconv>
+#include <memory>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -34,114 +35,30 @@ COLORREF HelpBackground() {
   return RGB(ground.red, ground.green, ground.blue);
 }
 
-// The settings each control shows and edits.
-struct TextBinding {
-  const char* control;
-  std::string Settings::*member;
-};
-constexpr TextBinding kTextBindings[] = {
-    {"EditCmdFR", &Settings::engineCommand},
-    {"EditDomain", &Settings::otherAccountDomain},
-    {"EditUserName", &Settings::otherAccountUser},
-    {"EditPassword", &Settings::otherAccountPassword},
-    {"EditDirImg", &Settings::hotFolder},
-    {"EditPathSaveHtml", &Settings::archiveFolder},
-};
-
-struct CheckBinding {
-  const char* control;
-  bool Settings::*member;
-};
-constexpr CheckBinding kCheckBindings[] = {
-    {"CheckBoxDelImg", &Settings::deleteImages},
-    {"CBoxSaveHtml", &Settings::archivePages},
-    {"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
-    {"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived},
-};
-
-constexpr const char* kLimitControl = "SpinEditMaxWait";
-
-// The limit is whatever its text says at the moment, also while the text
-// is no whole number yet (empty, a lone "-"), in which case it counts as 0.
-int LimitFromText(const std::string& text) {
-  int limit = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
-  return error == std::errc() && end == text.data() + text.size() ? limit : 0;
-}
-
 std::wstring WindowText(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
-std::wstring CaptionText(const std::string& caption) { return Utf16FromUtf8(caption); }
+// A memo's lines end in "\r\n", as the edit control wants them.
+bool IsMultiline(HWND control) {
+  return (GetWindowLongPtrW(control, GWL_STYLE) & ES_MULTILINE) != 0;
+}
 
 }  // namespace
 
-Win32MainWindow::Win32MainWindow(const std::string& programFolder, WindowActions actions)
-    : programFolder_(programFolder), actions_(std::move(actions)) {
+Win32MainWindow::Win32MainWindow(const std::string& programFolder, WindowActions actions) {
   RegisterWindowClasses(WindowProc);
   BuildLayout();
   helpBrush_ = Brush(CreateSolidBrush(HelpBackground()));
-  FormCreate();
+  controller_ = std::make_unique<MainWindowController>(*this, programFolder, std::move(actions));
+  controller_->Open();
 }
 
 Win32MainWindow::~Win32MainWindow() {
-  FormDestroy();
+  controller_->Finish();
   if (window_) DestroyWindow(window_);
-}
-
-void Win32MainWindow::FormCreate() {
-  try {
-    if (actions_.loadSettings) actions_.loadSettings(*this, programFolder_);
-  } catch (const std::exception& error) {
-    // The window opens regardless, with what could be loaded.
-    ShowError(error.what());
-  }
-  ShowSettings();
-  SetWindowTextW(window_, CaptionText(run_.caption).c_str());
-}
-
-void Win32MainWindow::FormDestroy() {
-  std::string error;
-  if (actions_.saveSettings && !actions_.saveSettings(*this, programFolder_, error)) {
-    ShowError(error);
-  }
-}
-
-void Win32MainWindow::ShowSettings() {
-  filling_ = true;
-  for (const TextBinding& binding : kTextBindings) {
-    SetText(binding.control, Utf16FromUtf8(settings_.*binding.member));
-  }
-  for (const CheckBinding& binding : kCheckBindings) {
-    SendMessageW(Control(binding.control), BM_SETCHECK,
-                 settings_.*binding.member ? BST_CHECKED : BST_UNCHECKED, 0);
-  }
-  SetText(kLimitControl, std::to_wstring(settings_.limitSeconds));
-  filling_ = false;
-}
-
-void Win32MainWindow::UpdateSettingFrom(const std::string& name) {
-  for (const TextBinding& binding : kTextBindings) {
-    if (name == binding.control) settings_.*binding.member = TextOf(binding.control);
-  }
-  for (const CheckBinding& binding : kCheckBindings) {
-    if (name == binding.control) {
-      settings_.*binding.member =
-          SendMessageW(Control(binding.control), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
-  }
-  if (name == kLimitControl) settings_.limitSeconds = LimitFromText(TextOf(kLimitControl));
-}
-
-std::string Win32MainWindow::TextOf(const char* name) const {
-  return Utf8FromUtf16(WindowText(Control(name)));
-}
-
-void Win32MainWindow::SetText(const char* name, const std::wstring& text) {
-  if (HWND control = Control(name)) SetWindowTextW(control, text.c_str());
 }
 
 void Win32MainWindow::Show(int showCommand) {
@@ -149,61 +66,74 @@ void Win32MainWindow::Show(int showCommand) {
   UpdateWindow(window_);
 }
 
-// Front end.
+// View.
 
-void Win32MainWindow::AddLog(const std::string& line) {
-  run_.log.push_back(line);
-  HWND log = Control("MLog");
-  if (!log) return;
-  const std::wstring text = (GetWindowTextLengthW(log) > 0 ? L"\r\n" : L"") + Utf16FromUtf8(line);
-  const int end = GetWindowTextLengthW(log);
-  SendMessageW(log, EM_SETSEL, end, end);
-  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+std::string Win32MainWindow::Text(const char* control) const {
+  return Utf8FromUtf16(WindowText(Control(control)));
 }
 
-void Win32MainWindow::SetStatus(const std::string& text) {
-  run_.status = text;
-  if (!statusBar_) return;
-  const std::wstring shown = Utf16FromUtf8(text);
-  SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+void Win32MainWindow::SetText(const char* control, const std::string& text) {
+  HWND target = Control(control);
+  if (!target) return;
+  const std::wstring wide = Utf16FromUtf8(text);
+  if (target == statusBar_) {
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  } else {
+    SetWideText(control, IsMultiline(target) ? WithCrLf(wide) : wide);
+  }
 }
 
-void Win32MainWindow::SetLastText(const std::string& text) {
-  run_.lastText = text;
-  SetText("MemoLastTxt", WithCrLf(Utf16FromUtf8(text)));
+void Win32MainWindow::SetWideText(const char* name, const std::wstring& text) {
+  if (HWND control = Control(name)) SetWindowTextW(control, text.c_str());
+}
+
+void Win32MainWindow::AppendLine(const char* control, const std::string& line) {
+  HWND memo = Control(control);
+  if (!memo) return;
+  const std::wstring text = (GetWindowTextLengthW(memo) > 0 ? L"\r\n" : L"") + Utf16FromUtf8(line);
+  const int end = GetWindowTextLengthW(memo);
+  SendMessageW(memo, EM_SETSEL, end, end);
+  SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool Win32MainWindow::Checked(const char* control) const {
+  return SendMessageW(Control(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32MainWindow::SetChecked(const char* control, bool checked) {
+  SendMessageW(Control(control), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32MainWindow::Enable(const char* control, bool enabled) {
+  EnableWindow(Control(control), enabled ? TRUE : FALSE);
+}
+
+void Win32MainWindow::ShowSheet(const char* sheet) {
+  const ControlLayout* row = FindControlLayout(sheet);
+  if (row) ShowTab(row->parent, SheetIndex(sheet));
+}
+
+void Win32MainWindow::SetCaption(const std::string& caption) {
+  SetWindowTextW(window_, Utf16FromUtf8(caption).c_str());
 }
 
 // The "Htm" view shows the page's text as a browser renders it, from our
 // own converter: nothing the page refers to is ever loaded.
-void Win32MainWindow::ShowPage(const std::string& html) {
-  SetText("WebBrowser", WithCrLf(Utf16FromUtf8(RenderBodyText(html))));
+void Win32MainWindow::ShowPage(const char* control, const std::string& html) {
+  SetWideText(control, WithCrLf(Utf16FromUtf8(RenderBodyText(html))));
 }
 
 void Win32MainWindow::ShowMessage(const std::string& text) {
   MessageBoxW(window_, Utf16FromUtf8(text).c_str(), kMessageTitle, MB_OK);
 }
 
+void Win32MainWindow::ShowError(const std::string& text) {
+  MessageBoxW(window_, Utf16FromUtf8(text).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
+}
+
 void Win32MainWindow::SetBusyCursor(bool busy) {
-  if (busy) {
-    ++busyDepth_;
-  } else if (busyDepth_ > 0) {
-    --busyDepth_;
-  }
-  SetCursor(LoadCursorW(nullptr, busyDepth_ > 0 ? IDC_WAIT : IDC_ARROW));
-}
-
-void Win32MainWindow::RunStarted() {
-  run_.running = true;
-  EnableWindow(Control("ButtonStartOne"), FALSE);
-  EnableWindow(Control("ButtonStart"), FALSE);
-  ShowTab("PageControlMain", 1);
-  ShowTab("PageControlDoc", 0);
-}
-
-void Win32MainWindow::RunFinished() {
-  run_.running = false;
-  EnableWindow(Control("ButtonStartOne"), TRUE);
-  EnableWindow(Control("ButtonStart"), TRUE);
+  busy_ = busy;
+  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
 // Runs the handlers of the messages waiting in the queue, as the message
@@ -220,6 +150,15 @@ void Win32MainWindow::DispatchEvents() {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+}
+
+void Win32MainWindow::PickFolderInto(const char* field) {
+  std::wstring chosen;
+  if (PickFolder(window_, WindowText(Control(field)), chosen)) SetWideText(field, chosen);
+}
+
+void Win32MainWindow::Close() {
+  if (window_) DestroyWindow(window_);
 }
 
 // Messages.
@@ -259,13 +198,13 @@ LRESULT Win32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       }
       break;
     case WM_SETCURSOR:
-      if (busyDepth_ > 0) {
+      if (busy_) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
       break;
     case WM_CLOSE:
-      OnClose();
+      if (!controller_ || controller_->MayClose()) Close();
       return 0;
     case WM_DESTROY: {
       HWND window = window_;
@@ -285,81 +224,17 @@ LRESULT Win32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
 void Win32MainWindow::OnCommand(int id, int code, HWND control) {
   const auto rows = MainWindowControls();
   const int row = id - kFirstControlId;
-  if (!control || row < 0 || row >= static_cast<int>(rows.size())) return;
+  // Controls send notifications while they are built, before the
+  // controller is there to hear them.
+  if (!controller_ || !control || row < 0 || row >= static_cast<int>(rows.size())) return;
   const ControlLayout& layout = rows[static_cast<std::size_t>(row)];
-  if (code == EN_CHANGE && !filling_) UpdateSettingFrom(layout.name);
+  if (code == EN_CHANGE) controller_->ControlEdited(layout.name);
   if (code != BN_CLICKED) return;
   if (layout.kind == ControlKind::kCheckBox) {
-    UpdateSettingFrom(layout.name);
+    controller_->ControlEdited(layout.name);
   } else if (layout.kind == ControlKind::kButton) {
-    Click(layout.name);
+    controller_->Clicked(layout.name);
   }
-}
-
-void Win32MainWindow::Click(const std::string& name) {
-  auto run = [this](const WindowActions::Action& action) {
-    if (action) Guarded([this, &action] { action(*this); });
-  };
-  if (name == "ButtonStartOne") {
-    run(actions_.runOnce);
-  } else if (name == "ButtonStart") {
-    run(actions_.runLoop);
-  } else if (name == "ButtonStop") {
-    if (actions_.requestStop) actions_.requestStop(*this);
-  } else if (name == "ButtonExit") {
-    // A running loop ends at its next check; the window closes when it has.
-    run_.stopRequested = true;
-    OnClose();
-  } else if (name == "ButtonGetDirImg") {
-    PickFolderInto("EditDirImg");
-  } else if (name == "ButtonGetPathSaveHtml") {
-    PickFolderInto("EditPathSaveHtml");
-  } else if (name == "ButtonFTYPE") {
-    run(actions_.createFileType);
-  } else if (name == "ButtonSaveAss") {
-    run(actions_.saveAssociation);
-  } else if (name == "ButtonAppAss") {
-    run(actions_.applyAssociation);
-  } else if (name == "ButtonRestoreAss") {
-    run(actions_.restoreAssociation);
-  } else if (name == "ButtonASSOCHtm") {
-    run(actions_.resetAssociation);
-  }
-}
-
-// The run's handler is still on the stack, dispatching messages: the window
-// must outlive it. The run goes on (Exit has asked it to stop) and the
-// window closes once it is over.
-void Win32MainWindow::OnClose() {
-  if (run_.running) {
-    closeWhenIdle_ = true;
-    return;
-  }
-  if (window_) DestroyWindow(window_);
-}
-
-void Win32MainWindow::Guarded(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  } catch (...) {
-    // Nothing may leave a handler into the message loop.
-    ShowError("Unknown error");
-  }
-  if (closeWhenIdle_ && !run_.running) {
-    closeWhenIdle_ = false;
-    OnClose();
-  }
-}
-
-void Win32MainWindow::ShowError(const std::string& text) {
-  MessageBoxW(window_, Utf16FromUtf8(text).c_str(), kMessageTitle, MB_OK | MB_ICONERROR);
-}
-
-void Win32MainWindow::PickFolderInto(const char* fieldName) {
-  std::wstring chosen;
-  if (PickFolder(window_, WindowText(Control(fieldName)), chosen)) SetText(fieldName, chosen);
 }
 
 // The interactive start.

@@ -1,9 +1,8 @@
 #pragma once
-// The native Windows main window: the controls of the layout table as
-// Windows controls, bound to the window state, the run modes and the
-// association commands, behind the same front-end interface as the Qt
-// window. Every edit of a control updates the state at once, so the
-// pipeline reads the current value at the moment of use.
+// The native Windows main window: a thin view of the controls of the layout
+// table as Windows controls. The window's behaviour is
+// MainWindowController's; this class creates the controls, reads and writes
+// them, shows the boxes and reports edits and clicks to the controller.
 
 #include <windows.h>
 
@@ -12,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "settings/front_end.h"
-#include "settings/run_state.h"
-#include "settings/settings.h"
-#include "ui_win32/window_actions.h"
+#include "window_layout/main_window_controller.h"
 #include "window_layout/main_window_layout.h"
+#include "window_layout/window_actions.h"
+#include "window_layout/window_view.h"
 
 namespace vornel {
 
-class Win32MainWindow : public FrontEnd {
+class Win32MainWindow : public WindowView {
  public:
   // Creates the window (hidden) and loads the settings from "ops.txt" in
   // programFolder (with its trailing separator); they are saved there when
@@ -30,18 +28,25 @@ class Win32MainWindow : public FrontEnd {
   Win32MainWindow(const Win32MainWindow&) = delete;
   Win32MainWindow& operator=(const Win32MainWindow&) = delete;
 
-  // FrontEnd.
-  Settings& CurrentSettings() override { return settings_; }
-  RunState& CurrentRun() override { return run_; }
-  void AddLog(const std::string& line) override;
-  void SetStatus(const std::string& text) override;
-  void SetLastText(const std::string& text) override;
-  void ShowPage(const std::string& html) override;
+  // The window's behaviour, which is the pipeline's front end.
+  MainWindowController& Controller() { return *controller_; }
+
+  // WindowView.
+  std::string Text(const char* control) const override;
+  void SetText(const char* control, const std::string& text) override;
+  void AppendLine(const char* control, const std::string& line) override;
+  bool Checked(const char* control) const override;
+  void SetChecked(const char* control, bool checked) override;
+  void Enable(const char* control, bool enabled) override;
+  void ShowSheet(const char* sheet) override;
+  void SetCaption(const std::string& caption) override;
+  void ShowPage(const char* control, const std::string& html) override;
   void ShowMessage(const std::string& text) override;
+  void ShowError(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
-  void RunStarted() override;
-  void RunFinished() override;
   void DispatchEvents() override;
+  void PickFolderInto(const char* field) override;
+  void Close() override;
 
   void Show(int showCommand);
   // The top-level window; null once it has been closed.
@@ -79,26 +84,10 @@ class Win32MainWindow : public FrontEnd {
   RECT PlaceOf(std::size_t row) const;
   Font MakeFont(int pixelHeight) const;
 
-  void FormCreate();
-  void FormDestroy();
-  void ShowSettings();
   void OnCommand(int id, int code, HWND control);
   void OnTabChanged(HWND tabControl);
-  void OnClose();
-  void Click(const std::string& name);
-  // Runs a handler; an error it raises goes to the error box. When a close
-  // was asked for during a run, the window closes once the run is over.
-  void Guarded(const std::function<void()>& handler);
-  void ShowError(const std::string& text);
-  void PickFolderInto(const char* fieldName);
-  std::string TextOf(const char* name) const;
-  void SetText(const char* name, const std::wstring& text);
-  void UpdateSettingFrom(const std::string& name);
+  void SetWideText(const char* name, const std::wstring& text);
 
-  std::string programFolder_;
-  WindowActions actions_;
-  Settings settings_;
-  RunState run_;
   HWND window_ = nullptr;
   HWND statusBar_ = nullptr;
   HWND hints_ = nullptr;
@@ -108,10 +97,9 @@ class Win32MainWindow : public FrontEnd {
   Font windowFont_;
   std::vector<Font> rowFonts_;      // per row: its own font, if any
   Brush helpBrush_;
-  int busyDepth_ = 0;
-  bool closeWhenIdle_ = false;
-  bool filling_ = false;            // the controls are being filled from the settings
+  bool busy_ = false;
   std::function<void()> onClosed_;
+  std::unique_ptr<MainWindowController> controller_;
 };
 
 // The interactive start: registers the window classes, creates the window

@@ -231,8 +231,8 @@ void Win32MainWindow::BuildLayout() {
 
   ApplyKeyboardOrder();
   AddHints();
-  SetText("SpinEditMaxWait", std::to_wstring(kDefaultMaxWait));
-  SetText("MemoHelp", WithCrLf(Utf16FromUtf8(HelpText(HelpSystem::kWindows))));
+  SetText("SpinEditMaxWait", std::to_string(kDefaultMaxWait));
+  SetText("MemoHelp", HelpText(HelpSystem::kWindows));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);
   Relayout();

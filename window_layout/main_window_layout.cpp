@@ -188,4 +188,15 @@ const ControlLayout* FindControlLayout(const char* name) {
   return found == std::end(kControls) ? nullptr : &*found;
 }
 
+int SheetIndex(const char* sheet) {
+  const ControlLayout* wanted = FindControlLayout(sheet);
+  if (!wanted || wanted->kind != ControlKind::kTabSheet) return -1;
+  int index = 0;
+  for (const ControlLayout& row : kControls) {
+    if (&row == wanted) return index;
+    if (row.kind == ControlKind::kTabSheet && std::strcmp(row.parent, wanted->parent) == 0) ++index;
+  }
+  return -1;
+}
+
 }  // namespace vornel

@@ -113,4 +113,8 @@ std::span<const char* const> MainWindowKeyboardOrder();
 // The entry named name; nullptr when there is none.
 const ControlLayout* FindControlLayout(const char* name);
 
+// The place of the tab sheet named sheet among the pages of its tab
+// control, counted from 0; -1 when there is no such sheet.
+int SheetIndex(const char* sheet);
+
 }  // namespace vornel

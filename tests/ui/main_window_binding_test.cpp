@@ -19,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "settings/setting_bindings.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/folder_picker.h"
 
@@ -28,47 +29,29 @@ namespace {
 TEST(WindowBinding, EditsReachTheSettingsAtOnce) {
   WindowUnderTest form;
   MainWindow& window = form.Open();
-  Settings& settings = window.CurrentSettings();
+  Settings& settings = window.Controller().CurrentSettings();
 
-  struct Text {
-    const char* control;
-    std::string Settings::*member;
-  };
-  const Text texts[] = {
-      {"EditCmdFR", &Settings::engineCommand},
-      {"EditDomain", &Settings::otherAccountDomain},
-      {"EditUserName", &Settings::otherAccountUser},
-      {"EditPassword", &Settings::otherAccountPassword},
-      {"EditDirImg", &Settings::hotFolder},
-      {"EditPathSaveHtml", &Settings::archiveFolder},
-  };
-  for (const Text& row : texts) {
-    SCOPED_TRACE(row.control);
-    auto* edit = form.Find<QLineEdit>(row.control);
-    const std::string typed = std::string("Каталог ") + row.control + " =%ImgF%";
-    edit->setText(QString::fromStdString(typed));
-    EXPECT_EQ(settings.*row.member, typed);
-    edit->clear();
-    EXPECT_EQ(settings.*row.member, "");
-  }
-
-  struct Check {
-    const char* control;
-    bool Settings::*member;
-  };
-  const Check checks[] = {
-      {"CheckBoxDelImg", &Settings::deleteImages},
-      {"CBoxSaveHtml", &Settings::archivePages},
-      {"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
-      {"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived},
-  };
-  for (const Check& row : checks) {
-    SCOPED_TRACE(row.control);
-    auto* box = form.Find<QCheckBox>(row.control);
-    box->click();
-    EXPECT_TRUE(settings.*row.member);
-    box->click();
-    EXPECT_FALSE(settings.*row.member);
+  // Every control the binding table names, each through its own kind of
+  // edit; the limit has a test of its own.
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (!ShownInWindow(binding)) continue;
+    SCOPED_TRACE(binding.control);
+    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
+      auto* edit = form.Find<QLineEdit>(binding.control);
+      const std::string typed = std::string("Каталог ") + binding.control + " =%ImgF%";
+      edit->setText(QString::fromStdString(typed));
+      EXPECT_EQ(settings.*(*text), typed);
+      edit->clear();
+      EXPECT_EQ(settings.*(*text), "");
+    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
+      auto* box = form.Find<QCheckBox>(binding.control);
+      box->click();
+      EXPECT_TRUE(settings.*(*flag));
+      box->click();
+      EXPECT_FALSE(settings.*(*flag));
+    } else {
+      EXPECT_NE(form.Find<QSpinBox>(binding.control), nullptr);
+    }
   }
 }
 
@@ -89,10 +72,10 @@ TEST(WindowBinding, LimitFollowsTheTextOfItsBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     text->setText(QString::fromLatin1(c.typed));
-    EXPECT_EQ(window.CurrentSettings().limitSeconds, c.limit);
+    EXPECT_EQ(window.Controller().CurrentSettings().limitSeconds, c.limit);
   }
   spin->setValue(-20);
-  EXPECT_EQ(window.CurrentSettings().limitSeconds, -20);
+  EXPECT_EQ(window.Controller().CurrentSettings().limitSeconds, -20);
 }
 
 TEST(WindowBinding, SettingsFileFillsTheControlsAndNameFormPrefixesTheCaption) {
@@ -181,35 +164,35 @@ TEST(WindowBinding, FrontEndCallsLandInTheControls) {
   WindowUnderTest form;
   MainWindow& window = form.Open();
 
-  window.AddLog("обработан файл /srv/a.jpg");
-  window.AddLog("Ошибка , не могу удалить /srv/b.jpg");
+  window.Controller().AddLog("обработан файл /srv/a.jpg");
+  window.Controller().AddLog("Ошибка , не могу удалить /srv/b.jpg");
   EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
             "обработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(window.CurrentRun().log.size(), 2u);
+  EXPECT_EQ(window.Controller().CurrentRun().log.size(), 2u);
 
-  window.SetStatus("3 жду распознавание файла./srv/a.jpg");
+  window.Controller().SetStatus("3 жду распознавание файла./srv/a.jpg");
   EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(),
             "3 жду распознавание файла./srv/a.jpg");
-  EXPECT_EQ(window.CurrentRun().status, "3 жду распознавание файла./srv/a.jpg");
+  EXPECT_EQ(window.Controller().CurrentRun().status, "3 жду распознавание файла./srv/a.jpg");
 
-  window.SetLastText("Первая строка\r\nвторая строка\r\n");
+  window.Controller().SetLastText("Первая строка\r\nвторая строка\r\n");
   EXPECT_EQ(form.Find<QPlainTextEdit>("MemoLastTxt")->toPlainText(),
             "Первая строка\nвторая строка\n");
-  EXPECT_EQ(window.CurrentRun().lastText, "Первая строка\r\nвторая строка\r\n");
+  EXPECT_EQ(window.Controller().CurrentRun().lastText, "Первая строка\r\nвторая строка\r\n");
 
-  window.ShowPage("<html><body><h1>Заголовок</h1><p>Text of the page</p></body></html>");
+  window.Controller().ShowPage("<html><body><h1>Заголовок</h1><p>Text of the page</p></body></html>");
   const QString page = form.Find<QTextBrowser>("WebBrowser")->toPlainText();
   EXPECT_TRUE(page.contains(QStringLiteral("Заголовок"))) << page.toStdString();
   EXPECT_TRUE(page.contains(QStringLiteral("Text of the page"))) << page.toStdString();
 
-  window.SetBusyCursor(true);
+  window.Controller().SetBusyCursor(true);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-  window.SetBusyCursor(false);
+  window.Controller().SetBusyCursor(false);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
   MessageBoxAnswerer answerer;
-  window.ShowMessage("Не могу создать папку /srv/x");
+  window.Controller().ShowMessage("Не могу создать папку /srv/x");
   EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Не могу создать папку /srv/x")});
 }
 
@@ -224,11 +207,11 @@ TEST(WindowBinding, TextCrossesAsUtf8WhateverTheAnsiCodePage) {
     WindowUnderTest form;
     MainWindow& window = form.Open();
     form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
-    EXPECT_EQ(window.CurrentSettings().hotFolder, "/srv/Скан");
-    window.AddLog("обработан файл /srv/Скан/σελίδα.png");
+    EXPECT_EQ(window.Controller().CurrentSettings().hotFolder, "/srv/Скан");
+    window.Controller().AddLog("обработан файл /srv/Скан/σελίδα.png");
     EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
               QStringLiteral("обработан файл /srv/Скан/σελίδα.png"));
-    window.SetStatus("Жду");
+    window.Controller().SetStatus("Жду");
     EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(), QStringLiteral("Жду"));
   }
 }
@@ -275,7 +258,7 @@ TEST(WindowBinding, PageViewReadsThePageInItsOwnCharacterSet) {
     SCOPED_TRACE(c.name);
     ScopedAnsiCodePage ansi(c.ansiCodePage);
     WindowUnderTest form;
-    form.Open().ShowPage(c.page);
+    form.Open().Controller().ShowPage(c.page);
     EXPECT_EQ(form.Find<QTextBrowser>("WebBrowser")->toPlainText().trimmed(),
               QStringLiteral("Заголовок"));
   }
@@ -380,8 +363,8 @@ TEST(WindowBinding, FolderPickersFillTheirFieldOrLeaveItOnCancel) {
     const QString expected = c.choose ? QString::fromStdString(target.path()) : startText;
     EXPECT_EQ(field->text(), expected);
     EXPECT_EQ(QString::fromStdString(c.field == std::string("EditDirImg")
-                                         ? window.CurrentSettings().hotFolder
-                                         : window.CurrentSettings().archiveFolder),
+                                         ? window.Controller().CurrentSettings().hotFolder
+                                         : window.Controller().CurrentSettings().archiveFolder),
               expected);
   }
 }

@@ -64,7 +64,7 @@ TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
   {
     RunWatchdog watchdog(*window_, 20000);
     Repeating sampler(20, [&] {
-      if (!window_->CurrentRun().running) return;
+      if (!window_->Controller().CurrentRun().running) return;
       if (Exists(folder_ + "engine-running")) ++whileEngineRan;
       if (Find<QPushButton>("ButtonStart")->isEnabled() ||
           Find<QPushButton>("ButtonStartOne")->isEnabled()) {
@@ -84,10 +84,10 @@ TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
   EXPECT_TRUE(Find<QPlainTextEdit>("MemoLastTxt")->toPlainText().contains("Hello from the engine"));
   EXPECT_TRUE(Find<QTextBrowser>("WebBrowser")->toPlainText().contains("Hello from the engine"));
   EXPECT_NE(ReadFile(folder_ + "hot/page1.txt").find("Hello from the engine"), std::string::npos);
-  ASSERT_FALSE(window_->CurrentRun().log.empty());
-  EXPECT_EQ(window_->CurrentRun().log.back(), "обработан файл " + folder_ + "hot/page1.png");
+  ASSERT_FALSE(window_->Controller().CurrentRun().log.empty());
+  EXPECT_EQ(window_->Controller().CurrentRun().log.back(), "обработан файл " + folder_ + "hot/page1.png");
   std::string logLines;
-  for (const std::string& line : window_->CurrentRun().log) {
+  for (const std::string& line : window_->Controller().CurrentRun().log) {
     logLines += (logLines.empty() ? "" : "\n") + line;
   }
   EXPECT_EQ(Find<QPlainTextEdit>("MLog")->toPlainText().toStdString(), logLines);
@@ -115,7 +115,7 @@ TEST_F(WindowEngineRun, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
       << answerer.texts[0].toStdString();
   EXPECT_EQ(answerer.icons, QStringList{QStringLiteral("critical")});
   EXPECT_FALSE(Exists(folder_ + "engine-ran"));
-  EXPECT_FALSE(window_->CurrentRun().running);
+  EXPECT_FALSE(window_->Controller().CurrentRun().running);
   EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());
 }

@@ -297,7 +297,7 @@ TEST_F(WindowLayout, TabKeyVisitsTheGroupBoxesInTheirKeyboardOrder) {
 // log, which only the program writes.
 TEST_F(WindowLayout, TabInTheLogMovesOnAndTheLogStaysAsWritten) {
   MainWindow& window = form_.window();
-  window.AddLog("обработан файл /srv/a.jpg");
+  window.Controller().AddLog("обработан файл /srv/a.jpg");
   QApplication::setActiveWindow(&window);
   auto* log = form_.Find<QPlainTextEdit>("MLog");
   log->setFocus(Qt::TabFocusReason);

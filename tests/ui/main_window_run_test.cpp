@@ -43,7 +43,7 @@ class WindowRun : public testing::Test {
   }
 
   Sample Take() {
-    return {form_.window().CurrentRun().running,
+    return {form_.window().Controller().CurrentRun().running,
             Find<QPushButton>("ButtonStartOne")->isEnabled(),
             Find<QPushButton>("ButtonStart")->isEnabled(),
             Find<QPushButton>("ButtonStop")->isEnabled(),
@@ -57,7 +57,7 @@ class WindowRun : public testing::Test {
   void RunSampling(const char* startButton, std::function<void(int)> atSample) {
     RunWatchdog watchdog(form_.window(), 20000);
     Repeating sampler(20, [&] {
-      if (!form_.window().CurrentRun().running) return;
+      if (!form_.window().Controller().CurrentRun().running) return;
       samples_.push_back(Take());
       atSample(static_cast<int>(samples_.size()));
     });
@@ -75,17 +75,17 @@ class WindowRun : public testing::Test {
 TEST_F(WindowRun, SingleRunShowsTheLastDocumentAndGivesTheStartButtonsBack) {
   Find<QTabWidget>("PageControlDoc")->setCurrentIndex(1);
   Find<QPushButton>("ButtonStop")->click();  // idle: only sets the request
-  EXPECT_TRUE(form_.window().CurrentRun().stopRequested);
-  EXPECT_FALSE(form_.window().CurrentRun().running);
+  EXPECT_TRUE(form_.window().Controller().CurrentRun().stopRequested);
+  EXPECT_FALSE(form_.window().Controller().CurrentRun().running);
 
   RunSampling("ButtonStartOne", [](int) {});
-  EXPECT_FALSE(form_.window().CurrentRun().stopRequested) << "a start clears an earlier STOP";
+  EXPECT_FALSE(form_.window().Controller().CurrentRun().stopRequested) << "a start clears an earlier STOP";
   EXPECT_FALSE(after_.running);
   EXPECT_TRUE(after_.startOneEnabled);
   EXPECT_TRUE(after_.startEnabled);
   EXPECT_EQ(after_.mainTab, "TabSheetWebB");
   EXPECT_EQ(after_.docTab, "TabSheetHtm");
-  EXPECT_TRUE(form_.window().CurrentRun().log.empty());
+  EXPECT_TRUE(form_.window().Controller().CurrentRun().log.empty());
 }
 
 TEST_F(WindowRun, LoopRunsWithTheStartButtonsDisabledUntilStop) {
@@ -102,7 +102,7 @@ TEST_F(WindowRun, LoopRunsWithTheStartButtonsDisabledUntilStop) {
     EXPECT_EQ(sample.mainTab, "TabSheetWebB");
     EXPECT_EQ(sample.docTab, "TabSheetHtm");
   }
-  EXPECT_EQ(form_.window().CurrentSettings().limitSeconds, 33);
+  EXPECT_EQ(form_.window().Controller().CurrentSettings().limitSeconds, 33);
   EXPECT_FALSE(after_.running);
   EXPECT_TRUE(after_.startOneEnabled);
   EXPECT_TRUE(after_.startEnabled);
@@ -123,7 +123,7 @@ TEST_F(WindowRun, ExitDuringARunEndsItThenClosesTheWindowAndSavesTheSettings) {
   ASSERT_TRUE(exited);
   // The run saw the request at its next check and ended; the window stayed
   // until then and closed afterwards.
-  EXPECT_TRUE(form_.window().CurrentRun().stopRequested);
+  EXPECT_TRUE(form_.window().Controller().CurrentRun().stopRequested);
   EXPECT_TRUE(visibleAfterExit);
   EXPECT_FALSE(after_.running);
   EXPECT_FALSE(after_.visible);

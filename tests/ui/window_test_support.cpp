@@ -65,7 +65,7 @@ RunWatchdog::RunWatchdog(MainWindow& window, int limitMs) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [&window, fired = fired_] {
     *fired = true;
-    window.CurrentRun().stopRequested = true;
+    window.Controller().CurrentRun().stopRequested = true;
   });
   timer_.start(limitMs);
 }

@@ -11,8 +11,9 @@
 
 #include "platform/codepage.h"
 #include "settings/run_state.h"
+#include "settings/setting_bindings.h"
 #include "tests/ui_win32/window_test_support_win32.h"
-#include "ui_win32/core_actions.h"
+#include "window_layout/core_actions.h"
 #include "ui_win32/wide_text.h"
 
 namespace vornel::test {
@@ -61,7 +62,7 @@ TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
   EXPECT_TRUE(Checked(form.Control("CheckBoxDelImg")));
   EXPECT_FALSE(Checked(form.Control("CBoxSaveHtml")));
   EXPECT_TRUE(Checked(form.Control("CkBoxDivDir")));
-  EXPECT_EQ(form.window().CurrentSettings().limitSeconds, 45);
+  EXPECT_EQ(form.window().Controller().CurrentSettings().limitSeconds, 45);
 }
 
 TEST(NativeSettings, NameFormTxtPrefixesTheCaption) {
@@ -77,32 +78,23 @@ TEST(NativeSettings, NameFormTxtPrefixesTheCaption) {
 TEST(NativeSettings, EditsTakeEffectAtOnce) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
-  const Settings& settings = window.CurrentSettings();
-  struct TextCase {
-    const char* control;
-    std::string Settings::*member;
-  };
-  for (const TextCase& edit : {TextCase{"EditCmdFR", &Settings::engineCommand},
-                               TextCase{"EditDomain", &Settings::otherAccountDomain},
-                               TextCase{"EditUserName", &Settings::otherAccountUser},
-                               TextCase{"EditPassword", &Settings::otherAccountPassword},
-                               TextCase{"EditDirImg", &Settings::hotFolder},
-                               TextCase{"EditPathSaveHtml", &Settings::archiveFolder}}) {
-    Type(form.Control(edit.control), Wide("D:\\Скан ") + Wide(edit.control));
-    EXPECT_EQ(settings.*edit.member, std::string("D:\\Скан ") + edit.control);
-  }
-  struct CheckCase {
-    const char* control;
-    bool Settings::*member;
-  };
-  for (const CheckCase& box : {CheckCase{"CheckBoxDelImg", &Settings::deleteImages},
-                               CheckCase{"CBoxSaveHtml", &Settings::archivePages},
-                               CheckCase{"CkBoxDivDir", &Settings::archiveByFirstTwoLetters},
-                               CheckCase{"CBoxTestDirPage", &Settings::skipPagesAlreadyArchived}}) {
-    SendMessageW(form.Control(box.control), BM_CLICK, 0, 0);
-    EXPECT_TRUE(settings.*box.member) << box.control;
-    SendMessageW(form.Control(box.control), BM_CLICK, 0, 0);
-    EXPECT_FALSE(settings.*box.member) << box.control;
+  const Settings& settings = window.Controller().CurrentSettings();
+  // Every control the binding table names, each through its own kind of
+  // edit; the limit's texts follow.
+  for (const SettingBinding& binding : SettingBindings()) {
+    if (!ShownInWindow(binding)) continue;
+    SCOPED_TRACE(binding.control);
+    HWND control = form.Control(binding.control);
+    ASSERT_NE(control, nullptr);
+    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
+      Type(control, Wide("D:\\Скан ") + Wide(binding.control));
+      EXPECT_EQ(settings.*(*text), std::string("D:\\Скан ") + binding.control);
+    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
+      SendMessageW(control, BM_CLICK, 0, 0);
+      EXPECT_TRUE(settings.*(*flag));
+      SendMessageW(control, BM_CLICK, 0, 0);
+      EXPECT_FALSE(settings.*(*flag));
+    }
   }
   struct LimitCase {
     const wchar_t* text;
@@ -126,25 +118,25 @@ TEST(NativeSettings, EditsTakeEffectAtOnce) {
 TEST(NativeFrontEnd, LogStatusLastTextAndPageShowWhatThePipelineSays) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
-  window.AddLog(std::string("обработан файл C:\\scan\\a.jpg"));
-  window.AddLog(std::string("Ошибка , нет файла"));
+  window.Controller().AddLog(std::string("обработан файл C:\\scan\\a.jpg"));
+  window.Controller().AddLog(std::string("Ошибка , нет файла"));
   EXPECT_EQ(TextOf(form.Control("MLog")),
             Wide("обработан файл C:\\scan\\a.jpg\r\nОшибка , нет файла"));
-  EXPECT_EQ(window.CurrentRun().log.size(), 2u);
+  EXPECT_EQ(window.Controller().CurrentRun().log.size(), 2u);
 
-  window.SetStatus(std::string("Загрузка... (Load)"));
+  window.Controller().SetStatus(std::string("Загрузка... (Load)"));
   wchar_t status[256] = {};
   SendMessageW(form.Control("StatusBar"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
   EXPECT_EQ(std::wstring(status), Wide("Загрузка... (Load)"));
 
-  window.SetLastText(std::string("Строка 1\r\nСтрока 2\r\n"));
+  window.Controller().SetLastText(std::string("Строка 1\r\nСтрока 2\r\n"));
   EXPECT_EQ(TextOf(form.Control("MemoLastTxt")), Wide("Строка 1\r\nСтрока 2\r\n"));
 
   // The page's text, with nothing it refers to fetched: a picture that
   // names a file that would be opened or a script leaves no trace.
   TempDir pictures;
   const std::string picture = pictures / "page.jpg";
-  window.ShowPage("<html><head><meta charset=\"utf-8\"><script>document.write('x')</script></head>"
+  window.Controller().ShowPage("<html><head><meta charset=\"utf-8\"><script>document.write('x')</script></head>"
                   "<body><p>Первая строка</p><img src=\"file:///" + picture +
                   "\"><p>Вторая</p></body></html>");
   const std::wstring page = TextOf(form.Control("WebBrowser"));
@@ -164,7 +156,7 @@ TEST(NativeFrontEnd, MessageBoxShowsTheTextUntilClosed) {
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   });
-  window.ShowMessage(std::string("Невозможно создать каталог - C:\\Archive\\ab"));
+  window.Controller().ShowMessage(std::string("Невозможно создать каталог - C:\\Archive\\ab"));
   EXPECT_NE(seen.find(Wide("Невозможно создать каталог - C:\\Archive\\ab")), std::wstring::npos)
       << Utf8FromUtf16(seen);
 }
@@ -218,7 +210,7 @@ TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
   EXPECT_EQ(seen.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   // OK on the folder selected at the start gives that folder.
   EXPECT_EQ(TextOf(form.Control("EditDirImg")), startFolder);
-  EXPECT_EQ(window.CurrentSettings().hotFolder, start.path());
+  EXPECT_EQ(window.Controller().CurrentSettings().hotFolder, start.path());
 
   // Cancel on a field without an existing folder keeps the field's text.
   Type(form.Control("EditPathSaveHtml"), L"Q:\\nowhere");

@@ -92,7 +92,7 @@ class NativeLayout : public testing::Test {
 
   void ShowTab(int index) {
     form_.window().ShowTab("PageControlMain", index);
-    form_.window().DispatchEvents();
+    form_.window().Controller().DispatchEvents();
   }
 
   // Resizes the window so that the tab sheets have the given client size.
@@ -106,7 +106,7 @@ class NativeLayout : public testing::Test {
       SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + wanted.cx - sheet.cx,
                    outer.bottom - outer.top + wanted.cy - sheet.cy,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      form_.window().DispatchEvents();
+      form_.window().Controller().DispatchEvents();
     }
     const SIZE sheet = ClientSize(Control("TabSheetControl"));
     ASSERT_EQ(sheet.cx, wanted.cx);

@@ -15,7 +15,7 @@
 #include "association/association_commands.h"
 #include "platform/wide_win32.h"
 #include "settings/front_end.h"
-#include "ui_win32/core_actions.h"
+#include "window_layout/core_actions.h"
 #include "ui_win32/wide_text.h"
 
 namespace vornel::test {
@@ -43,7 +43,7 @@ class NativeRun : public testing::Test {
 
   Sample Take() {
     Win32MainWindow& window = form_.window();
-    return {window.CurrentRun().running,
+    return {window.Controller().CurrentRun().running,
             IsWindowEnabled(form_.Control("ButtonStartOne")) != FALSE,
             IsWindowEnabled(form_.Control("ButtonStart")) != FALSE,
             IsWindowEnabled(form_.Control("ButtonStop")) != FALSE,
@@ -56,7 +56,7 @@ class NativeRun : public testing::Test {
   // dispatches messages, and does what the test asks at the given sample.
   void RunSampling(const char* startButton, const std::function<void(int)>& atSample) {
     Repeating sampler(20, [&] {
-      if (!form_.window().CurrentRun().running) return;
+      if (!form_.window().Controller().CurrentRun().running) return;
       samples_.push_back(Take());
       atSample(static_cast<int>(samples_.size()));
     });
@@ -105,7 +105,7 @@ TEST_F(NativeRun, SingleRunGivesTheStartButtonsBackByItself) {
   EXPECT_TRUE(after.startOneEnabled);
   EXPECT_TRUE(after.startEnabled);
   EXPECT_EQ(after.mainTab, 1);
-  EXPECT_FALSE(form_.window().CurrentRun().stopRequested);
+  EXPECT_FALSE(form_.window().Controller().CurrentRun().stopRequested);
 }
 
 // Exit during a run: the run is asked to stop and ends, and only then does
@@ -116,8 +116,8 @@ TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
   });
   ASSERT_GE(samples_.size(), 3u);
   EXPECT_TRUE(samples_[2].windowOpen) << "the window stays while the run ends";
-  EXPECT_TRUE(form_.window().CurrentRun().stopRequested);
-  EXPECT_FALSE(form_.window().CurrentRun().running);
+  EXPECT_TRUE(form_.window().Controller().CurrentRun().stopRequested);
+  EXPECT_FALSE(form_.window().Controller().CurrentRun().running);
   EXPECT_EQ(form_.window().Handle(), nullptr) << "closed once the run was over";
 }
 

@@ -95,7 +95,7 @@ NativeWindowUnderTest::~NativeWindowUnderTest() { window_.reset(); }
 Win32MainWindow& NativeWindowUnderTest::Open(WindowActions actions) {
   window_ = std::make_unique<Win32MainWindow>(programFolder(), std::move(actions));
   window_->Show(SW_SHOWNORMAL);
-  window_->DispatchEvents();
+  window_->Controller().DispatchEvents();
   return *window_;
 }
 

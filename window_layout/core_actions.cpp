@@ -1,4 +1,4 @@
-#include "ui_win32/core_actions.h"
+#include "window_layout/core_actions.h"
 
 #include "association/association_commands.h"
 #include "pipeline/engine_runner.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the native window's creation, destruction and buttons do beyond the
+// What the window's creation, destruction and buttons do beyond the
 // window itself: load and save the settings, the run modes and the
 // association commands. Passed in, so that the window can be built and
 // driven on its own; CoreWindowActions() binds them to the core.

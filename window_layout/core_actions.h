@@ -1,9 +1,9 @@
 #pragma once
-// The native window's actions bound to the core: the settings store, the
+// The window's actions bound to the core: the settings store, the
 // run modes and the association commands.
 
 #include "pipeline/workspace.h"
-#include "ui_win32/window_actions.h"
+#include "window_layout/window_actions.h"
 
 namespace vornel {
 
