@@ -191,6 +191,23 @@ std::vector<std::string> Spellings(const std::string& extension) {
   return spellings;
 }
 
+// Whether another image of the folder has the image's stem: an entry the
+// folder lists under another name, with the stem in any letter case (on a
+// file system that ignores case, "a.txt" and "A.txt" are one file) and one
+// of the image extensions. The listing, not a look-up by name, decides: a
+// file system that ignores case finds "a.JPG" as "a.jpg" itself, and may give
+// it another inode number for it.
+bool AnotherImageHasTheStem(const std::string& imagePath) {
+  const std::string name = NamePart(imagePath);
+  const std::string stem = UpperCase(WithoutExtension(name));
+  bool found = false;
+  ListDirectory(FolderPart(imagePath), [&](DirEntry& entry) {
+    if (found || entry.isDirectory || entry.name == name || !IsImageName(entry.name)) return;
+    found = UpperCase(WithoutExtension(entry.name)) == stem;
+  });
+  return found;
+}
+
 // Where the image's text goes: "a.txt" beside "a.jpg", unless another image
 // would have the same text file ("a.png", or "A.JPG" beside "A.jpg"), there
 // now or handled earlier in this run: then each keeps its own text under its
@@ -198,14 +215,11 @@ std::vector<std::string> Spellings(const std::string& extension) {
 // image is deleted with its text gone.
 std::string TextPathOf(const ProcessedImageList& processed, const HandedImage& image) {
   const std::string stem = WithoutExtension(image.path);
+  if (AnotherImageHasTheStem(image.path)) return image.path + ".txt";
   for (const char* extension : {"jpg", "tif", "png", "bmp"}) {
     for (const std::string& spelled : Spellings(extension)) {
       const std::string other = stem + "." + spelled;
-      if (SameName(other, image.path)) continue;
-      FileIdentity identity;
-      if (processed.ContainsName(other) || (IdentityOf(other, identity) && !identity.SameFile(image.file))) {
-        return image.path + ".txt";
-      }
+      if (!SameName(other, image.path) && processed.ContainsName(other)) return image.path + ".txt";
     }
   }
   return stem + ".txt";
