@@ -8,20 +8,19 @@
 #include <functional>
 #include <string>
 
+#include "process/run_control.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
 namespace vornel {
 
-class FrontEnd {
+class FrontEnd : public LogSink, public RunControl {
  public:
-  virtual ~FrontEnd() = default;
 
   // The current settings (read at the moment of use) and working state.
   virtual Settings& CurrentSettings() = 0;
   virtual RunState& CurrentRun() = 0;
 
-  virtual void AddLog(const std::string& line) = 0;
   virtual void SetStatus(const std::string& text) = 0;
   virtual void SetLastText(const std::string& text) = 0;
   // Shows the page on the "Htm" tab.
@@ -32,8 +31,13 @@ class FrontEnd {
   // A run starts (start buttons disabled, last-document tab shown) or ends.
   virtual void RunStarted() = 0;
   virtual void RunFinished() = 0;
-  // Runs the handlers of events that are waiting, then returns.
-  virtual void DispatchEvents() = 0;
+
+  // The run control, from the current settings and run state.
+  HiddenRunAccount RunAccount() final {
+    const Settings& settings = CurrentSettings();
+    return {settings.otherAccountUser, settings.otherAccountDomain, settings.otherAccountPassword};
+  }
+  bool StopRequested() final { return CurrentRun().stopRequested; }
 };
 
 // A front end without a window: everything lands in the owned settings and

@@ -208,23 +208,23 @@ void MainWindow::OnPickHotFolder() { PickFolderInto(this, EditDirImg); }
 void MainWindow::OnPickArchiveFolder() { PickFolderInto(this, EditPathSaveHtml); }
 
 void MainWindow::OnRegisterOwnFileType() {
-  Guarded([this] { vornel::RegisterOwnFileType(*this); });
+  Guarded([this] { vornel::RegisterOwnFileType(*this, *this); });
 }
 
 void MainWindow::OnSaveHtmAssociation() {
-  Guarded([this] { vornel::SaveHtmAssociation(*this); });
+  Guarded([this] { vornel::SaveHtmAssociation(*this, *this); });
 }
 
 void MainWindow::OnAssociateHtmWithOwnType() {
-  Guarded([this] { vornel::AssociateHtmWithOwnType(*this); });
+  Guarded([this] { vornel::AssociateHtmWithOwnType(*this, *this); });
 }
 
 void MainWindow::OnRestoreHtmAssociation() {
-  Guarded([this] { vornel::RestoreHtmAssociation(*this); });
+  Guarded([this] { vornel::RestoreHtmAssociation(*this, *this); });
 }
 
 void MainWindow::OnResetHtmAssociation() {
-  Guarded([this] { vornel::ResetHtmAssociation(*this); });
+  Guarded([this] { vornel::ResetHtmAssociation(*this, *this); });
 }
 
 void MainWindow::Guarded(const std::function<void()>& handler) {

@@ -21,11 +21,11 @@ WindowActions CoreWindowActions(Workspace workspace) {
     RunLoop(frontEnd, workspace, engine);
   };
   actions.requestStop = RequestStop;
-  actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd); };
-  actions.saveAssociation = SaveHtmAssociation;
-  actions.applyAssociation = AssociateHtmWithOwnType;
-  actions.restoreAssociation = RestoreHtmAssociation;
-  actions.resetAssociation = ResetHtmAssociation;
+  actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd, frontEnd); };
+  actions.saveAssociation = [](FrontEnd& frontEnd) { SaveHtmAssociation(frontEnd, frontEnd); };
+  actions.applyAssociation = [](FrontEnd& frontEnd) { AssociateHtmWithOwnType(frontEnd, frontEnd); };
+  actions.restoreAssociation = [](FrontEnd& frontEnd) { RestoreHtmAssociation(frontEnd, frontEnd); };
+  actions.resetAssociation = [](FrontEnd& frontEnd) { ResetHtmAssociation(frontEnd, frontEnd); };
   return actions;
 }
 

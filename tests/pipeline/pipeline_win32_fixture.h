@@ -60,11 +60,11 @@ class PipelineWindows : public ::testing::Test {
     GetCurrentDirectoryW(MAX_PATH + 1, current);
     oldDirectory = current;
     ASSERT_TRUE(SetCurrentDirectoryW(Wide(program).c_str()));
-    RegisterOwnFileType(frontEnd, program);
-    AssociateHtmWithOwnType(frontEnd);
+    RegisterOwnFileType(frontEnd, frontEnd, program);
+    AssociateHtmWithOwnType(frontEnd, frontEnd);
   }
   void TearDown() override {
-    ResetHtmAssociation(frontEnd);
+    ResetHtmAssociation(frontEnd, frontEnd);
     SetCurrentDirectoryW(oldDirectory.c_str());
   }
 

@@ -2,7 +2,7 @@
 // what it logs, which processes it kills, leaves running and reaps, and how
 // often the front end gets its events while it waits.
 
-#include "pipeline/hidden_run.h"
+#include "process/hidden_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "settings/front_end.h"
 
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
@@ -31,7 +32,7 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
   for (const char* command : commands) {
     SCOPED_TRACE(command);
     StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, command, 120));
+    EXPECT_TRUE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
   }
@@ -47,8 +48,8 @@ TEST(RunHiddenTest, OutcomeGivesTheExitStatusOfACommandThatEndedByItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     StateFrontEnd frontEnd;
-    HiddenRunOutcome outcome;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, c.command, 120, &outcome));
+    const HiddenRunOutcome outcome = RunHidden(c.command, 120, frontEnd, frontEnd);
+    EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.exitStatus, c.status);
     EXPECT_GT(outcome.sessionId, 1);
   }
@@ -63,8 +64,8 @@ TEST(RunHiddenTest, KillAtTheLimitTakesEverythingTheCommandStarted) {
   const std::string command = "sleep 60 & echo $! >> '" + pids + "'; set -m; sleep 61 & echo $! >> '" +
                               pids + "'; wait";
   StateFrontEnd frontEnd;
-  HiddenRunOutcome outcome;
-  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1, &outcome));
+  const HiddenRunOutcome outcome = RunHidden(command, 1, frontEnd, frontEnd);
+  EXPECT_FALSE(outcome.Succeeded());
   EXPECT_FALSE(outcome.exitStatus);
   std::istringstream written(ReadFile(pids));
   std::vector<int> started;
@@ -93,7 +94,7 @@ TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
   for (const auto& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
     StateFrontEnd frontEnd;
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 120));
+    EXPECT_FALSE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
   EXPECT_FALSE(Exists(marker));
@@ -123,7 +124,7 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
     StateFrontEnd frontEnd;
     frontEnd.CurrentRun().stopRequested = c.stopAlreadySet;
 
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, c.limitSeconds));
+    EXPECT_FALSE(RunHidden(command, c.limitSeconds, frontEnd, frontEnd).Succeeded());
 
     EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
     const int pid = PidFromFile(dir / "pid");
@@ -137,7 +138,7 @@ TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait)
   for (int limit : {0, -1}) {
     SCOPED_TRACE(limit);
     StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 0.02", limit));
+    EXPECT_TRUE(RunHidden("sleep 0.02", limit, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
@@ -147,7 +148,7 @@ TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
   std::vector<Steady::time_point> moments{Steady::now()};
   frontEnd.onDispatch = [&] { moments.push_back(Steady::now()); };
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 1.2", 10));
+  EXPECT_TRUE(RunHidden("sleep 1.2", 10, frontEnd, frontEnd).Succeeded());
 
   ASSERT_GE(moments.size(), 4u);
   for (std::size_t i = 1; i < moments.size(); ++i) {
@@ -176,7 +177,7 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
     StateFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
 
-    EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
+    EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", c.command), 120, frontEnd, frontEnd).Succeeded());
 
     // Returned after the wait that followed the STOP press.
     EXPECT_EQ(frontEnd.dispatchCount, 1);
@@ -197,7 +198,7 @@ TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
   StateFrontEnd frontEnd;
   frontEnd.CurrentRun().stopRequested = true;
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
+  EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", "sleep 30"), 120, frontEnd, frontEnd).Succeeded());
 
   EXPECT_EQ(frontEnd.dispatchCount, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
@@ -242,7 +243,7 @@ TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
   frontEnd.onDispatch = [&] { clock.now += 1500; };
   const std::string command = "while [ ! -e '" + (dir / "go") + "' ]; do sleep 0.01; done";
 
-  const bool result = RunHiddenFor(frontEnd, command, 1);
+  const bool result = RunHidden(command, 1, frontEnd, frontEnd).Succeeded();
   SetClock(nullptr);
 
   EXPECT_TRUE(result);
@@ -260,7 +261,7 @@ TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
     frontEnd.onDispatch = [&] { fake.clock.now += 300; };
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
 
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1));
+    EXPECT_FALSE(RunHidden(command, 1, frontEnd, frontEnd).Succeeded());
 
     // 300 ms a slice: the limit of 1000 ms is reached after the fourth.
     EXPECT_EQ(frontEnd.dispatchCount, 4);

@@ -144,15 +144,15 @@ TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
   for (const char* name : {"Vornel.exe", "vornel-test-engine.exe"})
     ASSERT_TRUE(CopyFileW(vornel::Wide(BuildBinDir() + "\\" + name).c_str(), vornel::Wide(program + name).c_str(), FALSE));
   StateFrontEnd association;
-  RegisterOwnFileType(association, program);
-  AssociateHtmWithOwnType(association);
+  RegisterOwnFileType(association, association, program);
+  AssociateHtmWithOwnType(association, association);
   WriteFile(hot_ / "скан 1.png", "Привет, мир\r\n");
   const std::wstring engine = vornel::Wide("\"" + program + "vornel-test-engine.exe\" %ImgF%");
   SendMessageW(form_.Control("EditCmdFR"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(engine.c_str()));
   SendMessageW(form_.Control("SpinEditMaxWait"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
 
   RunSampling("ButtonStartOne", [](int) {});
-  ResetHtmAssociation(association);
+  ResetHtmAssociation(association, association);
 
   const std::string handled = "обработан файл " + hot_ / "скан 1.png";
   const std::string log = Utf8FromUtf16(TextOf(form_.Control("MLog")));
@@ -236,7 +236,7 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   // ".htm" starts with the system's type, as on a Windows that opens pages,
   // whatever an earlier test or a fresh Wine prefix left.
   StateFrontEnd before;
-  ResetHtmAssociation(before);
+  ResetHtmAssociation(before, before);
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open(CoreWindowActions());
   struct Button {
@@ -262,7 +262,7 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
   // ".htm" goes back to the system's type whatever happened.
   StateFrontEnd reset;
-  ResetHtmAssociation(reset);
+  ResetHtmAssociation(reset, reset);
 }
 
 }  // namespace
