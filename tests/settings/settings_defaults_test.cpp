@@ -45,7 +45,7 @@ TEST(ProcessedImages, EmptiedListForgetsEverything) {
 
 TEST(Settings, StartWithTheDesignDefaults) {
   const Settings settings;
-  EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+  EXPECT_EQ(settings.engineCommand, DefaultEngineCommandLine());
   EXPECT_NE(settings.engineCommand.find("%ImgF%"), std::string::npos);
   for (const auto* text : {&settings.otherAccountDomain, &settings.otherAccountUser,
                            &settings.otherAccountPassword, &settings.hotFolder,

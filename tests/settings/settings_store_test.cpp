@@ -22,7 +22,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   auto frontEnd = Load();
   ControlSettings expected;
   expected.hotFolder = program;
-  expected.engineCommand = DefaultEngineCommand();
+  expected.engineCommand = DefaultEngineCommandLine();
   EXPECT_EQ(Take(frontEnd->CurrentSettings()), expected);
   EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
   EXPECT_EQ(frontEnd->CurrentRun().caption, kDesignCaption);
@@ -31,7 +31,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   ASSERT_TRUE(Save(*frontEnd, error)) << error;
   EXPECT_EQ(ReadFile(ops),
             "EditDirImg.Text=" + program + "\r\n"
-            "EditCmdFR.Text=" + DefaultEngineCommand() + "\r\n"
+            "EditCmdFR.Text=" + DefaultEngineCommandLine() + "\r\n"
             "EditPathSaveHtml.Text=\r\n"
             "CheckBoxDelImg.Checked=0\r\n"
             "CBoxSaveHtml.Checked=0\r\n"
@@ -253,7 +253,7 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   SettingsLoadFrom(frontEnd, program);
 
   ControlSettings expected;
-  expected.engineCommand = DefaultEngineCommand();
+  expected.engineCommand = DefaultEngineCommandLine();
   expected.hotFolder = program;  // as without a file: never an empty hot folder
   EXPECT_EQ(Take(frontEnd.CurrentSettings()), expected);
   ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
@@ -310,7 +310,7 @@ TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
     }
     // Nothing taken from it: the defaults, as without a file.
     EXPECT_EQ(settings.hotFolder, program);
-    EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+    EXPECT_EQ(settings.engineCommand, DefaultEngineCommandLine());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Ошибка , не удалось прочитать файл настроек " + ops, 0), 0u) << log[0];
     EXPECT_NE(log[0].find(ops + ".bak"), std::string::npos) << log[0];
