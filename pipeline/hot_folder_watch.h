@@ -11,7 +11,7 @@
 
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 namespace vornel {
 

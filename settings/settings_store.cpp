@@ -125,8 +125,8 @@ std::optional<int> ParseInteger(const std::string& text) {
 // The stored value back as the password. A protected form that cannot be
 // opened here is taken as the password itself, as a clear-text value is;
 // the log then says why, without the value.
-std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
-  frontEnd.CurrentRun().unopenedPassword.clear();
+std::string RevealPassword(const std::string& stored, SettingsAccess& state, LogSink& log) {
+  state.CurrentRun().unopenedPassword.clear();
   if (!IsProtectedForm(stored)) return stored;
   std::string key;
   std::string reason;
@@ -134,8 +134,8 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
     if (auto password = UnprotectPassword(stored, key)) return *password;
     reason = "it was protected with another key or has been changed";
   }
-  frontEnd.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
-  frontEnd.CurrentRun().unopenedPassword = stored;
+  log.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
+  state.CurrentRun().unopenedPassword = stored;
   return stored;
 }
 
@@ -175,13 +175,13 @@ std::string Flag(bool checked) { return checked ? "1" : "0"; }
 // Loads what can be read. A file that cannot be read at all leaves every
 // setting at its default, says so in the log, and is marked so that the next
 // save keeps a copy of it; false then.
-bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
-  Settings& settings = frontEnd.CurrentSettings();
-  RunState& run = frontEnd.CurrentRun();
+bool LoadFromFile(SettingsAccess& state, LogSink& log, const std::string& path) {
+  Settings& settings = state.CurrentSettings();
+  RunState& run = state.CurrentRun();
   const std::string unread = "Ошибка , не удалось прочитать файл настроек " + path;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    frontEnd.AddLog(unread);
+    log.AddLog(unread);
     run.settingsFileUnread = true;
     return false;
   }
@@ -189,7 +189,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   const std::string text = TextInUtf8(bytes);
   const std::vector<std::string> lines = SplitLines(text);
   if (text.find('\0') != std::string::npos || (!lines.empty() && !HoldsAnySetting(lines))) {
-    frontEnd.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
+    log.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
                     path + kBackupSuffix);
     run.settingsFileUnread = true;
     return false;
@@ -199,7 +199,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   for (const StoredSetting& setting : kStoredSettings) {
     if (const auto* member = std::get_if<std::string Settings::*>(&setting.member)) {
       const std::string value = ValueOf(lines, setting.key);
-      settings.*(*member) = IsPassword(setting) ? RevealPassword(value, frontEnd) : value;
+      settings.*(*member) = IsPassword(setting) ? RevealPassword(value, state, log) : value;
     }
   }
   // An empty value keeps the design default; a value that is not an integer
@@ -209,7 +209,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
     if (value.empty()) return std::nullopt;
     const auto parsed = ParseInteger(value);
     if (parsed && *parsed <= highest && *parsed >= lowest) return parsed;
-    frontEnd.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + setting.key + "=" + value);
+    log.AddLog(std::string("Ошибка , неверное число в ops.txt: ") + setting.key + "=" + value);
     return std::nullopt;
   };
   for (const StoredSetting& setting : kStoredSettings) {
@@ -252,18 +252,18 @@ bool KeepUnreadFile(const std::string& path, std::string& error) {
 
 }  // namespace
 
-void SettingsLoad(FrontEnd& frontEnd) { SettingsLoadFrom(frontEnd, WorkingFolder()); }
+void SettingsLoad(SettingsAccess& state, LogSink& log) { SettingsLoadFrom(state, log, WorkingFolder()); }
 
-bool SettingsSave(FrontEnd& frontEnd, std::string& error) {
-  return SettingsSaveTo(frontEnd, WorkingFolder(), error);
+bool SettingsSave(SettingsAccess& state, std::string& error) {
+  return SettingsSaveTo(state, WorkingFolder(), error);
 }
 
-void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
-  RunState& run = frontEnd.CurrentRun();
+void SettingsLoadFrom(SettingsAccess& state, LogSink& log, const std::string& programFolder) {
+  RunState& run = state.CurrentRun();
   const std::string path = programFolder + kSettingsFileName;
   // Without a file that can be read, the hot folder is the program folder.
-  if (!FileExists(path) || !LoadFromFile(frontEnd, path)) {
-    frontEnd.CurrentSettings().hotFolder = programFolder;
+  if (!FileExists(path) || !LoadFromFile(state, log, path)) {
+    state.CurrentSettings().hotFolder = programFolder;
   }
 
   run.processedImages.Clear();
@@ -274,9 +274,9 @@ void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
   }
 }
 
-bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
-  const Settings& settings = frontEnd.CurrentSettings();
-  RunState& run = frontEnd.CurrentRun();
+bool SettingsSaveTo(SettingsAccess& state, const std::string& programFolder, std::string& error) {
+  const Settings& settings = state.CurrentSettings();
+  RunState& run = state.CurrentRun();
   const std::string path = programFolder + kSettingsFileName;
   if (run.settingsFileUnread && !KeepUnreadFile(path, error)) {
     run.processedImages.Clear();

@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "files/text_files.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/html_to_text.h"
 #include "platform/fs.h"
-#include "settings/front_end.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::cerr << "vornel-html2text: no such file: " << argv[1] << "\n";
     return 1;
   }
-  vornel::StateFrontEnd frontEnd;
+  vornel::HeadlessFrontEnd frontEnd;
   const std::string text = vornel::HtmlToText(frontEnd, vornel::LoadPageRetry(argv[1]));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;

@@ -56,7 +56,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::LoadSettings() {
   try {
-    SettingsLoadFrom(*this, programFolder_);
+    SettingsLoadFrom(*this, *this, programFolder_);
   } catch (const std::exception& error) {
     // The window opens regardless, with what could be loaded.
     ShowError(FromUtf8(error.what()));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pipeline/workspace.h"
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 class QCheckBox;
 class QCloseEvent;

@@ -9,7 +9,9 @@ namespace vornel {
 
 WindowActions CoreWindowActions(Workspace workspace) {
   WindowActions actions;
-  actions.loadSettings = SettingsLoadFrom;
+  actions.loadSettings = [](FrontEnd& frontEnd, const std::string& programFolder) {
+    SettingsLoadFrom(frontEnd, frontEnd, programFolder);
+  };
   actions.saveSettings = SettingsSaveTo;
   // Each run starts the real engine in the given workspace.
   actions.runOnce = [workspace](FrontEnd& frontEnd) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "ui_win32/window_actions.h"

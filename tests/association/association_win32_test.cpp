@@ -11,7 +11,7 @@
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
 #include "files/text_files.h"
-#include "settings/front_end.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/codepage.h"
 #include "platform/open_document.h"
 #include "platform/run_lock.h"
@@ -81,7 +81,7 @@ class AssociationWindows : public ::testing::Test {
   TempDir dir;
   std::string program = dir / "Программа и тесты\\";
   std::wstring oldDirectory;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
 };
 
 TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedAssociation) {

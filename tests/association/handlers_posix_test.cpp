@@ -11,9 +11,9 @@
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
 #include "files/text_files.h"
-#include "settings/front_end.h"
-#include "platform/codepage.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/own_files.h"
+#include "platform/codepage.h"
 #include "platform/open_document.h"
 #include "platform/run_lock.h"
 #include "tests/association/association_env.h"
@@ -41,7 +41,7 @@ class AssociationButtons : public ::testing::Test {
   }
 
   test::AssociationEnvironment env;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   RunLock run;
 };
 
@@ -169,7 +169,7 @@ TEST(AssociationButtonsSave, ASaveWithoutAnAnswerKeepsTheSavedAssociation) {
     test::ScopedFakeClock clock;  // the read's retries cost no real time
     c.arrange(e);
     WriteFile(e.program + kSavedAssociationFile, ".htm=editor\r\n");
-    StateFrontEnd fe;
+    HeadlessFrontEnd fe;
     SaveHtmAssociation(fe, fe);
     EXPECT_EQ(ReadFile(e.program + kSavedAssociationFile), ".htm=editor\r\n") << c.what;
     ASSERT_EQ(fe.CurrentRun().log.size(), 1u) << c.what;
@@ -243,7 +243,7 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
 // and nothing in its name runs.
 TEST(AssociationButtonsFolder, AProgramFolderWithShellCharactersWorksAndRunsNothing) {
   test::AssociationEnvironment env("pro gram $(touch pwned) `touch pwned` it's %1;x");
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   RegisterOwnFileType(frontEnd, frontEnd, env.program);
   SaveHtmAssociation(frontEnd, frontEnd);
   AssociateHtmWithOwnType(frontEnd, frontEnd);
@@ -272,7 +272,7 @@ TEST(AssociationButtonsFolder, TheFileTypeBatchIsWrittenInTheOemCodePage) {
   env.env.Set("VORNEL_OEM_CODEPAGE", "CP866");
   const std::string folder = "C:/Программы/";
   const std::string oemFolder = "C:/\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xeb/";      // the same in 866
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   RegisterOwnFileType(frontEnd, frontEnd, folder);
   EXPECT_EQ(ReadFile(env.program + kFtypeBatch), "FTYPE HtmForVornel='" + oemFolder + "Vornel' %1\r\n");
 }

@@ -13,14 +13,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/fs.h"
-#include "platform/logon.h"
-#include "process/hidden_run.h"
-#include "settings/front_end.h"
 #include "pipeline/engine_runner.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/hot_folder.h"
 #include "pipeline/page_acceptance.h"
 #include "pipeline/workspace.h"
+#include "platform/fs.h"
+#include "platform/logon.h"
+#include "process/hidden_run.h"
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
 #include "text/utf16.h"
@@ -47,7 +47,7 @@ class ScopedDirectory {
 
 TEST(OtherAccountTest, EmptyUserNameRunsAsTheCurrentUserIgnoringDomainAndPassword) {
   TempDir dir;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountDomain = "WORKGROUP";
   frontEnd.CurrentSettings().otherAccountPassword = "not anybody's password";
 
@@ -66,7 +66,7 @@ TEST(OtherAccountTest, WithoutRootTheStartFailsAsNotImplemented) {
   if (pid == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
     if (CanStartAsOtherUser()) _exit(11);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.CurrentSettings().otherAccountUser = CurrentUserName();
     const HiddenRunOutcome outcome = RunHidden("touch '" + marker + "'", 120, frontEnd, frontEnd);
     if (outcome.end != HiddenRunEnd::CouldNotStart) _exit(12);
@@ -153,7 +153,7 @@ class ThrowawayAccountTest : public testing::Test {
     ASSERT_EQ(RunAdminCommand({"sh", "-c", script, "sh", user_, password}, output), 0) << output;
   }
 
-  StateFrontEnd& LoggedOnFrontEnd(const std::string& password) {
+  HeadlessFrontEnd& LoggedOnFrontEnd(const std::string& password) {
     frontEnd_.CurrentSettings().otherAccountUser = user_;
     frontEnd_.CurrentSettings().otherAccountDomain = "WORKGROUP";
     frontEnd_.CurrentSettings().otherAccountPassword = password;
@@ -172,7 +172,7 @@ class ThrowawayAccountTest : public testing::Test {
   }
 
   TempDir dir_;
-  StateFrontEnd frontEnd_;
+  HeadlessFrontEnd frontEnd_;
   std::string user_;
   std::string password_;
   std::string home_;
@@ -183,7 +183,7 @@ class ThrowawayAccountTest : public testing::Test {
 
 TEST_F(ThrowawayAccountTest, RightPasswordRunsTheCommandAsTheAccountWithItsLoginEnvironment) {
   ScopedEnv tmp("TMPDIR", dir_.path().c_str());
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
   const std::string command = "id -un > '" + (dir_ / "who") + "'; id -G > '" + (dir_ / "groups") +
                               "'; printf '%s|%s|%s|%s|%s' \"$HOME\" \"$USER\" \"$LOGNAME\" "
                               "\"${TMPDIR-unset}\" \"$SHELL\" > '" +
@@ -212,7 +212,7 @@ TEST_F(ThrowawayAccountTest, FailedLogonReturnsFalseLogsNothingAndStartsNothing)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.CurrentSettings().otherAccountUser = c.user;
     frontEnd.CurrentSettings().otherAccountPassword = c.password;
     const std::string marker = dir_ / "ran";
@@ -248,7 +248,7 @@ TEST_F(ThrowawayAccountTest, CommandLineBeyond512UnitsIsPassedEmptyAndNotStarted
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(who);
-    StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+    HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
     frontEnd.CurrentRun().log.clear();
 
     EXPECT_EQ(RunHidden(c.command, 120, frontEnd, frontEnd).Succeeded(), c.runs);
@@ -267,7 +267,7 @@ TEST_F(ThrowawayAccountTest, StartsInOurDirectoryWhenTheAccountMayEnterItElseAtH
     SCOPED_TRACE(where);
     ScopedDirectory inside(where);
     std::filesystem::remove(dir_ / "pwd");
-    StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+    HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
     EXPECT_TRUE(RunHidden("pwd > '" + (dir_ / "pwd") + "'", 120, frontEnd, frontEnd).Succeeded());
     EXPECT_EQ(ReadFile(dir_ / "pwd"), expected + "\n");
   }
@@ -275,7 +275,7 @@ TEST_F(ThrowawayAccountTest, StartsInOurDirectoryWhenTheAccountMayEnterItElseAtH
 
 TEST_F(ThrowawayAccountTest, ProcessOfTheAccountThatOutlivesItsLimitIsKilledAndReaped) {
   const std::string command = RecordPidThen(dir_ / "pid", "sleep 30");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
 
   EXPECT_FALSE(RunHidden(command, 0, frontEnd, frontEnd).Succeeded());
 
@@ -294,7 +294,7 @@ TEST_F(ThrowawayAccountTest, EnginePagesAreAcceptedFromTheAccountsOwnTemporaryFo
   std::filesystem::create_directories(own);
   ASSERT_EQ(chown(own.c_str(), uid_, gid_), 0);
   WriteFile(home_ + "/.profile", "TMPDIR=\"$HOME/tmp\"\nexport TMPDIR\n");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
   frontEnd.CurrentSettings().enginePageFolders.clear();
 
   EXPECT_EQ(EnginePageFolders(frontEnd.CurrentSettings()), (std::vector<std::string>{own, "/tmp"}));
@@ -311,7 +311,7 @@ TEST_F(ThrowawayAccountTest, FailedEngineStartSaysWhyInTheLog) {
   WriteFile(hot + "/a.png", "scan");
   const Workspace workspace = WorkspaceIn(dir_ / "own/");
   std::filesystem::create_directories(dir_ / "own");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_ + "x");
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_ + "x");
   frontEnd.CurrentSettings().hotFolder = hot;
   frontEnd.CurrentSettings().engineCommand = "true %ImgF%";
   frontEnd.CurrentSettings().imageSettleSeconds = 0;

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/headless_front_end.h"
 #include "platform/process.h"
-#include "settings/front_end.h"
 
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
@@ -31,7 +31,7 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
                             "   true"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     EXPECT_TRUE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
@@ -47,7 +47,7 @@ TEST(RunHiddenTest, OutcomeGivesTheExitStatusOfACommandThatEndedByItself) {
   const Case cases[] = {{"true", 0}, {"exit 3", 3}, {"no-such-command-for-vornel", 127}, {"kill -9 $$", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     const HiddenRunOutcome outcome = RunHidden(c.command, 120, frontEnd, frontEnd);
     EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.exitStatus, c.status);
@@ -63,7 +63,7 @@ TEST(RunHiddenTest, KillAtTheLimitTakesEverythingTheCommandStarted) {
   // "set -m" puts the second sleeper in a process group of its own.
   const std::string command = "sleep 60 & echo $! >> '" + pids + "'; set -m; sleep 61 & echo $! >> '" +
                               pids + "'; wait";
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   const HiddenRunOutcome outcome = RunHidden(command, 1, frontEnd, frontEnd);
   EXPECT_FALSE(outcome.Succeeded());
   EXPECT_FALSE(outcome.exitStatus);
@@ -93,7 +93,7 @@ TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
                                   std::string("true\0", 5) + "touch '" + marker + "'"};
   for (const auto& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     EXPECT_FALSE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
@@ -121,7 +121,7 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.CurrentRun().stopRequested = c.stopAlreadySet;
 
     EXPECT_FALSE(RunHidden(command, c.limitSeconds, frontEnd, frontEnd).Succeeded());
@@ -137,14 +137,14 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
 TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait) {
   for (int limit : {0, -1}) {
     SCOPED_TRACE(limit);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     EXPECT_TRUE(RunHidden("sleep 0.02", limit, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
 
 TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   std::vector<Steady::time_point> moments{Steady::now()};
   frontEnd.onDispatch = [&] { moments.push_back(Steady::now()); };
 
@@ -174,7 +174,7 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
 
     EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", c.command), 120, frontEnd, frontEnd).Succeeded());
@@ -195,7 +195,7 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
 
 TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
   TempDir dir;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentRun().stopRequested = true;
 
   EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", "sleep 30"), 120, frontEnd, frontEnd).Succeeded());
@@ -239,7 +239,7 @@ TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
   TempDir dir;
   ReleasingClock clock(1500, dir / "go");
   SetClock(&clock);
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.onDispatch = [&] { clock.now += 1500; };
   const std::string command = "while [ ! -e '" + (dir / "go") + "' ]; do sleep 0.01; done";
 
@@ -257,7 +257,7 @@ TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
     TempDir dir;
     ScopedFakeClock fake;
     fake.clock.now = start;
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { fake.clock.now += 300; };
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
 

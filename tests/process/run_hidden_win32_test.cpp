@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "files/text_files.h"
-#include "platform/process.h"
-#include "settings/front_end.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/logon.h"
+#include "platform/process.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -64,7 +64,7 @@ TEST(RunHiddenWindows, ResultLogAndExitCodeOfCommandsThatEndOrCannotStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     const HiddenRunOutcome outcome = RunHidden(c.command, 60, frontEnd, frontEnd);
     EXPECT_EQ(outcome.Succeeded(), c.result);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
@@ -81,7 +81,7 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
   ASSERT_TRUE(SaveTextOemRetry("@start \"\" /b " + Sleeper() + " 60000 \"" + pids + "\"\r\n@" +
                                    Sleeper() + " 61000 \"" + pids + "\"",
                                batch));
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   // Both sleepers are held open while they run, so that their exit codes
   // can be read after they have been ended.
   std::vector<HANDLE> sleepers;
@@ -125,7 +125,7 @@ TEST(RunHiddenWindows, TerminateProcessByIdGivesExitCode4) {
 TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
   TempDir dir;
   const std::string pids = dir / "pids.txt";
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
   const HiddenRunOutcome outcome = RunHidden(Sleeper() + " 60000 \"" + pids + "\"", 60, frontEnd, frontEnd);
   EXPECT_TRUE(outcome.Succeeded());
@@ -146,7 +146,7 @@ TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithout
   TempDir dir;
   const std::string pids = dir / "pids.txt";
   const std::string command = Sleeper() + " 0 \"" + pids + "\"";
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountUser = "vornel-no-such-user";
   frontEnd.CurrentSettings().otherAccountPassword = "wrong";
   const HiddenRunOutcome outcome = RunHidden(command, 10, frontEnd, frontEnd);

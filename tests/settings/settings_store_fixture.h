@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/front_end.h"
+#include "pipeline/headless_front_end.h"
 #include "settings/settings_store.h"
 #include "tests/support/test_support.h"
 
@@ -76,9 +76,9 @@ class SettingsStore : public ::testing::Test {
     cwd.emplace(work);
   }
 
-  std::unique_ptr<StateFrontEnd> Load() {
-    auto frontEnd = std::make_unique<StateFrontEnd>();
-    SettingsLoadFrom(*frontEnd, program);
+  std::unique_ptr<HeadlessFrontEnd> Load() {
+    auto frontEnd = std::make_unique<HeadlessFrontEnd>();
+    SettingsLoadFrom(*frontEnd, *frontEnd, program);
     return frontEnd;
   }
   bool Save(FrontEnd& frontEnd, std::string& error) {
@@ -86,16 +86,16 @@ class SettingsStore : public ::testing::Test {
   }
   // Saves the settings from a fresh front end; returns the file written.
   std::string SaveSettings(const ControlSettings& settings) {
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     Put(settings, frontEnd.CurrentSettings());
     std::string error;
     EXPECT_TRUE(Save(frontEnd, error)) << error;
     return ReadFile(ops);
   }
   // The password must not show anywhere the user or a log reader looks.
-  static void ExpectNoPassword(const StateFrontEnd& frontEnd, const std::string& error,
+  static void ExpectNoPassword(const HeadlessFrontEnd& frontEnd, const std::string& error,
                                const std::string& password) {
-    const RunState& run = const_cast<StateFrontEnd&>(frontEnd).CurrentRun();
+    const RunState& run = const_cast<HeadlessFrontEnd&>(frontEnd).CurrentRun();
     EXPECT_EQ(Joined(run.log).find(password), std::string::npos) << Joined(run.log);
     EXPECT_EQ(run.status.find(password), std::string::npos);
     EXPECT_EQ(error.find(password), std::string::npos) << error;

@@ -212,12 +212,12 @@ TEST_F(SettingsStore, CheckBoxesFollowTheLowestEightBits) {
       const char* key = keys[index];
       SCOPED_TRACE(std::string(key) + "=" + c.value);
       WriteFile(ops, std::string(key) + "=" + c.value + "\r\n");
-      StateFrontEnd frontEnd;
+      HeadlessFrontEnd frontEnd;
       Settings& s = frontEnd.CurrentSettings();
       bool* boxes[] = {&s.deleteImages, &s.archivePages, &s.archiveByFirstTwoLetters,
                        &s.skipPagesAlreadyArchived};
       for (bool* box : boxes) *box = c.before;
-      SettingsLoadFrom(frontEnd, program);
+      SettingsLoadFrom(frontEnd, frontEnd, program);
       for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(*boxes[i], i == index ? c.after : c.before) << keys[i];
       }
@@ -248,9 +248,9 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   // Another process writing it holds it alone.
   FileLock writer(ops, true);
   ASSERT_TRUE(writer.Locked());
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg");
-  SettingsLoadFrom(frontEnd, program);
+  SettingsLoadFrom(frontEnd, frontEnd, program);
 
   ControlSettings expected;
   expected.engineCommand = DefaultEngineCommandLine();
@@ -350,9 +350,9 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
 }
 
 TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
-  SettingsLoadFrom(frontEnd, program);
+  SettingsLoadFrom(frontEnd, frontEnd, program);
   EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 
   frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg");
@@ -406,7 +406,7 @@ TEST_F(SettingsStore, UnreadableNameFormCostsTheRetriesAndLeavesAnEmptyPrefix) {
 }
 
 TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
   frontEnd.CurrentSettings().hotFolder = "/hot\r\nEditCmdFR.Text=injected";
   frontEnd.CurrentSettings().otherAccountUser = "user\nSpinEditMaxWait.Value=1";
@@ -421,7 +421,7 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
 }
 
 TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
   frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg");
   const std::string missing = dir / "no such folder/";

@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "tests/ui_win32/window_test_support_win32.h"
 #include "association/association_commands.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/wide_win32.h"
-#include "settings/front_end.h"
+#include "tests/ui_win32/window_test_support_win32.h"
 #include "ui_win32/core_actions.h"
 #include "ui_win32/wide_text.h"
 
@@ -143,7 +143,7 @@ TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
   const std::string program = form_.programFolder();
   for (const char* name : {"Vornel.exe", "vornel-test-engine.exe"})
     ASSERT_TRUE(CopyFileW(vornel::Wide(BuildBinDir() + "\\" + name).c_str(), vornel::Wide(program + name).c_str(), FALSE));
-  StateFrontEnd association;
+  HeadlessFrontEnd association;
   RegisterOwnFileType(association, association, program);
   AssociateHtmWithOwnType(association, association);
   WriteFile(hot_ / "скан 1.png", "Привет, мир\r\n");
@@ -235,7 +235,7 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
 TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   // ".htm" starts with the system's type, as on a Windows that opens pages,
   // whatever an earlier test or a fresh Wine prefix left.
-  StateFrontEnd before;
+  HeadlessFrontEnd before;
   ResetHtmAssociation(before, before);
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open(CoreWindowActions());
@@ -261,7 +261,7 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   // (2) kept the association that (4) put back.
   EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
   // ".htm" goes back to the system's type whatever happened.
-  StateFrontEnd reset;
+  HeadlessFrontEnd reset;
   ResetHtmAssociation(reset, reset);
 }
 
