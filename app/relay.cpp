@@ -2,7 +2,6 @@
 
 #include "association/saved_association.h"
 #include "pipeline/hand_off.h"
-#include "pipeline/headless_front_end.h"
 #include "pipeline/own_files.h"
 #include "pipeline/page_acceptance.h"
 #include "platform/clock.h"
@@ -25,9 +24,8 @@ bool OpenForTheUser(const std::string& page) {
 // True when the page can be the engine's by the rule the running copy
 // applies, with the settings the running copy works with.
 bool CanBeTheEnginesPage(const std::string& page) {
-  HeadlessFrontEnd settings;
-  SettingsLoad(settings, settings);
-  return CheckPageOrigin(settings.CurrentSettings(), page).refusal.empty();
+  const Settings settings = SettingsStore().Load(WorkingFolder(), Settings()).settings;
+  return CheckPageOrigin(settings, page).refusal.empty();
 }
 
 }  // namespace

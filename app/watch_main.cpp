@@ -10,7 +10,7 @@
 #include "pipeline/hot_folder.h"
 #include "platform/program_start.h"
 #include "platform/working_folder.h"
-#include "settings/settings_store.h"
+#include "pipeline/front_end_settings.h"
 
 namespace {
 
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
 
   ConsoleFrontEnd frontEnd(verbose);
   try {
-    vornel::SettingsLoad(frontEnd, frontEnd);
+    vornel::SettingsStore store;
+    vornel::LoadSettingsInto(frontEnd, store, vornel::WorkingFolder());
     vornel::HiddenEngineRunner engine;
     const vornel::Workspace workspace = vornel::ProgramWorkspace();
     if (once) {

@@ -8,9 +8,19 @@
 #include <string>
 
 #include "process/run_control.h"
-#include "settings/settings_access.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
 
 namespace vornel {
+
+// The current settings and working state, read and changed at the moment of
+// use, so edits made during a run take effect at the next read.
+class SettingsAccess {
+ public:
+  virtual ~SettingsAccess() = default;
+  virtual Settings& CurrentSettings() = 0;
+  virtual RunState& CurrentRun() = 0;
+};
 
 // The status line and the text of the last page.
 class StatusSink {

@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/working_folder.h"
-#include "settings/settings_store.h"
+#include "pipeline/front_end_settings.h"
 #include "ui/folder_picker.h"
 #include "ui/limit_box.h"
 
@@ -56,7 +56,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::LoadSettings() {
   try {
-    SettingsLoadFrom(*this, *this, programFolder_);
+    LoadSettingsInto(*this, settingsStore_, programFolder_);
   } catch (const std::exception& error) {
     // The window opens regardless, with what could be loaded.
     ShowError(FromUtf8(error.what()));
@@ -68,7 +68,7 @@ void MainWindow::LoadSettings() {
 
 void MainWindow::SaveSettings() {
   std::string error;
-  if (!SettingsSaveTo(*this, programFolder_, error)) ShowError(FromUtf8(error));
+  if (!SaveSettingsOf(*this, settingsStore_, programFolder_, error)) ShowError(FromUtf8(error));
 }
 
 void MainWindow::ShowSettings() {

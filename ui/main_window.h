@@ -10,6 +10,7 @@
 
 #include "pipeline/workspace.h"
 #include "pipeline/front_end.h"
+#include "settings/settings_store.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -83,6 +84,7 @@ class MainWindow : public QMainWindow, public FrontEnd {
   void ShowError(const QString& text);
 
   std::string programFolder_;
+  SettingsStore settingsStore_;
   Workspace workspace_;
   Settings settings_;
   RunState run_;

@@ -1,18 +1,24 @@
 #include "ui_win32/core_actions.h"
 
+#include <memory>
+
 #include "association/association_commands.h"
 #include "pipeline/engine_runner.h"
+#include "pipeline/front_end_settings.h"
 #include "pipeline/hot_folder.h"
-#include "settings/settings_store.h"
 
 namespace vornel {
 
 WindowActions CoreWindowActions(Workspace workspace) {
   WindowActions actions;
-  actions.loadSettings = [](FrontEnd& frontEnd, const std::string& programFolder) {
-    SettingsLoadFrom(frontEnd, frontEnd, programFolder);
+  // The store remembers from the load what the save must keep.
+  auto store = std::make_shared<SettingsStore>();
+  actions.loadSettings = [store](FrontEnd& frontEnd, const std::string& programFolder) {
+    LoadSettingsInto(frontEnd, *store, programFolder);
   };
-  actions.saveSettings = SettingsSaveTo;
+  actions.saveSettings = [store](FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
+    return SaveSettingsOf(frontEnd, *store, programFolder, error);
+  };
   // Each run starts the real engine in the given workspace.
   actions.runOnce = [workspace](FrontEnd& frontEnd) {
     HiddenEngineRunner engine;

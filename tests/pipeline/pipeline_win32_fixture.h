@@ -78,7 +78,7 @@ class PipelineWindows : public ::testing::Test {
     settings.CurrentSettings().limitSeconds = 30;
     settings.CurrentSettings().deleteImages = true;
     std::string error;
-    ASSERT_TRUE(SettingsSaveTo(settings, program, error)) << error;
+    ASSERT_TRUE(SettingsStore().Save(settings.CurrentSettings(), program, error)) << error;
     for (const std::string& name : names)
       ASSERT_TRUE(WriteFileW(hot + "\\" + name, pageLine + "\r\n")) << name;
 

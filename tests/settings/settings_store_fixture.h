@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/front_end_settings.h"
 #include "pipeline/headless_front_end.h"
 #include "settings/settings_store.h"
 #include "tests/support/test_support.h"
@@ -66,6 +67,13 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A front end with the settings store it loads and saves through, as the
+// window has one.
+class StoredFrontEnd : public HeadlessFrontEnd {
+ public:
+  vornel::SettingsStore store;
+};
+
 // A program folder, a current directory and a user configuration folder of
 // the test's own.
 class SettingsStore : public ::testing::Test {
@@ -76,17 +84,17 @@ class SettingsStore : public ::testing::Test {
     cwd.emplace(work);
   }
 
-  std::unique_ptr<HeadlessFrontEnd> Load() {
-    auto frontEnd = std::make_unique<HeadlessFrontEnd>();
-    SettingsLoadFrom(*frontEnd, *frontEnd, program);
+  std::unique_ptr<StoredFrontEnd> Load() {
+    auto frontEnd = std::make_unique<StoredFrontEnd>();
+    LoadSettingsInto(*frontEnd, frontEnd->store, program);
     return frontEnd;
   }
-  bool Save(FrontEnd& frontEnd, std::string& error) {
-    return SettingsSaveTo(frontEnd, program, error);
+  bool Save(StoredFrontEnd& frontEnd, std::string& error) {
+    return SaveSettingsOf(frontEnd, frontEnd.store, program, error);
   }
   // Saves the settings from a fresh front end; returns the file written.
   std::string SaveSettings(const ControlSettings& settings) {
-    HeadlessFrontEnd frontEnd;
+    StoredFrontEnd frontEnd;
     Put(settings, frontEnd.CurrentSettings());
     std::string error;
     EXPECT_TRUE(Save(frontEnd, error)) << error;
