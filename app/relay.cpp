@@ -24,9 +24,8 @@ bool OpenForTheUser(const std::string& page) {
 // True when the page can be the engine's by the rule the running copy
 // applies, with the settings the running copy works with.
 bool CanBeTheEnginesPage(const std::string& page) {
-  StateFrontEnd settings;
-  SettingsLoad(settings);
-  return CheckPageOrigin(settings.CurrentSettings(), page).refusal.empty();
+  const Settings settings = SettingsStore().Load(WorkingFolder(), Settings()).settings;
+  return CheckPageOrigin(settings, page).refusal.empty();
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "pipeline/headless_front_end.h"
 #include "pipeline/hot_folder.h"
 #include "platform/program_start.h"
 #include "platform/working_folder.h"
-#include "settings/front_end.h"
-#include "settings/settings_store.h"
+#include "pipeline/front_end_settings.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void OnStopRequest() { stopSignal = 1; }
 
 // Prints the log as it is written instead of keeping it, so that a long
 // unattended run does not grow.
-class ConsoleFrontEnd : public vornel::StateFrontEnd {
+class ConsoleFrontEnd : public vornel::HeadlessFrontEnd {
  public:
   explicit ConsoleFrontEnd(bool verbose) : verbose_(verbose) {}
 
@@ -54,7 +54,7 @@ class ConsoleFrontEnd : public vornel::StateFrontEnd {
     vornel::WriteText(stdout, line + "\n");
   }
   void SetStatus(const std::string& text) override {
-    StateFrontEnd::SetStatus(text);
+    HeadlessFrontEnd::SetStatus(text);
     if (!verbose_) return;
     vornel::WriteText(stderr, text + "\n");
   }
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
 
   ConsoleFrontEnd frontEnd(verbose);
   try {
-    vornel::SettingsLoad(frontEnd);
+    vornel::SettingsStore store;
+    vornel::LoadSettingsInto(frontEnd, store, vornel::WorkingFolder());
     vornel::HiddenEngineRunner engine;
     const vornel::Workspace workspace = vornel::ProgramWorkspace();
     if (once) {

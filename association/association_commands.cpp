@@ -4,35 +4,35 @@
 #include "files/text_files.h"
 #include "platform/fs.h"
 #include "platform/shell.h"
-#include "pipeline/hidden_run.h"
+#include "process/hidden_run.h"
 
 namespace vornel {
 namespace {
 
 // Writes the line as the batch file's only line and, only if that worked,
 // runs it hidden.
-bool WriteAndRun(FrontEnd& frontEnd, const std::string& batchName, const std::string& line) {
+bool WriteAndRun(RunControl& control, LogSink& log, const std::string& batchName, const std::string& line) {
   if (!SaveTextOemRetry(line, batchName)) return false;
-  return RunHiddenFor(frontEnd, BatchCommandLine(batchName), kAssociationLimitSeconds);
+  return RunHidden(BatchCommandLine(batchName), kAssociationLimitSeconds, control, log).Succeeded();
 }
 
 }  // namespace
 
-void RegisterOwnFileType(FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd, ProgramFolder()); }
+void RegisterOwnFileType(RunControl& control, LogSink& log) { RegisterOwnFileType(control, log, ProgramFolder()); }
 
-void RegisterOwnFileType(FrontEnd& frontEnd, const std::string& programFolder) {
+void RegisterOwnFileType(RunControl& control, LogSink& log, const std::string& programFolder) {
   const auto line = FtypeBatchLine(programFolder, ProgramExecutableName());
   if (!line) {
-    frontEnd.AddLog(std::string("Ошибка , путь папки программы содержит управляющие символы, ") +
+    log.AddLog(std::string("Ошибка , путь папки программы содержит управляющие символы, ") +
                     kFtypeBatch + " не записан");
     return;
   }
-  WriteAndRun(frontEnd, kFtypeBatch, *line);
+  WriteAndRun(control, log, kFtypeBatch, *line);
 }
 
-void SaveHtmAssociation(FrontEnd& frontEnd) {
+void SaveHtmAssociation(RunControl& control, LogSink& log) {
   if (!SaveTextOemRetry(SaveAssocBatchLine(), kSaveAssocBatch)) return;
-  RunHiddenFor(frontEnd, BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds);
+  RunHidden(BatchCommandLine(kSaveAssocBatch), kAssociationLimitSeconds, control, log);
   // Read whether or not the run succeeded: a batch that a stop request left
   // running may still finish its output while the read retries.
   const std::string text = LoadTextRetry(kAssocOutputFile);
@@ -42,7 +42,7 @@ void SaveHtmAssociation(FrontEnd& frontEnd) {
   // broken one (the batch failed, was cut short or found no association)
   // would lose it.
   if (!IsHtmAssociation(text)) {
-    frontEnd.AddLog(std::string("Ошибка , ASSOC .htm не выдал ассоциацию, ") + kSavedAssociationFile +
+    log.AddLog(std::string("Ошибка , ASSOC .htm не выдал ассоциацию, ") + kSavedAssociationFile +
                     " оставлен без изменений");
     return;
   }
@@ -50,14 +50,14 @@ void SaveHtmAssociation(FrontEnd& frontEnd) {
   DeleteFileRetry(kAssocOutputFile);
 }
 
-void AssociateHtmWithOwnType(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kApplyAssocBatch, ApplyAssocBatchLine()); }
+void AssociateHtmWithOwnType(RunControl& control, LogSink& log) { WriteAndRun(control, log, kApplyAssocBatch, ApplyAssocBatchLine()); }
 
-void RestoreHtmAssociation(FrontEnd& frontEnd) {
+void RestoreHtmAssociation(RunControl& control, LogSink& log) {
   // Without a saved association there is nothing to restore: ".htm" would
   // stay with this program without a word, so the log says why and points
   // to the reset button.
   auto cannotRestore = [&](const std::string& why) {
-    frontEnd.AddLog(std::string("Ошибка , ") + kSavedAssociationFile + " " + why +
+    log.AddLog(std::string("Ошибка , ") + kSavedAssociationFile + " " + why +
                     ", ассоциация .htm не восстановлена: верните её кнопкой "
                     "\"Выполнить команду \"ASSOC .htm=htmlfile\"\"");
   };
@@ -80,13 +80,13 @@ void RestoreHtmAssociation(FrontEnd& frontEnd) {
   }
   const auto line = RestoreAssocBatchLine(saved);
   if (!line) {
-    frontEnd.AddLog(std::string("Ошибка , ") + kSavedAssociationFile +
+    log.AddLog(std::string("Ошибка , ") + kSavedAssociationFile +
                     " содержит управляющие символы, ассоциация не восстановлена");
     return;
   }
-  WriteAndRun(frontEnd, kRestoreAssocBatch, *line);
+  WriteAndRun(control, log, kRestoreAssocBatch, *line);
 }
 
-void ResetHtmAssociation(FrontEnd& frontEnd) { WriteAndRun(frontEnd, kResetAssocBatch, ResetAssocBatchLine()); }
+void ResetHtmAssociation(RunControl& control, LogSink& log) { WriteAndRun(control, log, kResetAssocBatch, ResetAssocBatchLine()); }
 
 }  // namespace vornel

@@ -1,17 +1,16 @@
 #include "pipeline/engine_runner.h"
 
-#include "pipeline/hidden_run.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "process/hidden_run.h"
 
 namespace vornel {
 
 EngineOutcome HiddenEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
-  HiddenRunOutcome hidden;
-  RunHiddenFor(frontEnd, BatchCommandLine(job.batchFile), job.limitSeconds, &hidden);
+  const HiddenRunOutcome hidden = RunHidden(BatchCommandLine(job.batchFile), job.limitSeconds, frontEnd, frontEnd);
   sessionId_ = hidden.sessionId;
   switch (hidden.end) {
-    case HiddenRunEnd::NotStarted:
+    case HiddenRunEnd::CouldNotStart:
       return {EngineEnd::NotStarted, {}, hidden.startError};
     case HiddenRunEnd::KilledAtLimit:
       return {EngineEnd::Killed, {}};

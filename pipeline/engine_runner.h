@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 namespace vornel {
 

@@ -6,7 +6,7 @@
 
 #include "pipeline/engine_runner.h"
 #include "pipeline/workspace.h"
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 namespace vornel {
 

@@ -12,8 +12,8 @@
 
 #include "platform/file_time.h"
 #include "platform/folder_watch.h"
+#include "pipeline/front_end.h"
 #include "platform/fs.h"
-#include "settings/front_end.h"
 
 namespace vornel {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 namespace vornel {
 

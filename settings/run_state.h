@@ -86,12 +86,6 @@ struct RunState {
   std::string lastText;          // the text of the last page
   std::string caption = kDesignCaption;
   bool running = false;  // a run is active: the start buttons are disabled
-  // "ops.txt" is there but could not be read: it is copied aside before the
-  // next save goes over it.
-  bool settingsFileUnread = false;
-  // The stored password that could not be opened here (its key is missing
-  // or refused): saved back unchanged while the field still holds it.
-  std::string unopenedPassword;
 };
 
 }  // namespace vornel

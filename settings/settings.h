@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "platform/default_engine.h"
+
 namespace vornel {
 
-// The engine command line the program starts with.
-std::string DefaultEngineCommand();
 inline constexpr int kDefaultMaxWait = 120;
 // How long an image that no writer is known for must keep its size and time
 // before it is taken; 0 takes it at once.
@@ -18,7 +18,7 @@ inline constexpr int kDefaultImageSettleSeconds = 1;
 
 struct Settings {
   // The command line that recognises one image; "%ImgF%" stands for it.
-  std::string engineCommand = DefaultEngineCommand();
+  std::string engineCommand = DefaultEngineCommandLine();
   // The folder watched for images.
   std::string hotFolder;
   // An image is deleted once its text is stored (and not empty).

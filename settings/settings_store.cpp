@@ -88,8 +88,9 @@ std::optional<int> ParseInteger(const std::string& text) {
 // The stored value back as the password. A protected form that cannot be
 // opened here is taken as the password itself, as a clear-text value is;
 // the log then says why, without the value.
-std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
-  frontEnd.CurrentRun().unopenedPassword.clear();
+std::string RevealPassword(const std::string& stored, std::vector<std::string>& warnings,
+                           std::string& unopenedPassword) {
+  unopenedPassword.clear();
   if (!IsProtectedForm(stored)) return stored;
   std::string key;
   std::string reason;
@@ -97,8 +98,8 @@ std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
     if (auto password = UnprotectPassword(stored, key)) return *password;
     reason = "it was protected with another key or has been changed";
   }
-  frontEnd.AddLog("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
-  frontEnd.CurrentRun().unopenedPassword = stored;
+  warnings.push_back("Ошибка , пароль в ops.txt не удалось расшифровать: " + reason);
+  unopenedPassword = stored;
   return stored;
 }
 
@@ -138,23 +139,24 @@ std::string Flag(bool checked) { return checked ? "1" : "0"; }
 // Loads what can be read. A file that cannot be read at all leaves every
 // setting at its default, says so in the log, and is marked so that the next
 // save keeps a copy of it; false then.
-bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
-  Settings& settings = frontEnd.CurrentSettings();
-  RunState& run = frontEnd.CurrentRun();
+bool LoadFromFile(const std::string& path, LoadedSettings& loaded, bool& fileUnread,
+                  std::string& unopenedPassword) {
+  Settings& settings = loaded.settings;
+  std::vector<std::string>& warnings = loaded.warnings;
   const std::string unread = "Ошибка , не удалось прочитать файл настроек " + path;
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
-    frontEnd.AddLog(unread);
-    run.settingsFileUnread = true;
+    warnings.push_back(unread);
+    fileUnread = true;
     return false;
   }
   // Saved by an editor as UTF-8 or UTF-16, with or without a byte-order mark.
   const std::string text = TextInUtf8(bytes);
   const std::vector<std::string> lines = SplitLines(text);
   if (text.find('\0') != std::string::npos || (!lines.empty() && !HoldsAnySetting(lines))) {
-    frontEnd.AddLog(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
+    warnings.push_back(unread + ": в нём нет ни одной настройки, при сохранении он будет скопирован в " +
                     path + kBackupSuffix);
-    run.settingsFileUnread = true;
+    fileUnread = true;
     return false;
   }
 
@@ -162,7 +164,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
   for (const SettingBinding& setting : SettingBindings()) {
     if (const auto* member = std::get_if<std::string Settings::*>(&setting.member)) {
       const std::string value = ValueOf(lines, StoredKey(setting));
-      settings.*(*member) = IsPassword(setting) ? RevealPassword(value, frontEnd) : value;
+      settings.*(*member) = IsPassword(setting) ? RevealPassword(value, warnings, unopenedPassword) : value;
     }
   }
   // An empty value keeps the design default; a value that is not an integer
@@ -172,7 +174,7 @@ bool LoadFromFile(FrontEnd& frontEnd, const std::string& path) {
     if (value.empty()) return std::nullopt;
     const auto parsed = ParseInteger(value);
     if (parsed && *parsed <= highest && *parsed >= lowest) return parsed;
-    frontEnd.AddLog("Ошибка , неверное число в ops.txt: " + StoredKey(setting) + "=" + value);
+    warnings.push_back("Ошибка , неверное число в ops.txt: " + StoredKey(setting) + "=" + value);
     return std::nullopt;
   };
   for (const SettingBinding& setting : SettingBindings()) {
@@ -215,41 +217,32 @@ bool KeepUnreadFile(const std::string& path, std::string& error) {
 
 }  // namespace
 
-void SettingsLoad(FrontEnd& frontEnd) { SettingsLoadFrom(frontEnd, WorkingFolder()); }
-
-bool SettingsSave(FrontEnd& frontEnd, std::string& error) {
-  return SettingsSaveTo(frontEnd, WorkingFolder(), error);
-}
-
-void SettingsLoadFrom(FrontEnd& frontEnd, const std::string& programFolder) {
-  RunState& run = frontEnd.CurrentRun();
+LoadedSettings SettingsStore::Load(const std::string& programFolder, const Settings& base) {
+  LoadedSettings loaded{base, {}};
+  // What the store remembers is of this load only.
+  fileUnread_ = false;
+  unopenedPassword_.clear();
   const std::string path = programFolder + kSettingsFileName;
   // Without a file that can be read, the hot folder is the program folder.
-  if (!FileExists(path) || !LoadFromFile(frontEnd, path)) {
-    frontEnd.CurrentSettings().hotFolder = programFolder;
+  if (!FileExists(path) || !LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
+    loaded.settings.hotFolder = programFolder;
   }
-
-  run.processedImages.Clear();
-
-  if (FileExists(kCaptionFileName)) {
-    const std::string name = ReplaceAll(LoadTextRetry(kCaptionFileName), "\r\n", "");
-    run.caption = name + " - " + run.caption;
-  }
+  return loaded;
 }
 
-bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
-  const Settings& settings = frontEnd.CurrentSettings();
-  RunState& run = frontEnd.CurrentRun();
+std::optional<std::string> FormName() {
+  if (!FileExists(kCaptionFileName)) return std::nullopt;
+  return ReplaceAll(LoadTextRetry(kCaptionFileName), "\r\n", "");
+}
+
+bool SettingsStore::Save(const Settings& settings, const std::string& programFolder, std::string& error) {
   const std::string path = programFolder + kSettingsFileName;
-  if (run.settingsFileUnread && !KeepUnreadFile(path, error)) {
-    run.processedImages.Clear();
-    return false;
-  }
+  if (fileUnread_ && !KeepUnreadFile(path, error)) return false;
 
   std::string password;
   std::string passwordError;
   bool passwordSaved = true;
-  if (!run.unopenedPassword.empty() && settings.otherAccountPassword == run.unopenedPassword) {
+  if (!unopenedPassword_.empty() && settings.otherAccountPassword == unopenedPassword_) {
     // A stored value that could not be opened here (its key is missing or
     // was refused) is kept exactly as it was: with its key it opens again,
     // protected once more it never could.
@@ -275,9 +268,7 @@ bool SettingsSaveTo(FrontEnd& frontEnd, const std::string& programFolder, std::s
   }
   SystemErrorInfo writeError;
   const bool written = ReplaceFileAtomically(path, TextFileBytes(JoinLines(lines)), writeError);
-  if (written) run.settingsFileUnread = false;
-
-  run.processedImages.Clear();
+  if (written) fileUnread_ = false;
 
   error.clear();
   if (!written) error = "Cannot create file \"" + path + "\". " + writeError.text;

@@ -12,4 +12,26 @@ std::string Utf16Encoding(const std::string& bytes) {
   return {};
 }
 
+std::size_t Utf16Length(const std::string& text) {
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length =
+        lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                                       : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    bool wellFormed = length > 0 && i + length <= text.size();
+    for (std::size_t k = 1; wellFormed && k < length; ++k)
+      wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!wellFormed) {
+      ++units;
+      ++i;
+      continue;
+    }
+    units += length == 4 ? 2 : 1;
+    i += length;
+  }
+  return units;
+}
+
 }  // namespace vornel

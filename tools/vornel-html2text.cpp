@@ -8,15 +8,15 @@
 #include <iostream>
 
 #include "files/text_files.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/html_to_text.h"
 #include "platform/fs.h"
-#include "settings/front_end.h"
 
 namespace {
 
 // Shows no page, as the headless runner does: a window's page view is its
 // own cost, not the conversion's.
-class NoPageFrontEnd : public vornel::StateFrontEnd {
+class NoPageFrontEnd : public vornel::HeadlessFrontEnd {
  public:
   void ShowPage(const std::string&) override {}
 };

@@ -1,16 +1,24 @@
 #include "window_layout/core_actions.h"
 
+#include <memory>
+
 #include "association/association_commands.h"
 #include "pipeline/engine_runner.h"
+#include "pipeline/front_end_settings.h"
 #include "pipeline/hot_folder.h"
-#include "settings/settings_store.h"
 
 namespace vornel {
 
 WindowActions CoreWindowActions(Workspace workspace) {
   WindowActions actions;
-  actions.loadSettings = SettingsLoadFrom;
-  actions.saveSettings = SettingsSaveTo;
+  // The store remembers from the load what the save must keep.
+  auto store = std::make_shared<SettingsStore>();
+  actions.loadSettings = [store](FrontEnd& frontEnd, const std::string& programFolder) {
+    LoadSettingsInto(frontEnd, *store, programFolder);
+  };
+  actions.saveSettings = [store](FrontEnd& frontEnd, const std::string& programFolder, std::string& error) {
+    return SaveSettingsOf(frontEnd, *store, programFolder, error);
+  };
   // Each run starts the real engine in the given workspace.
   actions.runOnce = [workspace](FrontEnd& frontEnd) {
     HiddenEngineRunner engine;
@@ -21,11 +29,11 @@ WindowActions CoreWindowActions(Workspace workspace) {
     RunLoop(frontEnd, workspace, engine);
   };
   actions.requestStop = RequestStop;
-  actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd); };
-  actions.saveAssociation = SaveHtmAssociation;
-  actions.applyAssociation = AssociateHtmWithOwnType;
-  actions.restoreAssociation = RestoreHtmAssociation;
-  actions.resetAssociation = ResetHtmAssociation;
+  actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd, frontEnd); };
+  actions.saveAssociation = [](FrontEnd& frontEnd) { SaveHtmAssociation(frontEnd, frontEnd); };
+  actions.applyAssociation = [](FrontEnd& frontEnd) { AssociateHtmWithOwnType(frontEnd, frontEnd); };
+  actions.restoreAssociation = [](FrontEnd& frontEnd) { RestoreHtmAssociation(frontEnd, frontEnd); };
+  actions.resetAssociation = [](FrontEnd& frontEnd) { ResetHtmAssociation(frontEnd, frontEnd); };
   return actions;
 }
 

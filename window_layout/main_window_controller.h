@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "window_layout/window_actions.h"

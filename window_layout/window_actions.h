@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 
 namespace vornel {
 

@@ -11,6 +11,7 @@
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
 #include "files/text_files.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/codepage.h"
 #include "platform/open_document.h"
 #include "platform/run_lock.h"
@@ -69,7 +70,7 @@ class AssociationWindows : public ::testing::Test {
   }
   void TearDown() override {
     // ".htm" goes back to the system's type whatever happened.
-    ResetHtmAssociation(frontEnd);
+    ResetHtmAssociation(frontEnd, frontEnd);
     SetCurrentDirectoryW(oldDirectory.c_str());
     for (const char* name : {"Flag.txt", "mFTYPE.bat", "defASSOC.bat", "mASSOC.bat", "oASSOC.bat",
                              "dASSOC.bat", "OldAssosHtm.txt", "defass.txt", "Vornel.exe"})
@@ -80,18 +81,18 @@ class AssociationWindows : public ::testing::Test {
   TempDir dir;
   std::string program = dir / "Программа и тесты\\";
   std::wstring oldDirectory;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
 };
 
 TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedAssociation) {
   // A fresh prefix has no ".htm" association: the reset button sets it.
-  ResetHtmAssociation(frontEnd);
+  ResetHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(FileBytes("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
 
   // (1): the batch line in OEM bytes ("Программа и тесты" in CP866); the
   // registry holds the path.
-  RegisterOwnFileType(frontEnd, program);
+  RegisterOwnFileType(frontEnd, frontEnd, program);
   EXPECT_EQ(FileBytes("mFTYPE.bat"),
             "FTYPE HtmForVornel=\"" + dir.path() +
                 "\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xA0 \xA8 \xE2\xA5\xE1\xE2\xEB\\Vornel.exe\" %%1\r\n");
@@ -99,17 +100,17 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
 
   // (2): Wine's ASSOC writes ".htm =htmlfile", Windows ".htm=htmlfile";
   // either is saved as it came and the scratch file goes.
-  SaveHtmAssociation(frontEnd);
+  SaveHtmAssociation(frontEnd, frontEnd);
   const std::string saved = FileBytes("OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
   EXPECT_FALSE(FileExistsW(program + "defass.txt"));
 
   // (3): ".htm" opens with our type, and the shell starts the relay.
-  AssociateHtmWithOwnType(frontEnd);
+  AssociateHtmWithOwnType(frontEnd, frontEnd);
   EXPECT_EQ(FileBytes("mASSOC.bat"), "ASSOC .htm=HtmForVornel\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "HtmForVornel");
   // (2) again while our type is in force keeps the saved association.
-  SaveHtmAssociation(frontEnd);
+  SaveHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
 
   // The shell opens a page with our type while a run waits: the relay
@@ -130,7 +131,7 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   EXPECT_EQ(flag, dir.path() + "\\\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0" "1.htm\r\n");
 
   // (4): the saved association comes back, without Wine's blank.
-  RestoreHtmAssociation(frontEnd);
+  RestoreHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(FileBytes("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());

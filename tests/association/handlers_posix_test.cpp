@@ -11,8 +11,9 @@
 #include "association/association_commands.h"
 #include "association/batch_lines.h"
 #include "files/text_files.h"
-#include "platform/codepage.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/own_files.h"
+#include "platform/codepage.h"
 #include "platform/open_document.h"
 #include "platform/run_lock.h"
 #include "tests/association/association_env.h"
@@ -27,9 +28,9 @@ using test::WriteFile;
 class AssociationButtons : public ::testing::Test {
  protected:
   void SetUpSaveAndApply() {
-    RegisterOwnFileType(frontEnd, env.program);
-    SaveHtmAssociation(frontEnd);
-    AssociateHtmWithOwnType(frontEnd);
+    RegisterOwnFileType(frontEnd, frontEnd, env.program);
+    SaveHtmAssociation(frontEnd, frontEnd);
+    AssociateHtmWithOwnType(frontEnd, frontEnd);
   }
 
   // A run waits in the program folder: it holds the run lock there.
@@ -40,7 +41,7 @@ class AssociationButtons : public ::testing::Test {
   }
 
   test::AssociationEnvironment env;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   RunLock run;
 };
 
@@ -107,7 +108,7 @@ TEST_F(AssociationButtons, WithNoRunWaitingTheUsersPageOpensWithTheSavedApplicat
 
 TEST_F(AssociationButtons, RestoreBringsBackTheSavedDefaultAndTheSystemOpenerAgain) {
   SetUpSaveAndApply();
-  RestoreHtmAssociation(frontEnd);
+  RestoreHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), "ASSOC .htm=browser\r\n");
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
   EXPECT_FALSE(Exists(env.home + "/.mailcap"));
@@ -131,7 +132,7 @@ TEST_F(AssociationButtons, TheUsersOwnEarlierDefaultIsSavedAndRestored) {
 
   SetUpSaveAndApply();
   EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=editor\r\n");
-  RestoreHtmAssociation(frontEnd);
+  RestoreHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(env.QueryDefault(), "editor.desktop\n");
   EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"),
             "[Added Associations]\nimage/png=viewer.desktop;\n\n[Default Applications]\n"
@@ -141,11 +142,11 @@ TEST_F(AssociationButtons, TheUsersOwnEarlierDefaultIsSavedAndRestored) {
 
 TEST_F(AssociationButtons, SavingTwiceKeepsTheAssociationSavedBeforeOurs) {
   SetUpSaveAndApply();
-  SaveHtmAssociation(frontEnd);
+  SaveHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
   // Our own type in force: the answer stays behind in the scratch file.
   EXPECT_EQ(ReadFile(env.program + kAssocOutputFile), ".htm=HtmForVornel\n");
-  RestoreHtmAssociation(frontEnd);
+  RestoreHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
 }
 
@@ -168,8 +169,8 @@ TEST(AssociationButtonsSave, ASaveWithoutAnAnswerKeepsTheSavedAssociation) {
     test::ScopedFakeClock clock;  // the read's retries cost no real time
     c.arrange(e);
     WriteFile(e.program + kSavedAssociationFile, ".htm=editor\r\n");
-    StateFrontEnd fe;
-    SaveHtmAssociation(fe);
+    HeadlessFrontEnd fe;
+    SaveHtmAssociation(fe, fe);
     EXPECT_EQ(ReadFile(e.program + kSavedAssociationFile), ".htm=editor\r\n") << c.what;
     ASSERT_EQ(fe.CurrentRun().log.size(), 1u) << c.what;
     EXPECT_NE(fe.CurrentRun().log[0].find(kSavedAssociationFile), std::string::npos) << c.what;
@@ -180,7 +181,7 @@ TEST_F(AssociationButtons, ResetHandsTheExtensionBackToTheSystem) {
   std::filesystem::create_directories(env.home + "/.config");
   WriteFile(env.home + "/.config/mimeapps.list", "[Default Applications]\nimage/png=viewer.desktop\n");
   SetUpSaveAndApply();
-  ResetHtmAssociation(frontEnd);
+  ResetHtmAssociation(frontEnd, frontEnd);
   EXPECT_EQ(ReadFile(env.program + kResetAssocBatch), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ReadFile(env.home + "/.config/mimeapps.list"), "[Default Applications]\nimage/png=viewer.desktop\n");
   EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
@@ -199,7 +200,7 @@ TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
   for (const auto& c : cases) {
     WriteFile(env.program + kSavedAssociationFile, c.saved);
     test::ScopedFakeClock clock;
-    RestoreHtmAssociation(frontEnd);
+    RestoreHtmAssociation(frontEnd, frontEnd);
     EXPECT_EQ(ReadFile(env.program + kRestoreAssocBatch), c.batchLine) << c.saved;
     EXPECT_FALSE(Exists(env.program + "pwned")) << c.saved;
     EXPECT_EQ(env.QueryDefault(), "browser.desktop\n") << c.saved;
@@ -228,7 +229,7 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
     if (c.saved) WriteFile(env.program + kSavedAssociationFile, *c.saved);
     frontEnd.CurrentRun().log.clear();
     test::ScopedFakeClock clock;
-    RestoreHtmAssociation(frontEnd);
+    RestoreHtmAssociation(frontEnd, frontEnd);
     EXPECT_FALSE(Exists(env.program + kRestoreAssocBatch));
     ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
     const std::string& line = frontEnd.CurrentRun().log[0];
@@ -242,10 +243,10 @@ TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheR
 // and nothing in its name runs.
 TEST(AssociationButtonsFolder, AProgramFolderWithShellCharactersWorksAndRunsNothing) {
   test::AssociationEnvironment env("pro gram $(touch pwned) `touch pwned` it's %1;x");
-  StateFrontEnd frontEnd;
-  RegisterOwnFileType(frontEnd, env.program);
-  SaveHtmAssociation(frontEnd);
-  AssociateHtmWithOwnType(frontEnd);
+  HeadlessFrontEnd frontEnd;
+  RegisterOwnFileType(frontEnd, frontEnd, env.program);
+  SaveHtmAssociation(frontEnd, frontEnd);
+  AssociateHtmWithOwnType(frontEnd, frontEnd);
   // A run waits there.
   RunLock run;
   int holder = 0;
@@ -271,8 +272,8 @@ TEST(AssociationButtonsFolder, TheFileTypeBatchIsWrittenInTheOemCodePage) {
   env.env.Set("VORNEL_OEM_CODEPAGE", "CP866");
   const std::string folder = "C:/Программы/";
   const std::string oemFolder = "C:/\x8f\xe0\xae\xa3\xe0\xa0\xac\xac\xeb/";      // the same in 866
-  StateFrontEnd frontEnd;
-  RegisterOwnFileType(frontEnd, folder);
+  HeadlessFrontEnd frontEnd;
+  RegisterOwnFileType(frontEnd, frontEnd, folder);
   EXPECT_EQ(ReadFile(env.program + kFtypeBatch), "FTYPE HtmForVornel='" + oemFolder + "Vornel' %1\r\n");
 }
 

@@ -11,9 +11,9 @@
 #include "files/text_files.h"
 #include "html/charset.h"
 #include "html/to_text.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/html_to_text.h"
 #include "platform/codepage.h"
-#include "settings/front_end.h"
 #include "tests/html/scoped_code_page.h"
 #include "tests/support/test_support.h"
 
@@ -24,18 +24,18 @@ const std::string kLoad = "Загрузка... (Load)";
 const std::string kComplete = "Гуд (complete)";
 
 // A front end that remembers the order of what it was asked to do.
-class RecordingFrontEnd : public StateFrontEnd {
+class RecordingFrontEnd : public HeadlessFrontEnd {
  public:
   void SetStatus(const std::string& text) override {
-    StateFrontEnd::SetStatus(text);
+    HeadlessFrontEnd::SetStatus(text);
     events.push_back("status " + text);
   }
   void SetBusyCursor(bool busy) override {
-    StateFrontEnd::SetBusyCursor(busy);
+    HeadlessFrontEnd::SetBusyCursor(busy);
     events.push_back(busy ? "busy" : "idle");
   }
   void ShowPage(const std::string& html) override {
-    StateFrontEnd::ShowPage(html);
+    HeadlessFrontEnd::ShowPage(html);
     events.push_back("show");
     if (failOnShow) throw RaisedError("the page view failed");
   }

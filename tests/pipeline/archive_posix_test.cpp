@@ -8,8 +8,8 @@
 
 #include "files/text_files.h"
 #include "pipeline/archive.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/locked_file.h"
-#include "settings/front_end.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -52,7 +52,7 @@ class ArchiveTest : public ::testing::Test {
   std::string hotDir = temp / "hot";
   std::string base = temp / "archive";
   std::string page = engineDir + "/FR12.htm";
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
 };
 
 TEST_F(ArchiveTest, CopiesPageAndPicturesWithExactLogLines) {

@@ -21,10 +21,10 @@
 
 #include "files/find_files.h"
 #include "pipeline/hand_off.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/hot_folder.h"
-#include "platform/locked_file.h"
 #include "pipeline/workspace.h"
-#include "settings/front_end.h"
+#include "platform/locked_file.h"
 #include "tests/pipeline/fake_engine_runner.h"
 #include "tests/support/test_support.h"
 
@@ -41,10 +41,10 @@ namespace fs = std::filesystem;
 
 // Keeps every status line; the engine's late hand-overs happen at the
 // dispatches.
-class EngineFrontEnd : public StateFrontEnd {
+class EngineFrontEnd : public HeadlessFrontEnd {
  public:
   void SetStatus(const std::string& text) override {
-    StateFrontEnd::SetStatus(text);
+    HeadlessFrontEnd::SetStatus(text);
     statuses.push_back(text);
   }
   std::vector<std::string> statuses;

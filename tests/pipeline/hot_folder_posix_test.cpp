@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "files/raised_error.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/hot_folder.h"
 #include "pipeline/own_files.h"
 #include "platform/descriptor_posix.h"
 #include "platform/fs.h"
 #include "platform/run_lock.h"
-#include "settings/front_end.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -30,18 +30,18 @@ using test::TempDir;
 using test::WriteFile;
 
 // Keeps every status line, not only the last.
-class RecordingFrontEnd : public StateFrontEnd {
+class RecordingFrontEnd : public HeadlessFrontEnd {
  public:
   void SetStatus(const std::string& text) override {
-    StateFrontEnd::SetStatus(text);
+    HeadlessFrontEnd::SetStatus(text);
     statuses.push_back(text);
   }
   void RunStarted() override {
-    StateFrontEnd::RunStarted();
+    HeadlessFrontEnd::RunStarted();
     ++runsStarted;
   }
   void RunFinished() override {
-    StateFrontEnd::RunFinished();
+    HeadlessFrontEnd::RunFinished();
     ++runsFinished;
   }
   std::vector<std::string> statuses;

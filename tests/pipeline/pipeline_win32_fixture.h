@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "association/association_commands.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/wide_win32.h"
-#include "settings/front_end.h"
 #include "settings/settings_store.h"
 #include "tests/support/test_support.h"
 
@@ -60,11 +60,11 @@ class PipelineWindows : public ::testing::Test {
     GetCurrentDirectoryW(MAX_PATH + 1, current);
     oldDirectory = current;
     ASSERT_TRUE(SetCurrentDirectoryW(Wide(program).c_str()));
-    RegisterOwnFileType(frontEnd, program);
-    AssociateHtmWithOwnType(frontEnd);
+    RegisterOwnFileType(frontEnd, frontEnd, program);
+    AssociateHtmWithOwnType(frontEnd, frontEnd);
   }
   void TearDown() override {
-    ResetHtmAssociation(frontEnd);
+    ResetHtmAssociation(frontEnd, frontEnd);
     SetCurrentDirectoryW(oldDirectory.c_str());
   }
 
@@ -72,13 +72,13 @@ class PipelineWindows : public ::testing::Test {
   // with its output in a pipe. Each image gets its text beside it and is
   // deleted; the pipe holds the log in UTF-8.
   void RunOverImages(const std::vector<std::string>& names, const std::string& pageLine) {
-    StateFrontEnd settings;
+    HeadlessFrontEnd settings;
     settings.CurrentSettings().hotFolder = hot;
     settings.CurrentSettings().engineCommand = "\"" + program + "vornel-test-engine.exe\" %ImgF%";
     settings.CurrentSettings().limitSeconds = 30;
     settings.CurrentSettings().deleteImages = true;
     std::string error;
-    ASSERT_TRUE(SettingsSaveTo(settings, program, error)) << error;
+    ASSERT_TRUE(SettingsStore().Save(settings.CurrentSettings(), program, error)) << error;
     for (const std::string& name : names)
       ASSERT_TRUE(WriteFileW(hot + "\\" + name, pageLine + "\r\n")) << name;
 
@@ -99,7 +99,7 @@ class PipelineWindows : public ::testing::Test {
   std::string program = dir / "program\\";
   std::string hot = dir / "Горячая папка";
   std::wstring oldDirectory;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   std::vector<std::string> texts;  // the bytes of each image's text file
 };
 

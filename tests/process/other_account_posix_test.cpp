@@ -13,15 +13,17 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/fs.h"
-#include "process/logon_api.h"
 #include "pipeline/engine_runner.h"
-#include "pipeline/hidden_run.h"
+#include "pipeline/headless_front_end.h"
 #include "pipeline/hot_folder.h"
 #include "pipeline/page_acceptance.h"
 #include "pipeline/workspace.h"
+#include "platform/fs.h"
+#include "platform/logon.h"
+#include "process/hidden_run.h"
 #include "tests/process/process_test_support.h"
 #include "tests/support/test_support.h"
+#include "text/utf16.h"
 
 namespace vornel::test {
 namespace {
@@ -45,11 +47,11 @@ class ScopedDirectory {
 
 TEST(OtherAccountTest, EmptyUserNameRunsAsTheCurrentUserIgnoringDomainAndPassword) {
   TempDir dir;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountDomain = "WORKGROUP";
   frontEnd.CurrentSettings().otherAccountPassword = "not anybody's password";
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, "id -un > '" + (dir / "who") + "'", 120));
+  EXPECT_TRUE(RunHidden("id -un > '" + (dir / "who") + "'", 120, frontEnd, frontEnd).Succeeded());
 
   EXPECT_EQ(ReadFile(dir / "who"), CurrentUserName() + "\n");
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
@@ -63,22 +65,23 @@ TEST(OtherAccountTest, WithoutRootTheStartFailsAsNotImplemented) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(10);
-    if (LogonApiBind()) _exit(11);
-    ChildProcess process;
-    if (LogonApiCreateProcess(CurrentUserName(), "", "", "touch '" + marker + "'", process)) _exit(12);
-    if (LogonApiLastError() != kErrorCallNotImplemented) _exit(13);
-    StateFrontEnd frontEnd;
+    if (CanStartAsOtherUser()) _exit(11);
+    HeadlessFrontEnd frontEnd;
+    frontEnd.CurrentSettings().otherAccountUser = CurrentUserName();
+    const HiddenRunOutcome outcome = RunHidden("touch '" + marker + "'", 120, frontEnd, frontEnd);
+    if (outcome.end != HiddenRunEnd::CouldNotStart) _exit(12);
+    if (outcome.startError != "starting a program as another account is not available here") _exit(13);
     frontEnd.CurrentSettings().otherAccountUser = "root";
     frontEnd.CurrentSettings().otherAccountPassword = "secret";
-    if (RunHiddenFor(frontEnd, "touch '" + marker + "'", 120)) _exit(14);
+    if (RunHidden("touch '" + marker + "'", 120, frontEnd, frontEnd).Succeeded()) _exit(14);
     if (!frontEnd.CurrentRun().log.empty()) _exit(15);
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 bound, 12 started, 13 last error, 14 RunHidden "
-                                       "true, 15 logged";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 setuid, 11 available, 12 started, 13 reason, 14 RunHidden "
+                                       "succeeded, 15 logged";
   EXPECT_FALSE(Exists(marker));
 }
 
@@ -150,7 +153,7 @@ class ThrowawayAccountTest : public testing::Test {
     ASSERT_EQ(RunAdminCommand({"sh", "-c", script, "sh", user_, password}, output), 0) << output;
   }
 
-  StateFrontEnd& LoggedOnFrontEnd(const std::string& password) {
+  HeadlessFrontEnd& LoggedOnFrontEnd(const std::string& password) {
     frontEnd_.CurrentSettings().otherAccountUser = user_;
     frontEnd_.CurrentSettings().otherAccountDomain = "WORKGROUP";
     frontEnd_.CurrentSettings().otherAccountPassword = password;
@@ -169,7 +172,7 @@ class ThrowawayAccountTest : public testing::Test {
   }
 
   TempDir dir_;
-  StateFrontEnd frontEnd_;
+  HeadlessFrontEnd frontEnd_;
   std::string user_;
   std::string password_;
   std::string home_;
@@ -180,13 +183,13 @@ class ThrowawayAccountTest : public testing::Test {
 
 TEST_F(ThrowawayAccountTest, RightPasswordRunsTheCommandAsTheAccountWithItsLoginEnvironment) {
   ScopedEnv tmp("TMPDIR", dir_.path().c_str());
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
   const std::string command = "id -un > '" + (dir_ / "who") + "'; id -G > '" + (dir_ / "groups") +
                               "'; printf '%s|%s|%s|%s|%s' \"$HOME\" \"$USER\" \"$LOGNAME\" "
                               "\"${TMPDIR-unset}\" \"$SHELL\" > '" +
                               (dir_ / "env") + "'";
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, command, 120));
+  EXPECT_TRUE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
 
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   EXPECT_EQ(ReadFile(dir_ / "who"), user_ + "\n");
@@ -209,12 +212,12 @@ TEST_F(ThrowawayAccountTest, FailedLogonReturnsFalseLogsNothingAndStartsNothing)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.CurrentSettings().otherAccountUser = c.user;
     frontEnd.CurrentSettings().otherAccountPassword = c.password;
     const std::string marker = dir_ / "ran";
 
-    EXPECT_FALSE(RunHiddenFor(frontEnd, "touch '" + marker + "'; exec sleep 30", 120));
+    EXPECT_FALSE(RunHidden("touch '" + marker + "'; exec sleep 30", 120, frontEnd, frontEnd).Succeeded());
 
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_FALSE(Exists(marker));
@@ -245,10 +248,10 @@ TEST_F(ThrowawayAccountTest, CommandLineBeyond512UnitsIsPassedEmptyAndNotStarted
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(who);
-    StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+    HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
     frontEnd.CurrentRun().log.clear();
 
-    EXPECT_EQ(RunHiddenFor(frontEnd, c.command, 120), c.runs);
+    EXPECT_EQ(RunHidden(c.command, 120, frontEnd, frontEnd).Succeeded(), c.runs);
 
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(ReadFile(who), c.runs ? user_ + "\n" : "");
@@ -264,16 +267,17 @@ TEST_F(ThrowawayAccountTest, StartsInOurDirectoryWhenTheAccountMayEnterItElseAtH
     SCOPED_TRACE(where);
     ScopedDirectory inside(where);
     std::filesystem::remove(dir_ / "pwd");
-    EXPECT_TRUE(RunHiddenFor(LoggedOnFrontEnd(password_), "pwd > '" + (dir_ / "pwd") + "'", 120));
+    HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+    EXPECT_TRUE(RunHidden("pwd > '" + (dir_ / "pwd") + "'", 120, frontEnd, frontEnd).Succeeded());
     EXPECT_EQ(ReadFile(dir_ / "pwd"), expected + "\n");
   }
 }
 
 TEST_F(ThrowawayAccountTest, ProcessOfTheAccountThatOutlivesItsLimitIsKilledAndReaped) {
   const std::string command = RecordPidThen(dir_ / "pid", "sleep 30");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
 
-  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 0));
+  EXPECT_FALSE(RunHidden(command, 0, frontEnd, frontEnd).Succeeded());
 
   EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   const int pid = PidFromFile(dir_ / "pid");
@@ -290,11 +294,11 @@ TEST_F(ThrowawayAccountTest, EnginePagesAreAcceptedFromTheAccountsOwnTemporaryFo
   std::filesystem::create_directories(own);
   ASSERT_EQ(chown(own.c_str(), uid_, gid_), 0);
   WriteFile(home_ + "/.profile", "TMPDIR=\"$HOME/tmp\"\nexport TMPDIR\n");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_);
   frontEnd.CurrentSettings().enginePageFolders.clear();
 
   EXPECT_EQ(EnginePageFolders(frontEnd.CurrentSettings()), (std::vector<std::string>{own, "/tmp"}));
-  EXPECT_TRUE(RunHiddenFor(frontEnd, "printf %s \"$TMPDIR\" > '" + (dir_ / "tmp") + "'", 120));
+  EXPECT_TRUE(RunHidden("printf %s \"$TMPDIR\" > '" + (dir_ / "tmp") + "'", 120, frontEnd, frontEnd).Succeeded());
   EXPECT_EQ(ReadFile(dir_ / "tmp"), own);
   WriteFile(own + "/FR1.htm", "<p>page</p>");
   EXPECT_EQ(CheckPageOrigin(frontEnd.CurrentSettings(), own + "/FR1.htm").refusal, "");
@@ -307,7 +311,7 @@ TEST_F(ThrowawayAccountTest, FailedEngineStartSaysWhyInTheLog) {
   WriteFile(hot + "/a.png", "scan");
   const Workspace workspace = WorkspaceIn(dir_ / "own/");
   std::filesystem::create_directories(dir_ / "own");
-  StateFrontEnd& frontEnd = LoggedOnFrontEnd(password_ + "x");
+  HeadlessFrontEnd& frontEnd = LoggedOnFrontEnd(password_ + "x");
   frontEnd.CurrentSettings().hotFolder = hot;
   frontEnd.CurrentSettings().engineCommand = "true %ImgF%";
   frontEnd.CurrentSettings().imageSettleSeconds = 0;

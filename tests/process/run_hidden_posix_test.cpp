@@ -2,7 +2,7 @@
 // what it logs, which processes it kills, leaves running and reaps, and how
 // often the front end gets its events while it waits.
 
-#include "pipeline/hidden_run.h"
+#include "process/hidden_run.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/headless_front_end.h"
 #include "platform/process.h"
 
 #include "tests/process/process_test_support.h"
@@ -30,8 +31,8 @@ TEST(RunHiddenTest, CommandThatEndsAtOnceReturnsTrueAfterOneWaitWithoutLog) {
                             "   true"};
   for (const char* command : commands) {
     SCOPED_TRACE(command);
-    StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, command, 120));
+    HeadlessFrontEnd frontEnd;
+    EXPECT_TRUE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
     EXPECT_EQ(frontEnd.dispatchCount, 0);
   }
@@ -46,9 +47,9 @@ TEST(RunHiddenTest, OutcomeGivesTheExitStatusOfACommandThatEndedByItself) {
   const Case cases[] = {{"true", 0}, {"exit 3", 3}, {"no-such-command-for-vornel", 127}, {"kill -9 $$", std::nullopt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    StateFrontEnd frontEnd;
-    HiddenRunOutcome outcome;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, c.command, 120, &outcome));
+    HeadlessFrontEnd frontEnd;
+    const HiddenRunOutcome outcome = RunHidden(c.command, 120, frontEnd, frontEnd);
+    EXPECT_TRUE(outcome.Succeeded());
     EXPECT_EQ(outcome.exitStatus, c.status);
     EXPECT_GT(outcome.sessionId, 1);
   }
@@ -62,9 +63,9 @@ TEST(RunHiddenTest, KillAtTheLimitTakesEverythingTheCommandStarted) {
   // "set -m" puts the second sleeper in a process group of its own.
   const std::string command = "sleep 60 & echo $! >> '" + pids + "'; set -m; sleep 61 & echo $! >> '" +
                               pids + "'; wait";
-  StateFrontEnd frontEnd;
-  HiddenRunOutcome outcome;
-  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1, &outcome));
+  HeadlessFrontEnd frontEnd;
+  const HiddenRunOutcome outcome = RunHidden(command, 1, frontEnd, frontEnd);
+  EXPECT_FALSE(outcome.Succeeded());
   EXPECT_FALSE(outcome.exitStatus);
   std::istringstream written(ReadFile(pids));
   std::vector<int> started;
@@ -92,8 +93,8 @@ TEST(RunHiddenTest, CommandLineThatCannotStartReturnsFalseWithoutLog) {
                                   std::string("true\0", 5) + "touch '" + marker + "'"};
   for (const auto& command : commands) {
     SCOPED_TRACE(testing::PrintToString(command));
-    StateFrontEnd frontEnd;
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 120));
+    HeadlessFrontEnd frontEnd;
+    EXPECT_FALSE(RunHidden(command, 120, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
   EXPECT_FALSE(Exists(marker));
@@ -120,10 +121,10 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.CurrentRun().stopRequested = c.stopAlreadySet;
 
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, c.limitSeconds));
+    EXPECT_FALSE(RunHidden(command, c.limitSeconds, frontEnd, frontEnd).Succeeded());
 
     EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
     const int pid = PidFromFile(dir / "pid");
@@ -136,18 +137,18 @@ TEST(RunHiddenTest, ProcessThatOutlivesItsLimitIsKilledLoggedAndReaped) {
 TEST(RunHiddenTest, ZeroOrNegativeLimitSparesAProcessThatEndsWithinTheFirstWait) {
   for (int limit : {0, -1}) {
     SCOPED_TRACE(limit);
-    StateFrontEnd frontEnd;
-    EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 0.02", limit));
+    HeadlessFrontEnd frontEnd;
+    EXPECT_TRUE(RunHidden("sleep 0.02", limit, frontEnd, frontEnd).Succeeded());
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
 }
 
 TEST(RunHiddenTest, EventsAreDispatchedAtLeastEveryWaitSliceWhileWaiting) {
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   std::vector<Steady::time_point> moments{Steady::now()};
   frontEnd.onDispatch = [&] { moments.push_back(Steady::now()); };
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, "sleep 1.2", 10));
+  EXPECT_TRUE(RunHidden("sleep 1.2", 10, frontEnd, frontEnd).Succeeded());
 
   ASSERT_GE(moments.size(), 4u);
   for (std::size_t i = 1; i < moments.size(); ++i) {
@@ -173,10 +174,10 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
 
-    EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", c.command), 120));
+    EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", c.command), 120, frontEnd, frontEnd).Succeeded());
 
     // Returned after the wait that followed the STOP press.
     EXPECT_EQ(frontEnd.dispatchCount, 1);
@@ -194,10 +195,10 @@ TEST(RunHiddenTest, StopLeavesTheProcessRunningAndItIsReapedWhenItEnds) {
 
 TEST(RunHiddenTest, StopAlreadySetStillStartsTheProcessAndLeavesItRunning) {
   TempDir dir;
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentRun().stopRequested = true;
 
-  EXPECT_TRUE(RunHiddenFor(frontEnd, RecordPidThen(dir / "pid", "sleep 30"), 120));
+  EXPECT_TRUE(RunHidden(RecordPidThen(dir / "pid", "sleep 30"), 120, frontEnd, frontEnd).Succeeded());
 
   EXPECT_EQ(frontEnd.dispatchCount, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
@@ -238,11 +239,11 @@ TEST(RunHiddenTest, LimitPassedButProcessEndsWithinTheFurtherWaitReturnsTrue) {
   TempDir dir;
   ReleasingClock clock(1500, dir / "go");
   SetClock(&clock);
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.onDispatch = [&] { clock.now += 1500; };
   const std::string command = "while [ ! -e '" + (dir / "go") + "' ]; do sleep 0.01; done";
 
-  const bool result = RunHiddenFor(frontEnd, command, 1);
+  const bool result = RunHidden(command, 1, frontEnd, frontEnd).Succeeded();
   SetClock(nullptr);
 
   EXPECT_TRUE(result);
@@ -256,11 +257,11 @@ TEST(RunHiddenTest, ElapsedTimeIsCountedAcrossTheTickCounterWrap) {
     TempDir dir;
     ScopedFakeClock fake;
     fake.clock.now = start;
-    StateFrontEnd frontEnd;
+    HeadlessFrontEnd frontEnd;
     frontEnd.onDispatch = [&] { fake.clock.now += 300; };
     const std::string command = RecordPidThen(dir / "pid", "sleep 30");
 
-    EXPECT_FALSE(RunHiddenFor(frontEnd, command, 1));
+    EXPECT_FALSE(RunHidden(command, 1, frontEnd, frontEnd).Succeeded());
 
     // 300 ms a slice: the limit of 1000 ms is reached after the fourth.
     EXPECT_EQ(frontEnd.dispatchCount, 4);

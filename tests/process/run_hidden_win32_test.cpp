@@ -3,7 +3,7 @@
 // code 4 for what is terminated at the limit (the whole job: the batch and
 // what it started), a stop that leaves the process running, and the
 // other-account start bound late from advapi32.
-#include "pipeline/hidden_run.h"
+#include "process/hidden_run.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "files/text_files.h"
+#include "pipeline/headless_front_end.h"
+#include "platform/logon.h"
 #include "platform/process.h"
-#include "process/logon_api.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -63,9 +64,9 @@ TEST(RunHiddenWindows, ResultLogAndExitCodeOfCommandsThatEndOrCannotStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    StateFrontEnd frontEnd;
-    HiddenRunOutcome outcome;
-    EXPECT_EQ(RunHiddenFor(frontEnd, c.command, 60, &outcome), c.result);
+    HeadlessFrontEnd frontEnd;
+    const HiddenRunOutcome outcome = RunHidden(c.command, 60, frontEnd, frontEnd);
+    EXPECT_EQ(outcome.Succeeded(), c.result);
     EXPECT_EQ(outcome.exitStatus, c.exitStatus);
     EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   }
@@ -80,7 +81,7 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
   ASSERT_TRUE(SaveTextOemRetry("@start \"\" /b " + Sleeper() + " 60000 \"" + pids + "\"\r\n@" +
                                    Sleeper() + " 61000 \"" + pids + "\"",
                                batch));
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   // Both sleepers are held open while they run, so that their exit codes
   // can be read after they have been ended.
   std::vector<HANDLE> sleepers;
@@ -93,9 +94,9 @@ TEST(RunHiddenWindows, AtTheLimitTheBatchAndWhatItStartedEndWithExitCode4) {
     for (const int pid : written)
       sleepers.push_back(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   };
-  HiddenRunOutcome outcome;
   const std::string command = "\"" + batch + "\"";
-  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 6, &outcome));
+  const HiddenRunOutcome outcome = RunHidden(command, 6, frontEnd, frontEnd);
+  EXPECT_FALSE(outcome.Succeeded());
   EXPECT_EQ(frontEnd.CurrentRun().log, std::vector<std::string>{"Terminate Process " + command});
   EXPECT_EQ(outcome.exitStatus, 4);
   ASSERT_EQ(sleepers.size(), 2u);
@@ -124,10 +125,10 @@ TEST(RunHiddenWindows, TerminateProcessByIdGivesExitCode4) {
 TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
   TempDir dir;
   const std::string pids = dir / "pids.txt";
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.onDispatch = [&] { frontEnd.CurrentRun().stopRequested = true; };
-  HiddenRunOutcome outcome;
-  EXPECT_TRUE(RunHiddenFor(frontEnd, Sleeper() + " 60000 \"" + pids + "\"", 60, &outcome));
+  const HiddenRunOutcome outcome = RunHidden(Sleeper() + " 60000 \"" + pids + "\"", 60, frontEnd, frontEnd);
+  EXPECT_TRUE(outcome.Succeeded());
   EXPECT_FALSE(outcome.exitStatus);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   const std::vector<int> started = PidsIn(pids, 1);
@@ -141,25 +142,25 @@ TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
 // wrong password fails the same way. Either way: false, nothing logged,
 // nothing started.
 TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithoutLog) {
-  EXPECT_TRUE(LogonApiBind());
+  EXPECT_TRUE(CanStartAsOtherUser());
   TempDir dir;
   const std::string pids = dir / "pids.txt";
   const std::string command = Sleeper() + " 0 \"" + pids + "\"";
-  ChildProcess process;
-  EXPECT_FALSE(LogonApiCreateProcess("vornel-no-such-user", "", "wrong", command, process));
-  EXPECT_NE(LogonApiLastError(), 0);
-  EXPECT_EQ(process.Pid(), 0);
-
-  StateFrontEnd frontEnd;
+  HeadlessFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountUser = "vornel-no-such-user";
   frontEnd.CurrentSettings().otherAccountPassword = "wrong";
-  EXPECT_FALSE(RunHiddenFor(frontEnd, command, 10));
+  const HiddenRunOutcome outcome = RunHidden(command, 10, frontEnd, frontEnd);
+  EXPECT_EQ(outcome.end, HiddenRunEnd::CouldNotStart);
+  EXPECT_NE(outcome.startError, "");
+  EXPECT_EQ(outcome.sessionId, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   Sleep(300);
   EXPECT_FALSE(Exists(pids));
 
   // A command line beyond 512 UTF-16 units goes as empty: nothing starts.
-  EXPECT_FALSE(LogonApiCreateProcess("user", "", "secret", std::string(600, 'x'), process));
+  frontEnd.CurrentSettings().otherAccountUser = "user";
+  frontEnd.CurrentSettings().otherAccountPassword = "secret";
+  EXPECT_EQ(RunHidden(std::string(600, 'x'), 10, frontEnd, frontEnd).end, HiddenRunEnd::CouldNotStart);
 }
 
 }  // namespace

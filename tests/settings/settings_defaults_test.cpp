@@ -45,7 +45,7 @@ TEST(ProcessedImages, EmptiedListForgetsEverything) {
 
 TEST(Settings, StartWithTheDesignDefaults) {
   const Settings settings;
-  EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+  EXPECT_EQ(settings.engineCommand, DefaultEngineCommandLine());
   EXPECT_NE(settings.engineCommand.find("%ImgF%"), std::string::npos);
   for (const auto* text : {&settings.otherAccountDomain, &settings.otherAccountUser,
                            &settings.otherAccountPassword, &settings.hotFolder,
@@ -62,7 +62,7 @@ TEST(RunState, StartsEmptyWithTheDesignCaption) {
   const RunState run;
   EXPECT_TRUE(run.status.empty());
   EXPECT_TRUE(run.lastText.empty());
-  EXPECT_FALSE(run.stopRequested || run.running || run.settingsFileUnread);
+  EXPECT_FALSE(run.stopRequested || run.running);
   EXPECT_TRUE(run.log.empty());
   EXPECT_EQ(run.processedImages.Count(), 0u);
   EXPECT_EQ(run.caption, kDesignCaption);

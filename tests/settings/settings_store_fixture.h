@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/front_end.h"
+#include "pipeline/front_end_settings.h"
+#include "pipeline/headless_front_end.h"
 #include "settings/settings_store.h"
 #include "tests/support/test_support.h"
 
@@ -66,6 +67,13 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A front end with the settings store it loads and saves through, as the
+// window has one.
+class StoredFrontEnd : public HeadlessFrontEnd {
+ public:
+  vornel::SettingsStore store;
+};
+
 // A program folder, a current directory and a user configuration folder of
 // the test's own.
 class SettingsStore : public ::testing::Test {
@@ -76,26 +84,26 @@ class SettingsStore : public ::testing::Test {
     cwd.emplace(work);
   }
 
-  std::unique_ptr<StateFrontEnd> Load() {
-    auto frontEnd = std::make_unique<StateFrontEnd>();
-    SettingsLoadFrom(*frontEnd, program);
+  std::unique_ptr<StoredFrontEnd> Load() {
+    auto frontEnd = std::make_unique<StoredFrontEnd>();
+    LoadSettingsInto(*frontEnd, frontEnd->store, program);
     return frontEnd;
   }
-  bool Save(FrontEnd& frontEnd, std::string& error) {
-    return SettingsSaveTo(frontEnd, program, error);
+  bool Save(StoredFrontEnd& frontEnd, std::string& error) {
+    return SaveSettingsOf(frontEnd, frontEnd.store, program, error);
   }
   // Saves the settings from a fresh front end; returns the file written.
   std::string SaveSettings(const ControlSettings& settings) {
-    StateFrontEnd frontEnd;
+    StoredFrontEnd frontEnd;
     Put(settings, frontEnd.CurrentSettings());
     std::string error;
     EXPECT_TRUE(Save(frontEnd, error)) << error;
     return ReadFile(ops);
   }
   // The password must not show anywhere the user or a log reader looks.
-  static void ExpectNoPassword(const StateFrontEnd& frontEnd, const std::string& error,
+  static void ExpectNoPassword(const HeadlessFrontEnd& frontEnd, const std::string& error,
                                const std::string& password) {
-    const RunState& run = const_cast<StateFrontEnd&>(frontEnd).CurrentRun();
+    const RunState& run = const_cast<HeadlessFrontEnd&>(frontEnd).CurrentRun();
     EXPECT_EQ(Joined(run.log).find(password), std::string::npos) << Joined(run.log);
     EXPECT_EQ(run.status.find(password), std::string::npos);
     EXPECT_EQ(error.find(password), std::string::npos) << error;

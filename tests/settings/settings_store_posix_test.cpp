@@ -112,7 +112,7 @@ TEST_F(SettingsStore, APasswordThatCannotBeProtectedIsLeftOutAndReported) {
   chmod(keyFile.c_str(), 0664);
   const std::string key = ReadFile(keyFile);
 
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   ControlSettings changed = kEverythingSet;
   changed.hotFolder = "/new/hot";
   Put(changed, frontEnd.CurrentSettings());
@@ -152,7 +152,7 @@ TEST_F(SettingsStore, ASaveThatFailsWhileWritingLeavesTheOldOpsWhole) {
       const rlimit tiny{64, RLIM_INFINITY};
       signal(SIGXFSZ, c.killed ? SIG_DFL : SIG_IGN);
       setrlimit(RLIMIT_FSIZE, &tiny);
-      StateFrontEnd frontEnd;
+      StoredFrontEnd frontEnd;
       Put(changed, frontEnd.CurrentSettings());
       std::string error;
       return Save(frontEnd, error) ? std::string("saved") : error;
@@ -176,7 +176,7 @@ TEST_F(SettingsStore, AReadOnlyProgramFolderKeepsTheOldOps) {
   SaveSettings(kEverythingSet);
   const std::string old = ReadFile(ops);
   chmod(program.c_str(), 0555);
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   std::string error;
   EXPECT_FALSE(Save(frontEnd, error));
   EXPECT_NE(error.find(ops), std::string::npos) << error;

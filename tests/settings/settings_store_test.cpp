@@ -22,7 +22,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   auto frontEnd = Load();
   ControlSettings expected;
   expected.hotFolder = program;
-  expected.engineCommand = DefaultEngineCommand();
+  expected.engineCommand = DefaultEngineCommandLine();
   EXPECT_EQ(Take(frontEnd->CurrentSettings()), expected);
   EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
   EXPECT_EQ(frontEnd->CurrentRun().caption, kDesignCaption);
@@ -31,7 +31,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   ASSERT_TRUE(Save(*frontEnd, error)) << error;
   EXPECT_EQ(ReadFile(ops),
             "EditDirImg.Text=" + program + "\r\n"
-            "EditCmdFR.Text=" + DefaultEngineCommand() + "\r\n"
+            "EditCmdFR.Text=" + DefaultEngineCommandLine() + "\r\n"
             "EditPathSaveHtml.Text=\r\n"
             "CheckBoxDelImg.Checked=0\r\n"
             "CBoxSaveHtml.Checked=0\r\n"
@@ -212,12 +212,12 @@ TEST_F(SettingsStore, CheckBoxesFollowTheLowestEightBits) {
       const char* key = keys[index];
       SCOPED_TRACE(std::string(key) + "=" + c.value);
       WriteFile(ops, std::string(key) + "=" + c.value + "\r\n");
-      StateFrontEnd frontEnd;
+      StoredFrontEnd frontEnd;
       Settings& s = frontEnd.CurrentSettings();
       bool* boxes[] = {&s.deleteImages, &s.archivePages, &s.archiveByFirstTwoLetters,
                        &s.skipPagesAlreadyArchived};
       for (bool* box : boxes) *box = c.before;
-      SettingsLoadFrom(frontEnd, program);
+      LoadSettingsInto(frontEnd, frontEnd.store, program);
       for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(*boxes[i], i == index ? c.after : c.before) << keys[i];
       }
@@ -248,12 +248,12 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   // Another process writing it holds it alone.
   FileLock writer(ops, true);
   ASSERT_TRUE(writer.Locked());
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg", {});
-  SettingsLoadFrom(frontEnd, program);
+  LoadSettingsInto(frontEnd, frontEnd.store, program);
 
   ControlSettings expected;
-  expected.engineCommand = DefaultEngineCommand();
+  expected.engineCommand = DefaultEngineCommandLine();
   expected.hotFolder = program;  // as without a file: never an empty hot folder
   EXPECT_EQ(Take(frontEnd.CurrentSettings()), expected);
   ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
@@ -310,7 +310,7 @@ TEST_F(SettingsStore, ADamagedOpsIsReadAsTextOrKeptAsideBeforeItIsSavedOver) {
     }
     // Nothing taken from it: the defaults, as without a file.
     EXPECT_EQ(settings.hotFolder, program);
-    EXPECT_EQ(settings.engineCommand, DefaultEngineCommand());
+    EXPECT_EQ(settings.engineCommand, DefaultEngineCommandLine());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Ошибка , не удалось прочитать файл настроек " + ops, 0), 0u) << log[0];
     EXPECT_NE(log[0].find(ops + ".bak"), std::string::npos) << log[0];
@@ -334,7 +334,6 @@ TEST_F(SettingsStore, AnUnreadOpsThatCannotBeCopiedIsNotSavedOver) {
     FileLock writer(ops, true);
     ASSERT_TRUE(writer.Locked());
     auto frontEnd = Load();
-    EXPECT_TRUE(frontEnd->CurrentRun().settingsFileUnread);
     EXPECT_FALSE(Save(*frontEnd, error));
   }
   EXPECT_NE(error.find(ops), std::string::npos) << error;
@@ -350,9 +349,9 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
 }
 
 TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
-  SettingsLoadFrom(frontEnd, program);
+  LoadSettingsInto(frontEnd, frontEnd.store, program);
   EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 
   frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg", {});
@@ -406,7 +405,7 @@ TEST_F(SettingsStore, UnreadableNameFormCostsTheRetriesAndLeavesAnEmptyPrefix) {
 }
 
 TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
   frontEnd.CurrentSettings().hotFolder = "/hot\r\nEditCmdFR.Text=injected";
   frontEnd.CurrentSettings().otherAccountUser = "user\nSpinEditMaxWait.Value=1";
@@ -421,12 +420,12 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
 }
 
 TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
-  StateFrontEnd frontEnd;
+  StoredFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
   frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
   const std::string missing = dir / "no such folder/";
   std::string error;
-  EXPECT_FALSE(SettingsSaveTo(frontEnd, missing, error));
+  EXPECT_FALSE(SaveSettingsOf(frontEnd, frontEnd.store, missing, error));
   // Where, then why in the system's words (its language on Windows).
   const std::string where = "Cannot create file \"" + missing + "ops.txt\". ";
   EXPECT_EQ(error.substr(0, where.size()), where);

@@ -13,8 +13,9 @@
 
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "association/association_commands.h"
+#include "pipeline/headless_front_end.h"
 #include "platform/wide_win32.h"
-#include "settings/front_end.h"
+#include "pipeline/front_end.h"
 #include "window_layout/core_actions.h"
 #include "ui_win32/wide_text.h"
 
@@ -143,16 +144,16 @@ TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
   const std::string program = form_.programFolder();
   for (const char* name : {"Vornel.exe", "vornel-test-engine.exe"})
     ASSERT_TRUE(CopyFileW(vornel::Wide(BuildBinDir() + "\\" + name).c_str(), vornel::Wide(program + name).c_str(), FALSE));
-  StateFrontEnd association;
-  RegisterOwnFileType(association, program);
-  AssociateHtmWithOwnType(association);
+  HeadlessFrontEnd association;
+  RegisterOwnFileType(association, association, program);
+  AssociateHtmWithOwnType(association, association);
   WriteFile(hot_ / "скан 1.png", "Привет, мир\r\n");
   const std::wstring engine = vornel::Wide("\"" + program + "vornel-test-engine.exe\" %ImgF%");
   SendMessageW(form_.Control("EditCmdFR"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(engine.c_str()));
   SendMessageW(form_.Control("SpinEditMaxWait"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
 
   RunSampling("ButtonStartOne", [](int) {});
-  ResetHtmAssociation(association);
+  ResetHtmAssociation(association, association);
 
   const std::string handled = "обработан файл " + hot_ / "скан 1.png";
   const std::string log = Utf8FromUtf16(TextOf(form_.Control("MLog")));
@@ -235,8 +236,8 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
 TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   // ".htm" starts with the system's type, as on a Windows that opens pages,
   // whatever an earlier test or a fresh Wine prefix left.
-  StateFrontEnd before;
-  ResetHtmAssociation(before);
+  HeadlessFrontEnd before;
+  ResetHtmAssociation(before, before);
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open(CoreWindowActions());
   struct Button {
@@ -261,8 +262,8 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   // (2) kept the association that (4) put back.
   EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
   // ".htm" goes back to the system's type whatever happened.
-  StateFrontEnd reset;
-  ResetHtmAssociation(reset);
+  HeadlessFrontEnd reset;
+  ResetHtmAssociation(reset, reset);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-#include "process/run_hidden.h"
+#include "process/hidden_run.h"
 
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/logon.h"
 #include "platform/process.h"
-#include "process/logon_api.h"
+#include "text/utf16.h"
 
 namespace vornel {
 namespace {
@@ -14,6 +15,34 @@ constexpr unsigned kWaitSliceMs = 200;
 // How long a killed process is given to vanish before it is left to the
 // background reaper.
 constexpr unsigned kKilledReapMs = 2000;
+
+// The value as a start under another account receives it: unchanged when it
+// fits, else empty.
+std::string Fitted(const std::string& value) {
+  return Utf16Length(value) > kLogonValueMaxUnits ? std::string() : value;
+}
+
+// Logs on as the account and starts the command line as it. Here that is a
+// PAM logon followed by a child switched to the account, which only root can
+// do; on Windows one call does both.
+bool StartAs(const HiddenRunAccount& account, const std::string& commandLine, ChildProcess& process,
+             std::string& error) {
+  if (!CanStartAsOtherUser()) {
+    error = "starting a program as another account is not available here";
+    return false;
+  }
+  LoginAccount login;
+  if (!LogOnAccount(Fitted(account.user), Fitted(account.password), login, error)) return false;
+  // Linux accounts have no domain; a Windows start takes it with the logon.
+  login.domain = Fitted(account.domain);
+  const std::string fittedCommand = Fitted(commandLine);
+  if (fittedCommand.empty()) {
+    error = "the command line is empty or longer than " + std::to_string(kLogonValueMaxUnits) +
+            " characters";
+    return false;
+  }
+  return process.StartAs(login, fittedCommand, error);
+}
 
 // Elapsed time against the limit as whole numbers: the limit is signed, so a
 // negative limit is below every elapsed time.
@@ -26,18 +55,14 @@ bool Passed(std::uint32_t elapsed, std::int32_t limit) {
 
 }  // namespace
 
-HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds,
-                           const HiddenRunAccount& account, const HiddenRunWaitHook& waitHook) {
+HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds, RunControl& control,
+                           LogSink& log) {
   HiddenRunOutcome outcome;
+  const HiddenRunAccount account = control.RunAccount();
   ChildProcess process;
-  if (!account.user.empty()) {
-    if (!LogonApiCreateProcess(account.user, account.domain, account.password, commandLine, process)) {
-      outcome.startError = LogonApiLastErrorText();
-      return outcome;
-    }
-  } else if (!process.Start(commandLine, outcome.startError)) {
-    return outcome;
-  }
+  const bool started = account.user.empty() ? process.Start(commandLine, outcome.startError)
+                                            : StartAs(account, commandLine, process, outcome.startError);
+  if (!started) return outcome;
 
   outcome.sessionId = process.Pid();
   const std::uint32_t start = TickCount();
@@ -49,10 +74,11 @@ HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds,
   outcome.end = HiddenRunEnd::Ended;
   while (process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
     if (Reached(elapsed(), limit)) break;
-    if (waitHook && waitHook()) {
+    if (control.StopRequested()) {
       outcome.end = HiddenRunEnd::LeftRunning;
       break;
     }
+    control.DispatchEvents();
   }
 
   if (Passed(elapsed(), limit) && process.WaitFor(kWaitSliceMs) == WaitResult::TimedOut) {
@@ -62,6 +88,7 @@ HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds,
     KillProcessSession(process.Pid());
     outcome.end = HiddenRunEnd::KilledAtLimit;
     process.WaitFor(kKilledReapMs);
+    log.AddLog("Terminate Process " + commandLine);
   } else if (outcome.end == HiddenRunEnd::LeftRunning && process.WaitFor(0) == WaitResult::Ended) {
     outcome.end = HiddenRunEnd::Ended;
   }
