@@ -219,13 +219,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   std::string archivedPagePath;
   bool archiveFailed = false;
   if (frontEnd.CurrentSettings().archivePages) {
-    archiveFailed = ArchiveResult(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath,
+    archiveFailed = ArchivePage(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath,
                                   imagePath, archivedPagePath) == ArchiveOutcome::Failed;
   }
 
   // Empty also when the page stayed locked through every retry.
   const std::string html = LoadPageRetry(pagePath);
-  const std::string text = HtmlToText(frontEnd, html);
+  const std::string text = ShowAndConvertPage(frontEnd, html);
   frontEnd.SetLastText(text);
 
   // The folder may have been moved away and another made under its name, or
@@ -264,7 +264,7 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
       frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
     }
   }
-  if (!CleanupTempResult(frontEnd, pagePath, hotFolder)) {
+  if (!RemoveEnginePage(frontEnd, pagePath, hotFolder)) {
     frontEnd.AddLog("Ошибка , не могу удалить временные файлы " + pagePath);
   }
   return gaveText ? HandOff::Converted : HandOff::NoText;

@@ -90,7 +90,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 // the log then says why, without the value.
 std::string RevealPassword(const std::string& stored, FrontEnd& frontEnd) {
   frontEnd.CurrentRun().unopenedPassword.clear();
-  if (!IsProtectedForm(stored)) return stored;
+  if (!IsProtectedPassword(stored)) return stored;
   std::string key;
   std::string reason;
   if (ReadUserSecret(kPasswordKeyFileName, key, reason)) {
