@@ -125,7 +125,7 @@ bool MayDelete(const std::string& path, const std::optional<std::string>& hotFol
 
 }  // namespace
 
-ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
+ArchiveOutcome ArchivePage(FrontEnd& frontEnd, const std::string& baseFolder,
                              const std::string& pagePath, const std::string& imagePath,
                              std::string& archivedPagePath) {
   archivedPagePath.clear();
@@ -161,7 +161,7 @@ ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
   return allCopied ? ArchiveOutcome::Copied : ArchiveOutcome::Failed;
 }
 
-bool CleanupTempResult(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder) {
+bool RemoveEnginePage(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder) {
   const std::optional<std::string> hot = CanonicalPath(hotFolder);
   // The pictures are found while the page that names them is still there.
   const std::vector<std::string> pictures = CompanionPictures(pagePath);

@@ -19,7 +19,7 @@ enum class ArchiveOutcome {
 
 // archivedPagePath is empty when the archive folder was not used, else the
 // archived page path (also when a copy failed).
-ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
+ArchiveOutcome ArchivePage(FrontEnd& frontEnd, const std::string& baseFolder,
                              const std::string& pagePath, const std::string& imagePath,
                              std::string& archivedPagePath);
 
@@ -27,6 +27,6 @@ ArchiveOutcome ArchiveResult(FrontEnd& frontEnd, const std::string& baseFolder,
 // engine's own files go: nothing in hotFolder (where the run's images are)
 // and none of the program's own files is deleted, whatever the engine's
 // folder is.
-bool CleanupTempResult(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder);
+bool RemoveEnginePage(FrontEnd& frontEnd, const std::string& pagePath, const std::string& hotFolder);
 
 }  // namespace vornel

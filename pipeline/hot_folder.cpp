@@ -233,13 +233,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   std::string archivedPagePath;
   bool archiveFailed = false;
   if (frontEnd.CurrentSettings().archivePages) {
-    archiveFailed = ArchiveResult(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath,
+    archiveFailed = ArchivePage(frontEnd, frontEnd.CurrentSettings().archiveFolder, pagePath,
                                   imagePath, archivedPagePath) == ArchiveOutcome::Failed;
   }
 
   // Empty also when the page stayed locked through every retry.
   const std::string html = LoadPageRetry(pagePath);
-  const std::string text = HtmlToText(frontEnd, html);
+  const std::string text = ShowAndConvertPage(frontEnd, html);
   frontEnd.SetLastText(text);
 
   // The folder may have been moved away and another made under its name, or
@@ -278,7 +278,7 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
       frontEnd.AddLog("Ошибка , не могу удалить " + imagePath);
     }
   }
-  if (!CleanupTempResult(frontEnd, pagePath, hotFolder)) {
+  if (!RemoveEnginePage(frontEnd, pagePath, hotFolder)) {
     frontEnd.AddLog("Ошибка , не могу удалить временные файлы " + pagePath);
   }
   return gaveText ? HandOff::Converted : HandOff::NoText;
@@ -456,7 +456,7 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
     HandleImage(run, folder, std::move(image), limitSeconds);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
-    watch.TakeNews();
+    watch.ApplyNews();
     if (frontEnd.CurrentRun().stopRequested) {
       notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(at) + 1, images.end());
       return notWhole;
@@ -552,7 +552,7 @@ void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner&
   // One pass takes the images listed now, each once it is whole: the pass
   // waits until no listed image is still being written (or settling).
   for (;;) {
-    watch.TakeNews();
+    watch.ApplyNews();
     bool allWhole = true;
     for (const std::string& imagePath : images) {
       if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount()) && FileExists(imagePath)) {
@@ -573,7 +573,7 @@ void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string&
   // Wakes as soon as something changes beside the file, not only at the
   // next tick; the ticks still come for the status line and the window.
   const std::string folder = FolderPart(path);
-  FolderWatch watch(folder.empty() ? std::string(".") : folder);
+  SystemFolderWatch watch(folder.empty() ? std::string(".") : folder);
   while (!FileExists(path)) {
     if (LimitReached(TickCount() - start, limitSeconds)) return;
     if (frontEnd.CurrentRun().stopRequested) return;
@@ -620,7 +620,7 @@ void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engin
     frontEnd.DispatchEvents();
     // Wakes early when an image in the folder changes; no pause at all when
     // an image arrived during the pass.
-    if (!watch.HasImageNews()) watch.Pause(kLoopPauseMs);
+    if (!watch.ImageNewsSinceRefresh()) watch.Pause(kLoopPauseMs);
   }
 }
 

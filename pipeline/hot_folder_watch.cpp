@@ -17,6 +17,10 @@ constexpr std::uint32_t kFullRescanMs = 5 * 60 * 1000;
 
 }  // namespace
 
+std::unique_ptr<FolderWatch> WatchWithSystemNotices(const std::string& folder) {
+  return std::make_unique<SystemFolderWatch>(folder);
+}
+
 bool HotFolderWatch::Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
   if (!MustList(frontEnd, folder, now)) return false;
   // Taken before the listing, so that a change after it shows next time.
@@ -36,7 +40,7 @@ bool HotFolderWatch::MustList(FrontEnd& frontEnd, const std::string& folder, std
     WatchAnew(frontEnd);
     return true;
   }
-  if (watch_->Active()) TakeNews();
+  if (watch_->Active()) ApplyNews();
   const bool rescanDue = !listed_ || now - listedAt_ >= kRescanMs;
   if (watch_->Active() && rescanDue && !watch_->StillWatchesItsPath()) {
     // A folder above it was renamed or replaced: no notice tells of that.
@@ -64,7 +68,7 @@ bool HotFolderWatch::FolderMayHaveChanged(std::uint32_t now) const {
 
 void HotFolderWatch::WatchAnew(FrontEnd& frontEnd) {
   const bool wasActive = watch_ && watch_->Active();
-  watch_ = std::make_unique<FolderWatch>(folder_ + kPathSeparator);
+  watch_ = makeWatch_(folder_ + kPathSeparator);
   // What a lost watch said about writers no longer holds for the new one.
   if (wasActive || watch_->Active()) states_.clear();
   imageNews_ = false;
@@ -100,7 +104,7 @@ void HotFolderWatch::Listed(std::vector<std::string> images, std::uint32_t now) 
   if (!folderKnownAtRefresh_) listedFolder_ = {};
 }
 
-void HotFolderWatch::TakeNews() {
+void HotFolderWatch::ApplyNews() {
   if (!watch_ || !watch_->Active()) return;
   const FolderNews news = watch_->TakeNews();
   if (news.lost) {
@@ -134,7 +138,7 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
   ImageState& state = states_[NamePart(imagePath)];
   if (state.kind == Kind::kWhole) return true;
   // Written to since the watch began: its writer's close will be reported.
-  const bool closeComes = watch_ && watch_->Active() && FolderWatch::ReportsWriterClose();
+  const bool closeComes = watch_ && watch_->Active() && watch_->ReportsWriterClose();
   if (state.kind == Kind::kWriting && closeComes) return false;
 
   // No writer known: whole once its size and time have stayed the same for
@@ -157,7 +161,7 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
 
 void HotFolderWatch::Forget(const std::string& imagePath) { states_.erase(NamePart(imagePath)); }
 
-bool HotFolderWatch::HasImageNews() const { return watch_ && watch_->Active() && imageNews_; }
+bool HotFolderWatch::ImageNewsSinceRefresh() const { return watch_ && watch_->Active() && imageNews_; }
 
 void HotFolderWatch::Pause(unsigned milliseconds) {
   if (watch_ && watch_->Active()) {

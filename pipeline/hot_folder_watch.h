@@ -4,10 +4,12 @@
 // folder that is missing or comes back.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/file_time.h"
@@ -17,8 +19,17 @@
 
 namespace vornel {
 
+// Makes the watch over a folder: the system's, or a test's fake.
+using FolderWatchFactory = std::function<std::unique_ptr<FolderWatch>(const std::string& folder)>;
+
+// Watches with the system's notices.
+std::unique_ptr<FolderWatch> WatchWithSystemNotices(const std::string& folder);
+
 class HotFolderWatch {
  public:
+  explicit HotFolderWatch(FolderWatchFactory makeWatch = WatchWithSystemNotices)
+      : makeWatch_(std::move(makeWatch)) {}
+
   // Takes the news of the folder, watching it anew when the folder in the
   // settings changed, when it appeared, or when it was replaced or removed,
   // and logs when the folder is missing or comes back. folder is the hot
@@ -37,7 +48,7 @@ class HotFolderWatch {
   const std::vector<std::string>& Waiting() const { return waiting_; }
   void KeepWaiting(std::vector<std::string> images) { waiting_ = std::move(images); }
   // Applies the news that has come, without waiting for more.
-  void TakeNews();
+  void ApplyNews();
   // Whether the image is whole now: its writer closed it or moved it in, or,
   // when no writer is known, it has kept its size and time for settleMs.
   bool IsWhole(const std::string& imagePath, unsigned settleMs, std::uint32_t now);
@@ -48,7 +59,7 @@ class HotFolderWatch {
   // True when news of an image was taken since the last Refresh: an image
   // that arrived while another was handled is news already taken, and no
   // notice will wake a pause for it.
-  bool HasImageNews() const;
+  bool ImageNewsSinceRefresh() const;
 
  private:
   enum class Kind { kUnknown, kWriting, kWhole };
@@ -65,6 +76,7 @@ class HotFolderWatch {
   bool FolderMayHaveChanged(std::uint32_t now) const;
   void ReportPresence(FrontEnd& frontEnd, bool present);
 
+  FolderWatchFactory makeWatch_;
   std::string folder_;
   std::unique_ptr<FolderWatch> watch_;
   // Image name -> what is known of its writer.

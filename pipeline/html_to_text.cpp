@@ -25,7 +25,7 @@ class LoadStatus {
 
 }  // namespace
 
-std::string HtmlToText(FrontEnd& frontEnd, const std::string& html) {
+std::string ShowAndConvertPage(FrontEnd& frontEnd, const std::string& html) {
   LoadStatus status(frontEnd);
   frontEnd.ShowPage(html);
   return RenderBodyText(html);

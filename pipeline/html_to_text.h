@@ -10,6 +10,6 @@ namespace vornel {
 // Busy cursor and status "Загрузка... (Load)", the page handed to the front
 // end for its view, the body's text (RenderBodyText), then "Гуд (complete)"
 // whatever happened.
-std::string HtmlToText(FrontEnd& frontEnd, const std::string& html);
+std::string ShowAndConvertPage(FrontEnd& frontEnd, const std::string& html);
 
 }  // namespace vornel

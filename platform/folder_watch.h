@@ -40,31 +40,41 @@ struct FolderNews {
   bool Empty() const { return !lost && !folderGone && entries.empty(); }
 };
 
-class FolderWatch final : public WakeSource {
+// A watch over one folder. The loop is given one through a factory, so that
+// tests can tell it of writers and arrivals without a real folder's notices.
+class FolderWatch : public WakeSource {
+ public:
+  // False when the folder did not exist or the system gives no notices.
+  virtual bool Active() const = 0;
+  // True while the path still names the watched folder; false once the
+  // folder (or a folder above it) has been replaced or removed.
+  virtual bool StillWatchesItsPath() const = 0;
+  // Blocks up to milliseconds until news has come (returns at once when it
+  // is already there); true when there is news. An inactive watch only sleeps.
+  bool Wait(unsigned milliseconds) override = 0;
+  // Takes the news that has come since the last call.
+  virtual FolderNews TakeNews() = 0;
+  // Whether a writer's close is reported (kWhole after kWriting for a file
+  // written in place). Where it is not, a file written in place is known
+  // whole only by staying unchanged for a while.
+  virtual bool ReportsWriterClose() const = 0;
+};
+
+// The system's notices of change in a folder.
+class SystemFolderWatch final : public FolderWatch {
  public:
   // Starts watching the folder. A folder that does not exist, or a system
   // that gives no notices, leaves the watch inactive: Active() says so.
-  explicit FolderWatch(const std::string& folder);
-  ~FolderWatch() override;
-  FolderWatch(const FolderWatch&) = delete;
-  FolderWatch& operator=(const FolderWatch&) = delete;
+  explicit SystemFolderWatch(const std::string& folder);
+  ~SystemFolderWatch() override;
+  SystemFolderWatch(const SystemFolderWatch&) = delete;
+  SystemFolderWatch& operator=(const SystemFolderWatch&) = delete;
 
-  bool Active() const;
-  // The path as given when the watch started.
-  const std::string& Folder() const { return folder_; }
-  // True while the path still names the watched folder; false once the
-  // folder (or a folder above it) has been replaced or removed.
-  bool StillWatchesItsPath() const;
-  // Blocks up to milliseconds until news has come (returns at once when it
-  // is already there); true when there is news. An inactive watch only sleeps.
+  bool Active() const override;
+  bool StillWatchesItsPath() const override;
   bool Wait(unsigned milliseconds) override;
-  // Takes the news that has come since the last call.
-  FolderNews TakeNews();
-
-  // Whether the system reports a writer's close (kWhole after kWriting for
-  // a file written in place). Where it does not, a file written in place is
-  // known whole only by staying unchanged for a while.
-  static bool ReportsWriterClose();
+  FolderNews TakeNews() override;
+  bool ReportsWriterClose() const override;
 
  private:
   struct System;

@@ -43,14 +43,14 @@ bool CreatedByWriter(const std::string& path) {
 
 }  // namespace
 
-struct FolderWatch::System {
+struct SystemFolderWatch::System {
   explicit System(int fd) : queue(fd) {}
   Descriptor queue;
   int watch = -1;
   Identity identity;
 };
 
-FolderWatch::FolderWatch(const std::string& folder) : folder_(folder) {
+SystemFolderWatch::SystemFolderWatch(const std::string& folder) : folder_(folder) {
   Identity identity;
   if (!IdentityOf(folder, identity)) return;
   auto system = std::make_unique<System>(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
@@ -65,18 +65,18 @@ FolderWatch::FolderWatch(const std::string& folder) : folder_(folder) {
   system_ = std::move(system);
 }
 
-FolderWatch::~FolderWatch() = default;
+SystemFolderWatch::~SystemFolderWatch() = default;
 
-bool FolderWatch::Active() const { return system_ != nullptr; }
+bool SystemFolderWatch::Active() const { return system_ != nullptr; }
 
-bool FolderWatch::StillWatchesItsPath() const {
+bool SystemFolderWatch::StillWatchesItsPath() const {
   Identity now;
   return system_ && IdentityOf(folder_, now) && now == system_->identity;
 }
 
-bool FolderWatch::ReportsWriterClose() { return true; }
+bool SystemFolderWatch::ReportsWriterClose() const { return true; }
 
-bool FolderWatch::Wait(unsigned milliseconds) {
+bool SystemFolderWatch::Wait(unsigned milliseconds) {
   if (!system_) {
     if (milliseconds > 0) usleep(static_cast<useconds_t>(milliseconds) * 1000u);
     return false;
@@ -89,7 +89,7 @@ bool FolderWatch::Wait(unsigned milliseconds) {
   return result > 0;
 }
 
-FolderNews FolderWatch::TakeNews() {
+FolderNews SystemFolderWatch::TakeNews() {
   if (!system_) return {};
   FolderNews news;
   alignas(inotify_event) char buffer[64 * 1024];

@@ -70,7 +70,7 @@ std::string NameOf(const wchar_t* name, DWORD bytes) {
 
 // One read of the folder's changes is always outstanding; its completion
 // sets the event that Wait sleeps on.
-struct FolderWatch::System {
+struct SystemFolderWatch::System {
   Handle folder;
   Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   OVERLAPPED overlapped{};
@@ -96,7 +96,7 @@ struct FolderWatch::System {
   }
 };
 
-FolderWatch::FolderWatch(const std::string& folder) : folder_(folder) {
+SystemFolderWatch::SystemFolderWatch(const std::string& folder) : folder_(folder) {
   auto system = std::make_unique<System>();
   system->folder.Reset(OpenFolder(folder, FILE_FLAG_OVERLAPPED));
   if (!system->folder.Valid() || !system->done.Valid()) return;
@@ -105,20 +105,20 @@ FolderWatch::FolderWatch(const std::string& folder) : folder_(folder) {
   system_ = std::move(system);
 }
 
-FolderWatch::~FolderWatch() = default;
+SystemFolderWatch::~SystemFolderWatch() = default;
 
-bool FolderWatch::Active() const { return system_ != nullptr; }
+bool SystemFolderWatch::Active() const { return system_ != nullptr; }
 
-bool FolderWatch::StillWatchesItsPath() const {
+bool SystemFolderWatch::StillWatchesItsPath() const {
   Identity now;
   return system_ && !DeletePending(system_->folder.get()) && IdentityOfPath(folder_, now) &&
          now == system_->identity;
 }
 
 // Windows reports a write, not the writer's close.
-bool FolderWatch::ReportsWriterClose() { return false; }
+bool SystemFolderWatch::ReportsWriterClose() const { return false; }
 
-bool FolderWatch::Wait(unsigned milliseconds) {
+bool SystemFolderWatch::Wait(unsigned milliseconds) {
   if (!system_) {
     if (milliseconds > 0) Sleep(milliseconds);
     return false;
@@ -126,7 +126,7 @@ bool FolderWatch::Wait(unsigned milliseconds) {
   return WaitForSingleObject(system_->done.get(), milliseconds) == WAIT_OBJECT_0;
 }
 
-FolderNews FolderWatch::TakeNews() {
+FolderNews SystemFolderWatch::TakeNews() {
   if (!system_) return {};
   FolderNews news;
   const std::string prefix = folder_ + "\\";

@@ -211,6 +211,96 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   return pointers;
 }
 
+// The strings the child's set-up reads after the fork, kept alive (with the
+// pointer arrays exec wants) until the child has run or failed.
+class ChildArguments {
+ public:
+  ChildArguments(const LaunchPlan& plan, const std::string& program)
+      : candidates_(Candidates(program, plan.environment)),
+        shellArguments_{"sh", program} {
+    if (plan.argv.size() > 1) shellArguments_.insert(shellArguments_.end(), plan.argv.begin() + 1, plan.argv.end());
+    candidatePointers_ = Pointers(candidates_);
+    argv_ = Pointers(plan.argv);
+    shellArgv_ = Pointers(shellArguments_);
+    envp_ = Pointers(plan.environment);
+    if (plan.account) {
+      for (auto group : plan.account->groups) groups_.push_back(static_cast<gid_t>(group));
+    }
+  }
+  ChildArguments(const ChildArguments&) = delete;
+  ChildArguments& operator=(const ChildArguments&) = delete;
+
+  // What the child does, without its pipes yet. Points into this object and
+  // into plan.
+  ChildPlan Plan(const LaunchPlan& plan) {
+    ChildPlan child;
+    child.candidates = candidatePointers_.data();
+    child.candidateCount = candidates_.size();
+    child.argv = argv_.data();
+    child.shellArgv = shellArgv_.data();
+    child.envp = envp_.data();
+    child.directory = plan.directory.empty() ? nullptr : plan.directory.c_str();
+    if (plan.account) {
+      child.switchUser = true;
+      child.uid = static_cast<uid_t>(plan.account->uid);
+      child.gid = static_cast<gid_t>(plan.account->gid);
+      child.groups = groups_.data();
+      child.groupCount = groups_.size();
+      child.home = plan.account->home.empty() ? nullptr : plan.account->home.c_str();
+    }
+    child.ownSession = plan.ownSession;
+    child.output = plan.output;
+    child.errors = plan.errors;
+    child.errorsIntoOutput = plan.errorsIntoOutput;
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    child.maxFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
+    return child;
+  }
+
+ private:
+  std::vector<std::string> candidates_;
+  std::vector<std::string> shellArguments_;
+  std::vector<char*> candidatePointers_;
+  std::vector<char*> argv_;
+  std::vector<char*> shellArgv_;
+  std::vector<char*> envp_;
+  std::vector<gid_t> groups_;
+};
+
+bool MakePipe(Descriptor& readEnd, Descriptor& writeEnd, std::string& error) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  readEnd = Descriptor(fds[0]);
+  writeEnd = Descriptor(fds[1]);
+  return true;
+}
+
+// True when the child reported a failed set-up step; end of file (a
+// successful exec) gives false.
+bool ReadChildFailure(int reportFd, ChildFailure& failure) {
+  std::size_t received = 0;
+  auto* bytes = reinterpret_cast<char*>(&failure);
+  while (received < sizeof failure) {
+    const ssize_t n = read(reportFd, bytes + received, sizeof failure - received);
+    if (n > 0) {
+      received += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return received == sizeof failure;
+}
+
+std::string FailureText(const ChildFailure& failure, const std::string& program, const std::string& directory) {
+  std::string text = StepText(failure.step);
+  if (failure.step == ChildStep::Exec) text += " " + program;
+  if (failure.step == ChildStep::Directory) text += " " + directory;
+  return text + ": " + std::strerror(failure.error);
+}
+
 enum class ReapState { Reaped, Running, Error };
 
 ReapState ReapIfEnded(pid_t pid, std::optional<int>& exitStatus) {
@@ -274,56 +364,16 @@ bool LaunchedChild::Start(const LaunchPlan& plan, std::string& error) {
     error = "no program to run";
     return false;
   }
-
-  const std::vector<std::string> candidates = Candidates(program, plan.environment);
-  std::vector<char*> candidatePointers = Pointers(candidates);
-  std::vector<char*> argv = Pointers(plan.argv);
-  std::vector<std::string> shellArguments = {"sh", program};
-  if (plan.argv.size() > 1) shellArguments.insert(shellArguments.end(), plan.argv.begin() + 1, plan.argv.end());
-  std::vector<char*> shellArgv = Pointers(shellArguments);
-  std::vector<char*> envp = Pointers(plan.environment);
-
-  ChildPlan child;
-  child.candidates = candidatePointers.data();
-  child.candidateCount = candidates.size();
-  child.argv = argv.data();
-  child.shellArgv = shellArgv.data();
-  child.envp = envp.data();
-  child.directory = plan.directory.empty() ? nullptr : plan.directory.c_str();
-  std::vector<gid_t> groups;
-  if (plan.account) {
-    for (auto group : plan.account->groups) groups.push_back(static_cast<gid_t>(group));
-    child.switchUser = true;
-    child.uid = static_cast<uid_t>(plan.account->uid);
-    child.gid = static_cast<gid_t>(plan.account->gid);
-    child.groups = groups.data();
-    child.groupCount = groups.size();
-    child.home = plan.account->home.empty() ? nullptr : plan.account->home.c_str();
-  }
-  child.ownSession = plan.ownSession;
-  child.output = plan.output;
-  child.errors = plan.errors;
-  child.errorsIntoOutput = plan.errorsIntoOutput;
-  const long openMax = sysconf(_SC_OPEN_MAX);
-  child.maxFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) : 65536;
+  ChildArguments arguments(plan, program);
+  ChildPlan child = arguments.Plan(plan);
 
   // Pipes for the output; ours are the read ends.
-  Descriptor outputWrite;
-  Descriptor errorsWrite;
-  auto makePipe = [&error](Descriptor& readEnd, Descriptor& writeEnd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      error = std::string("cannot create a pipe: ") + std::strerror(errno);
-      return false;
-    }
-    readEnd = Descriptor(fds[0]);
-    writeEnd = Descriptor(fds[1]);
-    return true;
-  };
   Descriptor outputRead;
+  Descriptor outputWrite;
   Descriptor errorsRead;
-  if (plan.output == ChildStream::Pipe && !makePipe(outputRead, outputWrite)) return false;
-  if (plan.errors == ChildStream::Pipe && !plan.errorsIntoOutput && !makePipe(errorsRead, errorsWrite))
+  Descriptor errorsWrite;
+  if (plan.output == ChildStream::Pipe && !MakePipe(outputRead, outputWrite, error)) return false;
+  if (plan.errors == ChildStream::Pipe && !plan.errorsIntoOutput && !MakePipe(errorsRead, errorsWrite, error))
     return false;
   child.outputFd = outputWrite.get();
   child.errorsFd = errorsWrite.get();
@@ -332,7 +382,7 @@ bool LaunchedChild::Start(const LaunchPlan& plan, std::string& error) {
   // closes it without a word.
   Descriptor reportRead;
   Descriptor reportWrite;
-  if (!makePipe(reportRead, reportWrite)) return false;
+  if (!MakePipe(reportRead, reportWrite, error)) return false;
   child.reportFd = reportWrite.get();
 
   const pid_t pid = fork();
@@ -346,23 +396,10 @@ bool LaunchedChild::Start(const LaunchPlan& plan, std::string& error) {
   outputWrite.Reset();
   errorsWrite.Reset();
   ChildFailure failure{};
-  std::size_t received = 0;
-  auto* bytes = reinterpret_cast<char*>(&failure);
-  while (received < sizeof failure) {
-    const ssize_t n = read(reportRead.get(), bytes + received, sizeof failure - received);
-    if (n > 0) {
-      received += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  if (received == sizeof failure) {
+  if (ReadChildFailure(reportRead.get(), failure)) {
     // The child has given up and exits at once.
     ReapNow(pid);
-    error = StepText(failure.step);
-    if (failure.step == ChildStep::Exec) error += " " + program;
-    if (failure.step == ChildStep::Directory) error += " " + plan.directory;
-    error += std::string(": ") + std::strerror(failure.error);
+    error = FailureText(failure, program, plan.directory);
     return false;
   }
 

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/descriptor_posix.h"
+#include "platform/whole_file_lock_posix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,38 +12,13 @@
 #include <string>
 
 namespace vornel {
-namespace {
-
-// An open-file-description lock over the whole file; fails at once when
-// another open file description holds a conflicting lock.
-bool TryLock(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// True when another open file description holds a lock on the file.
-bool LockedByOther(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
-  return lock.l_type != F_UNLCK;
-}
-
-}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  if (!TryLock(fd.get(), F_RDLCK)) return false;
+  if (!TryLockWholeFile(fd.get(), F_RDLCK)) return false;
   std::string content;
   char buffer[65536];
   for (;;) {
@@ -64,7 +40,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   // writer wait. No link is followed, and a read-only file is not replaced.
   Descriptor existing(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (existing.get() < 0 && errno != ENOENT) return false;
-  if (existing.get() >= 0 && !TryLock(existing.get(), F_WRLCK)) return false;
+  if (existing.get() >= 0 && !TryLockWholeFile(existing.get(), F_WRLCK)) return false;
   SystemErrorInfo error;
   if (ReplaceFileAtomically(path, bytes, error)) return true;
   errno = error.code;
@@ -78,14 +54,14 @@ bool DeleteFileOnce(const std::string& path) {
   if (S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
   if (S_ISREG(info.st_mode)) {
     Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() >= 0 && LockedByOther(fd.get())) return false;
+    if (fd.get() >= 0 && WholeFileLockedByOther(fd.get())) return false;
   }
   return unlink(path.c_str()) == 0;
 }
 
 FileLock::FileLock(const std::string& path, bool exclusive) {
   Descriptor fd(open(path.c_str(), (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC));
-  if (fd.get() >= 0 && TryLock(fd.get(), exclusive ? F_WRLCK : F_RDLCK)) fd_ = fd.release();
+  if (fd.get() >= 0 && TryLockWholeFile(fd.get(), exclusive ? F_WRLCK : F_RDLCK)) fd_ = fd.release();
 }
 
 bool FileLock::Locked() const { return fd_ >= 0; }

@@ -9,19 +9,10 @@
 #include <string>
 
 #include "platform/descriptor_posix.h"
+#include "platform/whole_file_lock_posix.h"
 
 namespace vornel {
 namespace {
-
-// An open-file-description lock belongs to this one open, so a second
-// RunLock in the same process is refused as another process would be, and
-// the kernel drops it when the descriptor closes (at exit at the latest).
-bool LockWhole(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
 
 int PidWrittenIn(int fd) {
   char text[32] = {};
@@ -35,11 +26,7 @@ int PidWrittenIn(int fd) {
 
 bool RunLockHeld(const std::string& path) {
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.get() < 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  return fcntl(fd.get(), F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  return fd.get() >= 0 && WholeFileLockedByOther(fd.get());
 }
 
 RunLock::~RunLock() {
@@ -58,7 +45,7 @@ RunLock::Result RunLock::Take(const std::string& path, int& holderPid, std::stri
     error = std::strerror(errno);
     return Result::Failed;
   }
-  if (!LockWhole(fd.get(), F_WRLCK)) {
+  if (!TryLockWholeFile(fd.get(), F_WRLCK)) {
     if (errno != EAGAIN && errno != EACCES) {
       error = std::strerror(errno);
       return Result::Failed;

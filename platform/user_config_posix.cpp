@@ -1,4 +1,5 @@
 #include "platform/user_config.h"
+#include "platform/user_config_system.h"
 
 #include "platform/descriptor_posix.h"
 
@@ -16,58 +17,6 @@ namespace {
 
 std::string ErrorText(int code) { return std::strerror(code); }
 
-enum class ReadResult { kRead, kMissing, kRefused };
-
-ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
-  // O_NOFOLLOW: a link could point anywhere, so it is not taken as the secret.
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (fd.get() < 0) {
-    const int code = errno;
-    if (code == ENOENT) return ReadResult::kMissing;
-    error = "cannot open \"" + path + "\": " + ErrorText(code);
-    return ReadResult::kRefused;
-  }
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0) {
-    error = "cannot examine \"" + path + "\": " + ErrorText(errno);
-    return ReadResult::kRefused;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "\"" + path + "\" is not a regular file";
-    return ReadResult::kRefused;
-  }
-  if (info.st_uid != geteuid()) {
-    error = "\"" + path + "\" is not owned by the current user";
-    return ReadResult::kRefused;
-  }
-  const mode_t mode = info.st_mode & 07777;
-  // Only readable by others besides (a copy made under the umask, an
-  // archive unpacked): made private again rather than dropped with what it
-  // protects. Any other mode is refused: others may have changed it.
-  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) == 0600 && mode != 0600 && fchmod(fd.get(), 0600) != 0) {
-    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
-    return ReadResult::kRefused;
-  }
-  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) != 0600) {
-    error = "\"" + path + "\" must have mode 0600 (others could change it); remove it or make it 0600";
-    return ReadResult::kRefused;
-  }
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read \"" + path + "\": " + ErrorText(errno);
-      return ReadResult::kRefused;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  secret = std::move(content);
-  return ReadResult::kRead;
-}
-
 // $variable when it holds an absolute path, else "<home><homeRelative>";
 // without trailing separators.
 std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
@@ -83,6 +32,56 @@ std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
 }
 
 }  // namespace
+
+SecretRead ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
+  // O_NOFOLLOW: a link could point anywhere, so it is not taken as the secret.
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (fd.get() < 0) {
+    const int code = errno;
+    if (code == ENOENT) return SecretRead::kMissing;
+    error = "cannot open \"" + path + "\": " + ErrorText(code);
+    return SecretRead::kRefused;
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) {
+    error = "cannot examine \"" + path + "\": " + ErrorText(errno);
+    return SecretRead::kRefused;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "\"" + path + "\" is not a regular file";
+    return SecretRead::kRefused;
+  }
+  if (info.st_uid != geteuid()) {
+    error = "\"" + path + "\" is not owned by the current user";
+    return SecretRead::kRefused;
+  }
+  const mode_t mode = info.st_mode & 07777;
+  // Only readable by others besides (a copy made under the umask, an
+  // archive unpacked): made private again rather than dropped with what it
+  // protects. Any other mode is refused: others may have changed it.
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) == 0600 && mode != 0600 && fchmod(fd.get(), 0600) != 0) {
+    error = "\"" + path + "\" must have mode 0600 and cannot be changed: " + ErrorText(errno);
+    return SecretRead::kRefused;
+  }
+  if ((mode & ~mode_t{S_IRGRP | S_IROTH}) != 0600) {
+    error = "\"" + path + "\" must have mode 0600 (others could change it); remove it or make it 0600";
+    return SecretRead::kRefused;
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot read \"" + path + "\": " + ErrorText(errno);
+      return SecretRead::kRefused;
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  secret = std::move(content);
+  return SecretRead::kRead;
+}
 
 std::string AccountHomeFolder() {
   const char* home = std::getenv("HOME");
@@ -131,28 +130,8 @@ bool CreatePrivateFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {
-  const std::string path = UserConfigFolder() + name;
-  switch (ReadSecretFile(path, secret, error)) {
-    case ReadResult::kRead:
-      return true;
-    case ReadResult::kMissing:
-      error = "\"" + path + "\" does not exist";
-      return false;
-    case ReadResult::kRefused:
-      return false;
-  }
-  return false;
-}
-
-bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
-                            std::string& secret, std::string& error) {
-  const std::string folder = UserConfigFolder();
-  const std::string path = folder + name;
-  const ReadResult first = ReadSecretFile(path, secret, error);
-  if (first == ReadResult::kRead) return true;
-  if (first == ReadResult::kRefused) return false;
-
+bool CreateSecretFile(const std::string& folder, const std::string& path, const std::string& fresh,
+                      std::string& error) {
   if (!CreatePrivateFolder(folder, error)) return false;
   // The content is written under a private name and then linked to the final
   // name: the file never shows up half-written, and when two processes race
@@ -173,7 +152,7 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
     error = "cannot create \"" + path + "\": " + ErrorText(errno);
     return false;
   }
-  return ReadSecretFile(path, secret, error) == ReadResult::kRead;
+  return true;
 }
 
 }  // namespace vornel

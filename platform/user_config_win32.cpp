@@ -1,4 +1,5 @@
 #include "platform/user_config.h"
+#include "platform/user_config_system.h"
 
 #include "platform/fs.h"
 #include "platform/handle_win32.h"
@@ -12,37 +13,9 @@
 namespace vornel {
 namespace {
 
-enum class ReadResult { kRead, kMissing, kRefused };
-
 bool IsAbsolute(const std::string& path) {
   return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
          path.rfind("\\\\", 0) == 0;
-}
-
-ReadResult ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
-  // A link could point anywhere, so it is not taken as the secret.
-  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.Valid()) {
-    const DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return ReadResult::kMissing;
-    error = "cannot open \"" + path + "\": " + SystemErrorText(code);
-    return ReadResult::kRefused;
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.get(), &info)) {
-    error = "cannot examine \"" + path + "\": " + SystemErrorText(GetLastError());
-    return ReadResult::kRefused;
-  }
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    error = "\"" + path + "\" is not a regular file";
-    return ReadResult::kRefused;
-  }
-  if (!ReadAll(file.get(), secret)) {
-    error = "cannot read \"" + path + "\": " + SystemErrorText(GetLastError());
-    return ReadResult::kRefused;
-  }
-  return ReadResult::kRead;
 }
 
 // An environment variable in UTF-8, read wide: a profile folder may be
@@ -73,6 +46,32 @@ std::string ProfileFolder(const char* variable, const char* underProfile) {
 
 }  // namespace
 
+SecretRead ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
+  // A link could point anywhere, so it is not taken as the secret.
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return SecretRead::kMissing;
+    error = "cannot open \"" + path + "\": " + SystemErrorText(code);
+    return SecretRead::kRefused;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.get(), &info)) {
+    error = "cannot examine \"" + path + "\": " + SystemErrorText(GetLastError());
+    return SecretRead::kRefused;
+  }
+  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    error = "\"" + path + "\" is not a regular file";
+    return SecretRead::kRefused;
+  }
+  if (!ReadAll(file.get(), secret)) {
+    error = "cannot read \"" + path + "\": " + SystemErrorText(GetLastError());
+    return SecretRead::kRefused;
+  }
+  return SecretRead::kRead;
+}
+
 std::string UserConfigFolder() { return ProfileFolder("APPDATA", "\\AppData\\Roaming"); }
 
 // State that belongs to this machine stays out of the roaming profile.
@@ -86,28 +85,8 @@ bool CreatePrivateFolder(const std::string& folder, std::string& error) {
   return false;
 }
 
-bool ReadUserSecret(const std::string& name, std::string& secret, std::string& error) {
-  const std::string path = UserConfigFolder() + name;
-  switch (ReadSecretFile(path, secret, error)) {
-    case ReadResult::kRead:
-      return true;
-    case ReadResult::kMissing:
-      error = "\"" + path + "\" does not exist";
-      return false;
-    case ReadResult::kRefused:
-      return false;
-  }
-  return false;
-}
-
-bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
-                            std::string& secret, std::string& error) {
-  const std::string folder = UserConfigFolder();
-  const std::string path = folder + name;
-  const ReadResult first = ReadSecretFile(path, secret, error);
-  if (first == ReadResult::kRead) return true;
-  if (first == ReadResult::kRefused) return false;
-
+bool CreateSecretFile(const std::string& folder, const std::string& path, const std::string& fresh,
+                      std::string& error) {
   if (!CreateDirectories(folder)) {
     error = "cannot create folder \"" + folder + "\": " + SystemErrorText(GetLastError());
     return false;
@@ -134,7 +113,7 @@ bool LoadOrCreateUserSecret(const std::string& name, const std::string& fresh,
       return false;
     }
   }
-  return ReadSecretFile(path, secret, error) == ReadResult::kRead;
+  return true;
 }
 
 }  // namespace vornel

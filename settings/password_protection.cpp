@@ -70,7 +70,7 @@ std::size_t PasswordKeySize() { return SealKeySize(); }
 
 std::optional<std::string> NewPasswordKey() { return NewSealKey(); }
 
-bool IsProtectedForm(const std::string& value) {
+bool IsProtectedPassword(const std::string& value) {
   return value.starts_with(kProtectedPasswordMarker);
 }
 
@@ -81,7 +81,7 @@ std::optional<std::string> ProtectPassword(const std::string& password, const st
 }
 
 std::optional<std::string> UnprotectPassword(const std::string& value, const std::string& key) {
-  if (!IsProtectedForm(value)) return std::nullopt;
+  if (!IsProtectedPassword(value)) return std::nullopt;
   const auto sealed =
       Base64Decode(value.substr(std::char_traits<char>::length(kProtectedPasswordMarker)));
   if (!sealed) return std::nullopt;

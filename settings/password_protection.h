@@ -18,7 +18,7 @@ std::size_t PasswordKeySize();
 std::optional<std::string> NewPasswordKey();
 
 // True when value starts with the marker.
-bool IsProtectedForm(const std::string& value);
+bool IsProtectedPassword(const std::string& value);
 // The protected form of password under key. Each call gives a different
 // text, because the nonce is random. Nothing when key is not
 // PasswordKeySize() bytes or the library cannot be initialised.

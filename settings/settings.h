@@ -11,7 +11,7 @@
 
 namespace vornel {
 
-inline constexpr int kDefaultMaxWait = 120;
+inline constexpr int kDefaultLimitSeconds = 120;
 // How long an image that no writer is known for must keep its size and time
 // before it is taken; 0 takes it at once.
 inline constexpr int kDefaultImageSettleSeconds = 1;
@@ -34,7 +34,7 @@ struct Settings {
   // again.
   bool skipPagesAlreadyArchived = false;
   // How long the engine may take for one image, in seconds.
-  int limitSeconds = kDefaultMaxWait;
+  int limitSeconds = kDefaultLimitSeconds;
   // The account the engine runs under; an empty user name: the current one.
   std::string otherAccountDomain;
   std::string otherAccountUser;

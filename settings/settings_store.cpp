@@ -91,7 +91,7 @@ std::optional<int> ParseInteger(const std::string& text) {
 std::string RevealPassword(const std::string& stored, std::vector<std::string>& warnings,
                            std::string& unopenedPassword) {
   unopenedPassword.clear();
-  if (!IsProtectedForm(stored)) return stored;
+  if (!IsProtectedPassword(stored)) return stored;
   std::string key;
   std::string reason;
   if (ReadUserSecret(kPasswordKeyFileName, key, reason)) {

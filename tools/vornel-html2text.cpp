@@ -1,5 +1,5 @@
 // Prints the text Vornel makes of an HTML page: the page is read as the
-// pipeline reads it (LoadPageRetry) and converted with HtmlToText. The text
+// pipeline reads it (LoadPageRetry) and converted with ShowAndConvertPage. The text
 // is in the ANSI code page with CR LF line breaks, exactly as it is saved.
 // Given a TEXT_FILE, the text is saved there as the pipeline saves it
 // (SaveTextRetry) instead of printed.
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   NoPageFrontEnd frontEnd;
-  const std::string text = vornel::HtmlToText(frontEnd, vornel::LoadPageRetry(argv[1]));
+  const std::string text = vornel::ShowAndConvertPage(frontEnd, vornel::LoadPageRetry(argv[1]));
   if (argc == 3) {
     if (vornel::SaveTextRetry(text, argv[2])) return 0;
     std::cerr << "vornel-html2text: cannot save " << argv[2] << "\n";

@@ -217,7 +217,7 @@ void MainWindow::BuildLayout() {
     setTabOrder(built.Control(order[i - 1]), built.Control(order[i]));
   }
 
-  SetText("SpinEditMaxWait", std::to_string(kDefaultMaxWait));
+  SetText("SpinEditMaxWait", std::to_string(kDefaultLimitSeconds));
   SetText("MemoHelp", HelpText(HelpSystem::kFreedesktop));
   ShowSheet("TabSheetControl");
   ShowSheet("TabSheetHtm");

@@ -231,7 +231,7 @@ void Win32MainWindow::BuildLayout() {
 
   ApplyKeyboardOrder();
   AddHints();
-  SetText("SpinEditMaxWait", std::to_string(kDefaultMaxWait));
+  SetText("SpinEditMaxWait", std::to_string(kDefaultLimitSeconds));
   SetText("MemoHelp", HelpText(HelpSystem::kWindows));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);

@@ -1,4 +1,4 @@
-// HtmlToText as the pipeline meets it: the front end's status line, cursor
+// ShowAndConvertPage as the pipeline meets it: the front end's status line, cursor
 // and page view, the character set of the page and the ANSI code page of the
 // text.
 
@@ -47,7 +47,7 @@ TEST(HtmlToTextFrontEnd, ShowsLoadThenCompleteAroundTheConversion) {
   ScopedAnsiCodePage utf8("UTF-8");
   RecordingFrontEnd frontEnd;
   const std::string html = "<html><body><p>One</p><p>Two</p></body></html>\r\n";
-  const std::string text = HtmlToText(frontEnd, html);
+  const std::string text = ShowAndConvertPage(frontEnd, html);
   EXPECT_EQ(text, "One\r\n\r\nTwo");
   EXPECT_EQ(frontEnd.events,
             (std::vector<std::string>{"busy", "status " + kLoad, "show", "idle", "status " + kComplete}));
@@ -58,7 +58,7 @@ TEST(HtmlToTextFrontEnd, ShowsLoadThenCompleteAroundTheConversion) {
 
 TEST(HtmlToTextFrontEnd, EmptyPageGivesEmptyTextAndComplete) {
   RecordingFrontEnd frontEnd;
-  EXPECT_EQ(HtmlToText(frontEnd, ""), "");
+  EXPECT_EQ(ShowAndConvertPage(frontEnd, ""), "");
   EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
   EXPECT_FALSE(frontEnd.busy);
 }
@@ -66,7 +66,7 @@ TEST(HtmlToTextFrontEnd, EmptyPageGivesEmptyTextAndComplete) {
 TEST(HtmlToTextFrontEnd, ErrorStillEndsWithCompleteAndIsRaisedOn) {
   RecordingFrontEnd frontEnd;
   frontEnd.failOnShow = true;
-  EXPECT_THROW(HtmlToText(frontEnd, "<p>x</p>"), RaisedError);
+  EXPECT_THROW(ShowAndConvertPage(frontEnd, "<p>x</p>"), RaisedError);
   EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
   EXPECT_FALSE(frontEnd.busy);
   EXPECT_EQ(frontEnd.events.back(), "status " + kComplete);

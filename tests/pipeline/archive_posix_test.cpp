@@ -58,7 +58,7 @@ class ArchiveTest : public ::testing::Test {
 TEST_F(ArchiveTest, CopiesPageAndPicturesWithExactLogLines) {
   MakeResult();
   std::string archived;
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Copied);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Copied);
 
   const std::string folder = base + "/ab123";
   EXPECT_EQ(archived, folder + "/FR12.htm");
@@ -101,7 +101,7 @@ TEST_F(ArchiveTest, ArchiveFolderFollowsImageNameAndDivision) {
     WriteFile(page, "page");
     frontEnd.CurrentSettings().archiveByFirstTwoLetters = c.divide;
     std::string archived;
-    EXPECT_EQ(ArchiveResult(frontEnd, archiveRoot.path(), page, hotDir + "/" + c.image, archived),
+    EXPECT_EQ(ArchivePage(frontEnd, archiveRoot.path(), page, hotDir + "/" + c.image, archived),
               ArchiveOutcome::Copied);
     EXPECT_EQ(archived, archiveRoot.path() + c.folder + "/FR12.htm");
     EXPECT_EQ(ReadFile(archived), "page");
@@ -116,7 +116,7 @@ TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
 
   frontEnd.CurrentSettings().skipPagesAlreadyArchived = true;
   std::string archived = "stale";
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::AlreadyArchived);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::AlreadyArchived);
   EXPECT_EQ(archived, "");
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "  Страница уже ранее была распознана не будет сохранена, т.к. существует " +
@@ -127,7 +127,7 @@ TEST_F(ArchiveTest, ExistingFolderIsSkippedOnlyWhenTestingForIt) {
   // Without the test a second run overwrites what is there.
   Log().clear();
   frontEnd.CurrentSettings().skipPagesAlreadyArchived = false;
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Copied);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Copied);
   EXPECT_EQ(archived, folder + "/FR12.htm");
   EXPECT_EQ(ReadFile(folder + "/FR12.htm"), ReadFile(page));
   EXPECT_TRUE(Exists(folder + "/FR12_1.jpg"));
@@ -137,7 +137,7 @@ TEST_F(ArchiveTest, FolderThatCannotBeCreatedShowsTheMessageBox) {
   MakeResult();
   WriteFile(base, "a file where the base folder should be");
   std::string archived = "stale";
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Failed);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Failed);
   EXPECT_EQ(archived, "");
   EXPECT_EQ(frontEnd.messages, (std::vector<std::string>{"Невозможно создать каталог - " + base + "/ab123"}));
   EXPECT_TRUE(Log().empty());
@@ -152,7 +152,7 @@ TEST_F(ArchiveTest, EveryCopyIsAttemptedAfterAFailure) {
   std::filesystem::remove(page);
 
   std::string archived;
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Failed);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/ab123.jpg", archived), ArchiveOutcome::Failed);
   // The folder was used, so the archived page path is given all the same.
   EXPECT_EQ(archived, folder + "/FR12.htm");
   EXPECT_EQ(Log(), (std::vector<std::string>{
@@ -170,18 +170,18 @@ TEST_F(ArchiveTest, EveryCopyIsAttemptedAfterAFailure) {
 TEST_F(ArchiveTest, PageWithoutPicturesLogsOnlyTheMask) {
   WriteFile(page, "page");
   std::string archived;
-  EXPECT_EQ(ArchiveResult(frontEnd, base, page, hotDir + "/a.jpg", archived), ArchiveOutcome::Copied);
+  EXPECT_EQ(ArchivePage(frontEnd, base, page, hotDir + "/a.jpg", archived), ArchiveOutcome::Copied);
   EXPECT_EQ(Log(), (std::vector<std::string>{" Copy  " + base + "/a/FR12.htm",
                                              "  Path+MaskImg=" + engineDir + "/FR12"}));
 
   Log().clear();
-  EXPECT_TRUE(CleanupTempResult(frontEnd, page, hotDir));
+  EXPECT_TRUE(RemoveEnginePage(frontEnd, page, hotDir));
   EXPECT_EQ(Log(), (std::vector<std::string>{" Удалил " + page, "  Path+MaskImg=" + engineDir + "/FR12"}));
 }
 
 TEST_F(ArchiveTest, CleanupDeletesPageAndPicturesOnly) {
   MakeResult();
-  EXPECT_TRUE(CleanupTempResult(frontEnd, page, hotDir));
+  EXPECT_TRUE(RemoveEnginePage(frontEnd, page, hotDir));
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        " Удалил " + page,
                        "  Path+MaskImg=" + engineDir + "/FR12",
@@ -223,7 +223,7 @@ TEST_F(ArchiveTest, LockedFileCostsItsRetriesAndTheOthersAreStillDeleted) {
     {
       FileLock lock(c.locked, true);
       ASSERT_TRUE(lock.Locked());
-      EXPECT_FALSE(CleanupTempResult(frontEnd, page, hotDir));
+      EXPECT_FALSE(RemoveEnginePage(frontEnd, page, hotDir));
     }
     std::vector<std::string> expected = {c.pageLine, "  Path+MaskImg=" + engineDir + "/FR12"};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
@@ -266,7 +266,7 @@ TEST_F(ArchiveTest, CleanupDeletesOnlyTheEnginesOwnFiles) {
     WriteFile(c.page, c.html);
     for (const auto& path : c.others) WriteFile(path, "keep");
     for (const auto& path : c.deleted) WriteFile(path, "engine's");
-    CleanupTempResult(frontEnd, c.page, hotDir);
+    RemoveEnginePage(frontEnd, c.page, hotDir);
     for (const auto& path : c.others) EXPECT_TRUE(Exists(path)) << path;
     for (const auto& path : c.deleted) EXPECT_FALSE(Exists(path)) << path;
     for (const auto& path : c.others) std::filesystem::remove(path);

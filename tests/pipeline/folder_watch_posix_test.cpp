@@ -75,8 +75,9 @@ TEST(FolderWatch, ReportsWritersMovesLinksAndRemovals) {
     WriteFile(root / "kept.jpg", "image");
     WriteFile(folder + "/old.jpg", "image");
     WriteFile(folder + "/old.png", "image");
-    FolderWatch watch(folder);
+    SystemFolderWatch watch(folder);
     ASSERT_TRUE(watch.Active());
+    EXPECT_TRUE(watch.ReportsWriterClose());
     EXPECT_FALSE(watch.Wait(0));
     int heldOpen = -1;
     c.act(folder, heldOpen);
@@ -95,7 +96,7 @@ TEST(FolderWatch, ReportsWritersMovesLinksAndRemovals) {
 
 TEST(FolderWatch, SaysWhenNoticesWereLost) {
   TempDir root;
-  FolderWatch watch(root.path());
+  SystemFolderWatch watch(root.path());
   ASSERT_TRUE(watch.Active());
   // More notices than the system keeps for a reader that does not read.
   long limit = 16384;
@@ -139,7 +140,7 @@ TEST(FolderWatch, KnowsWhenItsFolderIsGone) {
     SCOPED_TRACE(c.name);
     TempDir root;
     fs::create_directories(root / "parent/hot");
-    FolderWatch watch(root / "parent/hot");
+    SystemFolderWatch watch(root / "parent/hot");
     ASSERT_TRUE(watch.Active());
     EXPECT_TRUE(watch.StillWatchesItsPath());
     c.act(root);
@@ -150,9 +151,9 @@ TEST(FolderWatch, KnowsWhenItsFolderIsGone) {
     EXPECT_EQ(watch.Active(), !c.noticed);
   }
   TempDir root;
-  EXPECT_FALSE(FolderWatch(root / "missing").Active());
+  EXPECT_FALSE(SystemFolderWatch(root / "missing").Active());
   WriteFile(root / "file", "not a folder");
-  EXPECT_FALSE(FolderWatch(root / "file").Active());
+  EXPECT_FALSE(SystemFolderWatch(root / "file").Active());
 }
 
 }  // namespace

@@ -34,15 +34,21 @@ Changes LastChanges(const FolderNews& news) {
   return last;
 }
 
-// News arrives from the system's side a moment after the change.
-FolderNews NewsAfterChange(FolderWatch& watch) {
-  EXPECT_TRUE(watch.Wait(5000));
-  Sleep(100);
-  return watch.TakeNews();
+// News arrives from the system's side a moment after the change, and may
+// come in more than one read: taken until it tells of every change expected,
+// or nothing more comes for 5 s.
+FolderNews NewsOf(SystemFolderWatch& watch, const Changes& expected) {
+  FolderNews all;
+  while (LastChanges(all) != expected && watch.Wait(5000)) {
+    const FolderNews news = watch.TakeNews();
+    all.lost = all.lost || news.lost;
+    all.folderGone = all.folderGone || news.folderGone;
+    all.entries.insert(all.entries.end(), news.entries.begin(), news.entries.end());
+  }
+  return all;
 }
 
 TEST(FolderWatchWindows, ReportsWritesMovesLinksAndRemovals) {
-  EXPECT_FALSE(FolderWatch::ReportsWriterClose());
   struct Case {
     std::string name;
     std::function<void(const std::string& folder)> act;
@@ -79,11 +85,12 @@ TEST(FolderWatchWindows, ReportsWritesMovesLinksAndRemovals) {
     WriteFile(root / "kept.jpg", "image");
     WriteFile(folder + "\\old.jpg", "image");
     WriteFile(folder + "\\old.png", "image");
-    FolderWatch watch(folder);
+    SystemFolderWatch watch(folder);
     ASSERT_TRUE(watch.Active());
+    EXPECT_FALSE(watch.ReportsWriterClose());
     EXPECT_FALSE(watch.Wait(0));
     c.act(folder);
-    const FolderNews news = NewsAfterChange(watch);
+    const FolderNews news = NewsOf(watch, c.expected);
     EXPECT_FALSE(news.lost || news.folderGone);
     EXPECT_EQ(LastChanges(news), c.expected);
     EXPECT_FALSE(watch.Wait(0));
@@ -103,19 +110,19 @@ TEST(FolderWatchWindows, KnowsWhenItsFolderIsGone) {
     SCOPED_TRACE(name);
     TempDir root;
     fs::create_directories(root / "parent\\hot");
-    FolderWatch watch(root / "parent\\hot");
+    SystemFolderWatch watch(root / "parent\\hot");
     ASSERT_TRUE(watch.Active());
     EXPECT_TRUE(watch.StillWatchesItsPath());
     act(root);
     EXPECT_FALSE(watch.StillWatchesItsPath());
-    Sleep(100);
+    EXPECT_TRUE(watch.Wait(5000));
     EXPECT_TRUE(watch.TakeNews().folderGone);
     EXPECT_FALSE(watch.Active());
   }
   TempDir root;
-  EXPECT_FALSE(FolderWatch(root / "missing").Active());
+  EXPECT_FALSE(SystemFolderWatch(root / "missing").Active());
   WriteFile(root / "file", "not a folder");
-  EXPECT_FALSE(FolderWatch(root / "file").Active());
+  EXPECT_FALSE(SystemFolderWatch(root / "file").Active());
 }
 
 }  // namespace

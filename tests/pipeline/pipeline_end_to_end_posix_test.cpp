@@ -53,6 +53,32 @@ bool WatcherIsWatching(const fs::path& testRoot) {
   return false;
 }
 
+// True while a live process carries the variable in its environment: every
+// process a run started (the engine, its opener, the relay) inherits it.
+bool ProcessWithVariableLives(const std::string& variable) {
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    std::ifstream in(process.path() / "environ", std::ios::binary);
+    std::string entry;
+    while (std::getline(in, entry, '\0')) {
+      if (entry == variable) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until no process of the run is left, or 20 s have passed; true when
+// none is. Waiting on that, not on a set time, shows that nothing can still
+// come from one.
+bool RunProcessesEnded(const std::string& variable) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ProcessWithVariableLives(variable)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 struct Settings {
   std::string hotFolder;
   std::string command;
@@ -379,8 +405,9 @@ TEST_F(PipelineEndToEnd, EngineLeftRunningIsKilledWithItsSession) {
     EXPECT_EQ(text.find("Page of a.jpg"), std::string::npos) << text;
     const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
     EXPECT_EQ(errors, std::vector<std::string>{c.error}) << run.out;
-    // Nothing is left to hand over later.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    // Nothing is left to hand over later: once no process of the run lives,
+    // no page can come.
+    EXPECT_TRUE(RunProcessesEnded("VORNEL_TEST_ENGINE_ARGLOG=" + argLog));
     EXPECT_FALSE(Exists(program + "Flag.txt"));
   }
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +37,20 @@ std::vector<int> PidsIn(const std::string& path, std::size_t count) {
     if (pids.size() < count) Sleep(20);
   }
   return pids;
+}
+
+// The ids of the running processes started from a program of that file name.
+std::vector<DWORD> ProcessesNamed(const std::string& fileName) {
+  std::vector<DWORD> found;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (_stricmp(entry.szExeFile, fileName.c_str()) == 0) found.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return found;
 }
 
 // The exit code of a process once it has ended, within a generous time.
@@ -144,8 +161,11 @@ TEST(RunHiddenWindows, StopLeavesTheProcessRunningUntilItsSessionIsKilled) {
 TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithoutLog) {
   EXPECT_TRUE(CanStartAsOtherUser());
   TempDir dir;
-  const std::string pids = dir / "pids.txt";
-  const std::string command = Sleeper() + " 0 \"" + pids + "\"";
+  // A sleeper of a name only this test uses, that would live long: one
+  // started by mistake is still in the process list when the call returns.
+  const std::string sleeper = "vornel-never-started.exe";
+  std::filesystem::copy_file(BuildBinDir() + "\\vornel-test-sleeper.exe", dir / sleeper);
+  const std::string command = "\"" + (dir / sleeper) + "\" 60000";
   HeadlessFrontEnd frontEnd;
   frontEnd.CurrentSettings().otherAccountUser = "vornel-no-such-user";
   frontEnd.CurrentSettings().otherAccountPassword = "wrong";
@@ -154,8 +174,13 @@ TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithout
   EXPECT_NE(outcome.startError, "");
   EXPECT_EQ(outcome.sessionId, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
-  Sleep(300);
-  EXPECT_FALSE(Exists(pids));
+  const std::vector<DWORD> started = ProcessesNamed(sleeper);
+  EXPECT_TRUE(started.empty());
+  for (DWORD pid : started) {
+    HANDLE stray = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+    if (stray != nullptr) TerminateProcess(stray, 1);
+    if (stray != nullptr) CloseHandle(stray);
+  }
 
   // A command line beyond 512 UTF-16 units goes as empty: nothing starts.
   frontEnd.CurrentSettings().otherAccountUser = "user";

@@ -26,7 +26,7 @@ TEST(PasswordProtection, RoundTripsAnyPassword) {
     const auto stored = ProtectPassword(password, key);
     ASSERT_TRUE(stored.has_value()) << password;
     EXPECT_TRUE(stored->starts_with("vornel-protected:1:")) << *stored;
-    EXPECT_TRUE(IsProtectedForm(*stored));
+    EXPECT_TRUE(IsProtectedPassword(*stored));
     // One line of printable text that does not hold the password.
     EXPECT_EQ(stored->find_first_of(std::string("\r\n\0", 3)), std::string::npos);
     if (password.size() > 2) {

@@ -59,7 +59,7 @@ TEST(DataProtection, AValueProtectedElsewhereIsRefusedNotTrusted) {
   // blob this user's key cannot open.
   const std::string foreign = std::string(kProtectedPasswordMarker) +
                               "q83vASNFZ4mrze8BI0VniavN7wEjRWeJq83vASNFZ4mrze8BI0VniavN7wEjRWeJ";
-  EXPECT_TRUE(IsProtectedForm(foreign));
+  EXPECT_TRUE(IsProtectedPassword(foreign));
   EXPECT_EQ(UnprotectPassword(foreign, key), std::nullopt);
 }
 
