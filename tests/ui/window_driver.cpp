@@ -1,6 +1,8 @@
 // The window tests' driver for the Qt window (see tests/window/window_driver.h).
 #include "tests/window/window_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>

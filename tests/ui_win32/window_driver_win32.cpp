@@ -2,6 +2,8 @@
 // tests/window/window_driver.h).
 #include "tests/window/window_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <commctrl.h>
 

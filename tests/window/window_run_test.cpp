@@ -31,14 +31,16 @@ class WindowRun : public testing::Test {
     window_.Pump();
   }
 
+  // A closed window has no controls left to read.
   Sample Take() {
-    return {window_.Controller().CurrentRun().running,
-            window_.Enabled("ButtonStartOne"),
-            window_.Enabled("ButtonStart"),
-            window_.Enabled("ButtonStop"),
-            window_.IsOpen(),
-            window_.IsOpen() ? window_.FrontSheet("PageControlMain") : "",
-            window_.IsOpen() ? window_.FrontSheet("PageControlDoc") : ""};
+    Sample sample{window_.Controller().CurrentRun().running, false, false, false, window_.IsOpen(), "", ""};
+    if (!sample.open) return sample;
+    sample.startOneEnabled = window_.Enabled("ButtonStartOne");
+    sample.startEnabled = window_.Enabled("ButtonStart");
+    sample.stopEnabled = window_.Enabled("ButtonStop");
+    sample.mainSheet = window_.FrontSheet("PageControlMain");
+    sample.docSheet = window_.FrontSheet("PageControlDoc");
+    return sample;
   }
 
   // Samples the window every 20 ms while the run started by startButton
