@@ -1,7 +1,8 @@
-// The window as a binding of controls to the state: edits reach the state at
-// once, the settings file fills the controls and receives them again, the
-// front end's calls land in the controls, and the buttons reach their
-// handlers.
+// What only the Qt window's binding shows (the cases both windows share are
+// tests/window/window_binding_test.cpp): the limit's arrows, a Cyrillic
+// folder in "ops.txt", the busy cursor and message box, text crossing as
+// UTF-8 whatever the ANSI code page, the page view, the folder chooser and
+// the association buttons.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -26,165 +27,30 @@
 namespace vornel::test {
 namespace {
 
-TEST(WindowBinding, EditsReachTheSettingsAtOnce) {
+// The arrows step the limit as well (the texts typed into its box are
+// tests/window/window_binding_test.cpp's).
+TEST(WindowBinding, LimitFollowsTheArrowsOfItsBox) {
   WindowUnderTest form;
   MainWindow& window = form.Open();
-  Settings& settings = window.Controller().CurrentSettings();
-
-  // Every control the binding table names, each through its own kind of
-  // edit; the limit has a test of its own.
-  for (const SettingBinding& binding : SettingBindings()) {
-    if (!ShownInWindow(binding)) continue;
-    SCOPED_TRACE(binding.control);
-    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
-      auto* edit = form.Find<QLineEdit>(binding.control);
-      const std::string typed = std::string("Каталог ") + binding.control + " =%ImgF%";
-      edit->setText(QString::fromStdString(typed));
-      EXPECT_EQ(settings.*(*text), typed);
-      edit->clear();
-      EXPECT_EQ(settings.*(*text), "");
-    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
-      auto* box = form.Find<QCheckBox>(binding.control);
-      box->click();
-      EXPECT_TRUE(settings.*(*flag));
-      box->click();
-      EXPECT_FALSE(settings.*(*flag));
-    } else {
-      EXPECT_NE(form.Find<QSpinBox>(binding.control), nullptr);
-    }
-  }
-}
-
-// The limit is what the box's text says; a text that is no whole number
-// counts as 0.
-TEST(WindowBinding, LimitFollowsTheTextOfItsBox) {
-  WindowUnderTest form;
-  MainWindow& window = form.Open();
-  auto* spin = form.Find<QSpinBox>("SpinEditMaxWait");
-  auto* text = spin->findChild<QLineEdit*>();
-  ASSERT_NE(text, nullptr);
-  struct Case {
-    const char* typed;
-    int limit;
-  };
-  const Case cases[] = {{"300", 300}, {"-7", -7}, {"", 0}, {"-", 0}, {"2147483647", 2147483647},
-                        {"0", 0},     {"45", 45}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    text->setText(QString::fromLatin1(c.typed));
-    EXPECT_EQ(window.Controller().CurrentSettings().limitSeconds, c.limit);
-  }
-  spin->setValue(-20);
+  form.Find<QSpinBox>("SpinEditMaxWait")->setValue(-20);
   EXPECT_EQ(window.Controller().CurrentSettings().limitSeconds, -20);
 }
 
-TEST(WindowBinding, SettingsFileFillsTheControlsAndNameFormPrefixesTheCaption) {
-  WindowUnderTest form;
-  WriteFile(form.programFolder() + "ops.txt",
-            "EditDirImg.Text=/srv/scans/in\r\n"
-            "EditCmdFR.Text=ocr --in %ImgF% --x=1\r\n"
-            "EditPathSaveHtml.Text=/srv/scans/pages\r\n"
-            "CheckBoxDelImg.Checked=1\r\n"
-            "CBoxSaveHtml.Checked=0\r\n"
-            "CkBoxDivDir.Checked=1\r\n"
-            "CBoxTestDirPage.Checked=1\r\n"
-            "SpinEditMaxWait.Value=-15\r\n"
-            "EditDomain.Text=OFFICE\r\n"
-            "EditUserName.Text=ocr\r\n"
-            "EditPassword.Text=plain words\r\n");
-  WriteFile(form.currentDir() / "NameForm.txt", "Scanner 2\r\n");
-  form.Open();
-
-  struct Shown {
-    const char* control;
-    const char* text;
-  };
-  const Shown texts[] = {
-      {"EditDirImg", "/srv/scans/in"},       {"EditCmdFR", "ocr --in %ImgF% --x=1"},
-      {"EditPathSaveHtml", "/srv/scans/pages"}, {"EditDomain", "OFFICE"},
-      {"EditUserName", "ocr"},               {"EditPassword", "plain words"},
-  };
-  for (const Shown& row : texts) {
-    EXPECT_EQ(form.Find<QLineEdit>(row.control)->text(), QString::fromUtf8(row.text)) << row.control;
-  }
-  struct Checked {
-    const char* control;
-    bool on;
-  };
-  const Checked checks[] = {{"CheckBoxDelImg", true},
-                            {"CBoxSaveHtml", false},
-                            {"CkBoxDivDir", true},
-                            {"CBoxTestDirPage", true}};
-  for (const Checked& row : checks) {
-    EXPECT_EQ(form.Find<QCheckBox>(row.control)->isChecked(), row.on) << row.control;
-  }
-  EXPECT_EQ(form.Find<QSpinBox>("SpinEditMaxWait")->value(), -15);
-  EXPECT_EQ(form.window().windowTitle(),
-            "Scanner 2 - Пакетное распознавание (Hot Folder for  ABBYY® FineReader 8.0 "
-            "Professional Edition :)");
-}
-
-// A settings file the store cannot take whole: the window opens with what
-// it could take and says what it could not.
-TEST(WindowBinding, BadNumberInTheSettingsFileKeepsTheDefaultAndIsReported) {
-  WindowUnderTest form;
-  WriteFile(form.programFolder() + "ops.txt",
-            "EditDirImg.Text=/srv/in\r\nSpinEditMaxWait.Value=two minutes\r\n");
-  MessageBoxAnswerer answerer;
-  form.Open();
-  EXPECT_EQ(form.Find<QLineEdit>("EditDirImg")->text(), "/srv/in");
-  EXPECT_EQ(form.Find<QSpinBox>("SpinEditMaxWait")->value(), 120);
-  const QString log = form.Find<QPlainTextEdit>("MLog")->toPlainText() + answerer.texts.join("\n");
-  EXPECT_TRUE(log.contains(QStringLiteral("two minutes"))) << log.toStdString();
-}
-
-TEST(WindowBinding, FirstStartShowsTheProgramFolderAndClosingSavesWhatWasEdited) {
+// "ops.txt" holds a folder of any characters (the code page here is UTF-8).
+TEST(WindowBinding, ClosingSavesACyrillicFolderAsWritten) {
   WindowUnderTest form;
   form.Open();
-  EXPECT_EQ(form.Find<QLineEdit>("EditDirImg")->text().toStdString(), form.programFolder());
-  EXPECT_FALSE(Exists(form.programFolder() + "ops.txt"));
-
   form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/входящие"));
-  form.Find<QCheckBox>("CBoxSaveHtml")->click();
-  form.Find<QSpinBox>("SpinEditMaxWait")->setValue(-3);
-  form.Find<QLineEdit>("EditPassword")->setText(QStringLiteral("never in the clear"));
   form.Destroy();
-
   const std::string saved = ReadFile(form.programFolder() + "ops.txt");
-  const std::string expectedLines[] = {
-      "EditDirImg.Text=/srv/входящие\r\n", "CheckBoxDelImg.Checked=0\r\n",
-      "CBoxSaveHtml.Checked=1\r\n", "SpinEditMaxWait.Value=-3\r\n"};
-  for (const std::string& line : expectedLines) {
-    EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
-  }
-  EXPECT_EQ(saved.find("never in the clear"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("EditDirImg.Text=/srv/входящие\r\n"), std::string::npos) << saved;
 }
 
-TEST(WindowBinding, FrontEndCallsLandInTheControls) {
+// The busy cursor and the message box; the log, status line, last text and
+// page are tests/window/window_binding_test.cpp's.
+TEST(WindowBinding, BusyCursorAndMessageBox) {
   WindowUnderTest form;
   MainWindow& window = form.Open();
-
-  window.Controller().AddLog("обработан файл /srv/a.jpg");
-  window.Controller().AddLog("Ошибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
-            "обработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(window.Controller().CurrentRun().log.size(), 2u);
-
-  window.Controller().SetStatus("3 жду распознавание файла./srv/a.jpg");
-  EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(),
-            "3 жду распознавание файла./srv/a.jpg");
-  EXPECT_EQ(window.Controller().CurrentRun().status, "3 жду распознавание файла./srv/a.jpg");
-
-  window.Controller().SetLastText("Первая строка\r\nвторая строка\r\n");
-  EXPECT_EQ(form.Find<QPlainTextEdit>("MemoLastTxt")->toPlainText(),
-            "Первая строка\nвторая строка\n");
-  EXPECT_EQ(window.Controller().CurrentRun().lastText, "Первая строка\r\nвторая строка\r\n");
-
-  window.Controller().ShowPage("<html><body><h1>Заголовок</h1><p>Text of the page</p></body></html>");
-  const QString page = form.Find<QTextBrowser>("WebBrowser")->toPlainText();
-  EXPECT_TRUE(page.contains(QStringLiteral("Заголовок"))) << page.toStdString();
-  EXPECT_TRUE(page.contains(QStringLiteral("Text of the page"))) << page.toStdString();
-
   window.Controller().SetBusyCursor(true);
   ASSERT_NE(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

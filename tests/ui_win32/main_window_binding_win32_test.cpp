@@ -1,7 +1,7 @@
-// The native window bound to its settings and its front end: "ops.txt" and
-// "NameForm.txt" through the real controls, edits taking effect at once,
-// the log, status line, last text and page view, the folder browser and
-// the message box.
+// What only the native window's binding shows (the cases both windows share
+// are tests/window/window_binding_test.cpp): "ops.txt" and "NameForm.txt"
+// in the ANSI code page, the limit's arrows, a page with a script and a
+// picture, the folder browser and the message box.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,48 +23,25 @@ void Type(HWND edit, const std::wstring& text) {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-bool Checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-// ops.txt is written by the window's destruction and read by its creation,
-// through the real settings store; the controls show and change it.
-TEST(NativeSettings, OpsTxtIsSavedFromTheControlsAndShownInThemAgain) {
+// ops.txt is in the ANSI code page on disk, and reads back the same.
+TEST(NativeSettings, OpsTxtHoldsACyrillicFolderInTheAnsiCodePage) {
   NativeWindowUnderTest form;
   TempDir hot;
   const std::wstring hotFolder = Utf16FromUtf8(hot.path()) + Wide("\\Папка 1");
-  {
-    form.Open(CoreWindowActions());
-    Type(form.Control("EditDirImg"), hotFolder);
-    Type(form.Control("EditCmdFR"), L"\"C:\\FR 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser");
-    Type(form.Control("EditPathSaveHtml"), L"C:\\Archive");
-    Type(form.Control("EditUserName"), L"ocr");
-    Type(form.Control("EditPassword"), L"Secret-1");
-    Type(form.Control("SpinEditMaxWait"), L"45");
-    SendMessageW(form.Control("CheckBoxDelImg"), BM_CLICK, 0, 0);
-    SendMessageW(form.Control("CkBoxDivDir"), BM_CLICK, 0, 0);
-    form.Destroy();
-  }
-  // ops.txt is in the ANSI code page on disk: "Папка 1" in CP1251.
+  form.Open(CoreWindowActions());
+  Type(form.Control("EditDirImg"), hotFolder);
+  form.Destroy();
+  // "Папка 1" in CP1251.
   const std::string ops = ReadFile(form.programFolder() + "ops.txt");
-  for (const std::string& line :
-       {"EditDirImg.Text=" + hot.path() + "\\\xCF\xE0\xEF\xEA\xE0 1", std::string("EditPathSaveHtml.Text=C:\\Archive"),
-        std::string("CheckBoxDelImg.Checked=1"), std::string("CBoxSaveHtml.Checked=0"),
-        std::string("CkBoxDivDir.Checked=1"), std::string("SpinEditMaxWait.Value=45"),
-        std::string("EditUserName.Text=ocr")}) {
-    EXPECT_NE(ops.find(line + "\r\n"), std::string::npos) << line << " in\n" << ops;
-  }
-  EXPECT_EQ(ops.find("Secret-1"), std::string::npos) << "the password is stored protected";
-
+  const std::string line = "EditDirImg.Text=" + hot.path() + "\\\xCF\xE0\xEF\xEA\xE0 1\r\n";
+  EXPECT_NE(ops.find(line), std::string::npos) << ops;
   form.Open(CoreWindowActions());
   EXPECT_EQ(TextOf(form.Control("EditDirImg")), hotFolder);
-  EXPECT_EQ(TextOf(form.Control("EditCmdFR")), L"\"C:\\FR 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser");
-  EXPECT_EQ(TextOf(form.Control("EditPassword")), L"Secret-1");
-  EXPECT_EQ(TextOf(form.Control("SpinEditMaxWait")), L"45");
-  EXPECT_TRUE(Checked(form.Control("CheckBoxDelImg")));
-  EXPECT_FALSE(Checked(form.Control("CBoxSaveHtml")));
-  EXPECT_TRUE(Checked(form.Control("CkBoxDivDir")));
-  EXPECT_EQ(form.window().Controller().CurrentSettings().limitSeconds, 45);
 }
 
+// The file is read in the ANSI code page (the caption itself is
+// tests/window/window_binding_test.cpp's).
 TEST(NativeSettings, NameFormTxtPrefixesTheCaption) {
   NativeWindowUnderTest form;
   // The file is in the ANSI code page: "Сервер 2" in CP1251.
@@ -73,39 +50,12 @@ TEST(NativeSettings, NameFormTxtPrefixesTheCaption) {
   EXPECT_EQ(TextOf(form.window().Handle()), Wide("Сервер 2 - ") + Wide(kDesignCaption));
 }
 
-// Every edit reaches the settings at once, so that a run reads the value
-// of the moment; the limit is what its text says, 0 while it is no number.
-TEST(NativeSettings, EditsTakeEffectAtOnce) {
+// The arrows step the limit (its typed texts are
+// tests/window/window_binding_test.cpp's).
+TEST(NativeSettings, ArrowsStepTheLimit) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
   const Settings& settings = window.Controller().CurrentSettings();
-  // Every control the binding table names, each through its own kind of
-  // edit; the limit's texts follow.
-  for (const SettingBinding& binding : SettingBindings()) {
-    if (!ShownInWindow(binding)) continue;
-    SCOPED_TRACE(binding.control);
-    HWND control = form.Control(binding.control);
-    ASSERT_NE(control, nullptr);
-    if (const auto* text = std::get_if<std::string Settings::*>(&binding.member)) {
-      Type(control, Wide("D:\\Скан ") + Wide(binding.control));
-      EXPECT_EQ(settings.*(*text), std::string("D:\\Скан ") + binding.control);
-    } else if (const auto* flag = std::get_if<bool Settings::*>(&binding.member)) {
-      SendMessageW(control, BM_CLICK, 0, 0);
-      EXPECT_TRUE(settings.*(*flag));
-      SendMessageW(control, BM_CLICK, 0, 0);
-      EXPECT_FALSE(settings.*(*flag));
-    }
-  }
-  struct LimitCase {
-    const wchar_t* text;
-    int limit;
-  };
-  for (const LimitCase& limit : {LimitCase{L"7", 7}, LimitCase{L"-5", -5}, LimitCase{L"", 0},
-                                 LimitCase{L"-", 0}, LimitCase{L"300", 300}}) {
-    Type(form.Control("SpinEditMaxWait"), limit.text);
-    EXPECT_EQ(settings.limitSeconds, limit.limit);
-  }
-  // The arrows step the limit as well.
   HWND arrows = FindWindowExW(GetParent(form.Control("SpinEditMaxWait")), nullptr,
                               L"msctls_updown32", nullptr);
   ASSERT_NE(arrows, nullptr);
@@ -115,23 +65,9 @@ TEST(NativeSettings, EditsTakeEffectAtOnce) {
   EXPECT_EQ(settings.limitSeconds, 12);
 }
 
-TEST(NativeFrontEnd, LogStatusLastTextAndPageShowWhatThePipelineSays) {
+TEST(NativeFrontEnd, PageShowsItsTextAndFetchesNothing) {
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
-  window.Controller().AddLog(std::string("обработан файл C:\\scan\\a.jpg"));
-  window.Controller().AddLog(std::string("Ошибка , нет файла"));
-  EXPECT_EQ(TextOf(form.Control("MLog")),
-            Wide("обработан файл C:\\scan\\a.jpg\r\nОшибка , нет файла"));
-  EXPECT_EQ(window.Controller().CurrentRun().log.size(), 2u);
-
-  window.Controller().SetStatus(std::string("Загрузка... (Load)"));
-  wchar_t status[256] = {};
-  SendMessageW(form.Control("StatusBar"), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(status));
-  EXPECT_EQ(std::wstring(status), Wide("Загрузка... (Load)"));
-
-  window.Controller().SetLastText(std::string("Строка 1\r\nСтрока 2\r\n"));
-  EXPECT_EQ(TextOf(form.Control("MemoLastTxt")), Wide("Строка 1\r\nСтрока 2\r\n"));
-
   // The page's text, with nothing it refers to fetched: a picture that
   // names a file that would be opened or a script leaves no trace.
   TempDir pictures;

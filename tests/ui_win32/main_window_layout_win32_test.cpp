@@ -1,8 +1,8 @@
-// The native window as drawn, built from the layout table: size, caption,
-// font, tabs, every control's place, caption and hint, how the controls
-// follow the window when it is resized, the keyboard order, and every
-// caption whole with the font in use (measured with the system's text
-// metrics).
+// What only the native window's layout shows (each control's place,
+// caption, hint and anchors are tests/window/window_layout_test.cpp's, from
+// the layout table): size, caption, font, the tab controls, the keyboard
+// order, the controls' styles, the help, and every caption whole with the
+// font in use (measured with the system's text metrics).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -57,33 +57,6 @@ std::wstring TabText(HWND tabs, int index) {
   return text;
 }
 
-std::wstring HintOf(HWND hints, HWND control) {
-  wchar_t text[1024] = {};
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = GetParent(control);
-  tool.uId = reinterpret_cast<UINT_PTR>(control);
-  tool.lpszText = text;
-  SendMessageW(hints, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-  return text;
-}
-
-HWND HintsOf(HWND window) {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND candidate, LPARAM found) -> BOOL {
-        if (ClassOf(candidate) == L"tooltips_class32") {
-          *reinterpret_cast<HWND*>(found) = candidate;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  (void)window;
-  return found;
-}
-
 class NativeLayout : public testing::Test {
  protected:
   void SetUp() override { form_.Open(); }
@@ -111,15 +84,6 @@ class NativeLayout : public testing::Test {
     const SIZE sheet = ClientSize(Control("TabSheetControl"));
     ASSERT_EQ(sheet.cx, wanted.cx);
     ASSERT_EQ(sheet.cy, wanted.cy);
-  }
-
-  int TabOf(const ControlLayout& row) {
-    for (int tab = 0; tab < 4; ++tab) {
-      static const char* const sheets[] = {"TabSheetControl", "TabSheetWebB", "TabSheetHelp",
-                                           "TabSheetExit"};
-      if (IsChild(Control(sheets[tab]), Control(row.name))) return tab;
-    }
-    return 0;
   }
 
   NativeWindowUnderTest form_;
@@ -156,32 +120,11 @@ TEST_F(NativeLayout, WindowOpensAtTheTopLeftWithItsSizeCaptionAndFont) {
   EXPECT_EQ(pages.bottom, 682 - 19);
 }
 
-TEST_F(NativeLayout, TabsCarryTheirCaptionsInOrderAndOpenOnTheFirst) {
-  struct Tab {
-    const char* control;
-    const char* sheet;
-    const char* caption;
-  };
-  const Tab tabs[] = {
-      {"PageControlMain", "TabSheetControl", "Настройки-Управление (Control)"},
-      {"PageControlMain", "TabSheetWebB", "Последний документ (Last document)"},
-      {"PageControlMain", "TabSheetHelp", "Помощь - Help"},
-      {"PageControlMain", "TabSheetExit", "Выход - Exit"},
-      {"PageControlDoc", "TabSheetHtm", "Htm"},
-      {"PageControlDoc", "TabSheetTxt", "Txt"},
-  };
-  int index = 0;
-  std::string previous;
-  for (const Tab& tab : tabs) {
-    SCOPED_TRACE(tab.sheet);
-    if (previous != tab.control) index = 0;
-    previous = tab.control;
-    HWND control = Control(tab.control);
-    EXPECT_EQ(TabText(control, index), Wide(tab.caption));
-    EXPECT_EQ(GetParent(Control(tab.sheet)), control);
-    EXPECT_EQ(SendMessageW(control, TCM_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(IsWindowVisible(Control(tab.sheet)) != FALSE, index == 0 && previous == "PageControlMain");
-    ++index;
+TEST_F(NativeLayout, TabsShowOnlyTheFrontSheet) {
+  // The captions in their order are tests/window/window_layout_test.cpp's.
+  EXPECT_TRUE(IsWindowVisible(Control("TabSheetControl")));
+  for (const char* hidden : {"TabSheetWebB", "TabSheetHelp", "TabSheetExit", "TabSheetHtm", "TabSheetTxt"}) {
+    EXPECT_FALSE(IsWindowVisible(Control(hidden))) << hidden;
   }
   EXPECT_EQ(SendMessageW(Control("PageControlMain"), TCM_GETITEMCOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessageW(Control("PageControlDoc"), TCM_GETITEMCOUNT, 0, 0), 2);
@@ -195,94 +138,6 @@ TEST_F(NativeLayout, TabsCarryTheirCaptionsInOrderAndOpenOnTheFirst) {
   ShowTab(2);
   EXPECT_TRUE(IsWindowVisible(Control("MemoHelp")));
   EXPECT_FALSE(IsWindowVisible(Control("TabSheetControl")));
-}
-
-// At the sheets' drawn size every anchored control of the table is where it
-// was drawn, with its caption and its hint. Labels take the size of their
-// text; a check box may grow right and the limit may move right of its
-// label, so that no caption is cut.
-TEST_F(NativeLayout, ControlsSitWhereDrawnWithTheirCaptionsAndHints) {
-  SizeSheetsTo({720, 635});
-  HWND hints = HintsOf(form_.window().Handle());
-  ASSERT_NE(hints, nullptr);
-  for (const ControlLayout& row : MainWindowControls()) {
-    SCOPED_TRACE(row.name);
-    HWND control = Control(row.name);
-    ASSERT_NE(control, nullptr);
-    if (*row.parent) {
-      EXPECT_EQ(GetParent(control), Control(row.parent));
-    }
-    EXPECT_EQ(HintOf(hints, control), Wide(row.hint));
-    const bool hasCaption = row.kind == ControlKind::kGroupBox || row.kind == ControlKind::kLabel ||
-                            row.kind == ControlKind::kCheckBox || row.kind == ControlKind::kButton;
-    if (hasCaption) {
-      EXPECT_EQ(TextOf(control), Wide(row.caption));
-    }
-    if (row.placement != Placement::kAnchored) continue;
-    ShowTab(TabOf(row));
-    RECT place = PlaceInParent(control);
-    if (row.kind == ControlKind::kSpinEdit) {
-      // The edit and its arrows share the drawn place.
-      HWND arrows = FindWindowExW(GetParent(control), nullptr, L"msctls_updown32", nullptr);
-      ASSERT_NE(arrows, nullptr);
-      place.right = PlaceInParent(arrows).right;
-    }
-    const int width = place.right - place.left;
-    const int height = place.bottom - place.top;
-    EXPECT_EQ(place.top, row.place.top);
-    if (row.kind == ControlKind::kLabel) {
-      EXPECT_EQ(place.left, row.place.left);
-    } else if (row.options & kWidenToCaption) {
-      EXPECT_EQ(place.left, row.place.left);
-      EXPECT_EQ(height, row.place.height);
-      EXPECT_GE(width, row.place.width);
-    } else if (row.options & kClearOfLabelBefore) {
-      EXPECT_GE(place.left, row.place.left);
-      EXPECT_EQ(width, row.place.width);
-      EXPECT_EQ(height, row.place.height);
-    } else {
-      EXPECT_EQ(place.left, row.place.left);
-      EXPECT_EQ(width, row.place.width);
-      EXPECT_EQ(height, row.place.height);
-    }
-  }
-}
-
-TEST_F(NativeLayout, ControlsFollowTheWindowWhenItIsResized) {
-  struct Follow {
-    const char* name;
-    int dx, dy, dw, dh;  // per pixel the sheet grows: 1 follows, 0 stays
-  };
-  const Follow rows[] = {
-      {"GroupBoxFROp", 0, 0, 1, 0},     {"EditCmdFR", 0, 0, 1, 0},
-      {"EditDomain", 0, 0, 0, 0},       {"EditPassword", 0, 0, 0, 0},
-      {"GroupBoxOCR", 0, 0, 1, 0},      {"EditDirImg", 0, 0, 1, 0},
-      {"ButtonGetDirImg", 1, 0, 0, 0},  {"CheckBoxDelImg", 0, 0, 0, 0},
-      {"GBoxPathSaveHtml", 0, 0, 1, 0}, {"EditPathSaveHtml", 0, 0, 1, 0},
-      {"ButtonGetPathSaveHtml", 1, 0, 0, 0}, {"CkBoxDivDir", 0, 0, 0, 0},
-      {"GroupBoxAcEx", 0, 0, 1, 0},     {"ButtonFTYPE", 0, 0, 1, 0},
-      {"ButtonASSOCHtm", 0, 0, 1, 0},   {"GroupBoxControl", 0, 0, 1, 0},
-      {"ButtonStartOne", 0, 0, 0, 0},   {"ButtonStart", 0, 0, 0, 0},
-      {"ButtonStop", 0, 0, 1, 0},       {"SpinEditMaxWait", 0, 0, 0, 0},
-      {"GroupBoxLog", 0, 0, 1, 1},      {"MLog", 0, 0, 1, 1},
-      {"ButtonExit", 1, 1, 0, 0},       {"MemoHelp", 0, 0, 1, 1},
-  };
-  // Small enough in height for a 1024 x 768 screen, which limits a window.
-  for (const SIZE change : {SIZE{150, 40}, SIZE{-40, -30}}) {
-    SizeSheetsTo({720, 635});
-    std::vector<RECT> before;
-    for (const Follow& row : rows) before.push_back(PlaceInParent(Control(row.name)));
-    SizeSheetsTo({720 + change.cx, 635 + change.cy});
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-      const Follow& row = rows[i];
-      SCOPED_TRACE(row.name);
-      const RECT after = PlaceInParent(Control(row.name));
-      EXPECT_EQ(after.left, before[i].left + row.dx * change.cx);
-      EXPECT_EQ(after.top, before[i].top + row.dy * change.cy);
-      EXPECT_EQ(after.right - after.left, before[i].right - before[i].left + row.dw * change.cx);
-      EXPECT_EQ(after.bottom - after.top, before[i].bottom - before[i].top + row.dh * change.cy);
-    }
-  }
 }
 
 // The order in which Tab visits the settings sheet, by group box, as the

@@ -1,15 +1,13 @@
-// Runs started from the native window with the real run modes on an empty
-// hot folder (every pass lists it and finds nothing): the start buttons and
-// tabs while a run is active, STOP, Exit and closing the window during a
-// run, the interactive start's message loop ending with the settings
-// saved, and the association buttons writing their batch files.
+// What only the native window's runs show (the runs both windows share are
+// tests/window/window_run_test.cpp): a real run through cmd.exe under a
+// Russian Windows, the interactive start's message loop ending with the
+// settings saved, and the association buttons writing their batch files.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include <functional>
-#include <vector>
+#include <string>
 
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "association/association_commands.h"
@@ -22,17 +20,6 @@
 namespace vornel::test {
 namespace {
 
-// What the window looked like at one moment of a run.
-struct Sample {
-  bool running;
-  bool startOneEnabled;
-  bool startEnabled;
-  bool stopEnabled;
-  bool windowOpen;
-  LRESULT mainTab;
-  LRESULT docTab;
-};
-
 class NativeRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -42,100 +29,9 @@ class NativeRun : public testing::Test {
                  reinterpret_cast<LPARAM>(Utf16FromUtf8(hot_.path()).c_str()));
   }
 
-  Sample Take() {
-    Win32MainWindow& window = form_.window();
-    return {window.Controller().CurrentRun().running,
-            IsWindowEnabled(form_.Control("ButtonStartOne")) != FALSE,
-            IsWindowEnabled(form_.Control("ButtonStart")) != FALSE,
-            IsWindowEnabled(form_.Control("ButtonStop")) != FALSE,
-            window.Handle() != nullptr,
-            SendMessageW(form_.Control("PageControlMain"), TCM_GETCURSEL, 0, 0),
-            SendMessageW(form_.Control("PageControlDoc"), TCM_GETCURSEL, 0, 0)};
-  }
-
-  // Samples the window every 20 ms while the run started by startButton
-  // dispatches messages, and does what the test asks at the given sample.
-  void RunSampling(const char* startButton, const std::function<void(int)>& atSample) {
-    Repeating sampler(20, [&] {
-      if (!form_.window().Controller().CurrentRun().running) return;
-      samples_.push_back(Take());
-      atSample(static_cast<int>(samples_.size()));
-    });
-    SendMessageW(form_.Control(startButton), BM_CLICK, 0, 0);
-  }
-
   TempDir hot_;
   NativeWindowUnderTest form_;
-  std::vector<Sample> samples_;
 };
-
-TEST_F(NativeRun, LoopDisablesTheStartButtonsShowsTheLastDocumentAndStopEndsIt) {
-  form_.window().ShowTab("PageControlDoc", 1);
-  RunSampling("ButtonStart", [&](int sample) {
-    if (sample == 5) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
-  });
-  ASSERT_GE(samples_.size(), 5u);
-  for (const Sample& sample : samples_) {
-    EXPECT_TRUE(sample.running);
-    EXPECT_FALSE(sample.startOneEnabled);
-    EXPECT_FALSE(sample.startEnabled);
-    EXPECT_TRUE(sample.stopEnabled);
-    EXPECT_EQ(sample.mainTab, 1) << "the last document";
-    EXPECT_EQ(sample.docTab, 0) << "its \"Htm\" view";
-  }
-  const Sample after = Take();
-  EXPECT_FALSE(after.running);
-  EXPECT_TRUE(after.startOneEnabled);
-  EXPECT_TRUE(after.startEnabled);
-  EXPECT_TRUE(after.windowOpen);
-  // The visible sheet is the one the tab control shows.
-  EXPECT_TRUE(IsWindowVisible(form_.Control("TabSheetWebB")));
-  EXPECT_FALSE(IsWindowVisible(form_.Control("TabSheetControl")));
-}
-
-// A single pass over an empty folder is over in a moment: it has shown
-// the last document and given the start buttons back by itself.
-TEST_F(NativeRun, SingleRunGivesTheStartButtonsBackByItself) {
-  RunSampling("ButtonStartOne", [](int) {});
-  for (const Sample& sample : samples_) {
-    EXPECT_FALSE(sample.startOneEnabled);
-    EXPECT_FALSE(sample.startEnabled);
-  }
-  const Sample after = Take();
-  EXPECT_FALSE(after.running);
-  EXPECT_TRUE(after.startOneEnabled);
-  EXPECT_TRUE(after.startEnabled);
-  EXPECT_EQ(after.mainTab, 1);
-  EXPECT_FALSE(form_.window().Controller().CurrentRun().stopRequested);
-}
-
-// Exit during a run: the run is asked to stop and ends, and only then does
-// the window close.
-TEST_F(NativeRun, ExitDuringARunEndsTheRunThenClosesTheWindow) {
-  RunSampling("ButtonStart", [&](int sample) {
-    if (sample == 3) SendMessageW(form_.Control("ButtonExit"), BM_CLICK, 0, 0);
-  });
-  ASSERT_GE(samples_.size(), 3u);
-  EXPECT_TRUE(samples_[2].windowOpen) << "the window stays while the run ends";
-  EXPECT_TRUE(form_.window().Controller().CurrentRun().stopRequested);
-  EXPECT_FALSE(form_.window().Controller().CurrentRun().running);
-  EXPECT_EQ(form_.window().Handle(), nullptr) << "closed once the run was over";
-}
-
-// Closing from the frame during a run does not stop it: the window stays
-// until STOP ends the run, then closes.
-TEST_F(NativeRun, CloseDuringARunWaitsForTheRunsEnd) {
-  RunSampling("ButtonStart", [&](int sample) {
-    if (sample == 3) SendMessageW(form_.window().Handle(), WM_CLOSE, 0, 0);
-    if (sample == 10) SendMessageW(form_.Control("ButtonStop"), BM_CLICK, 0, 0);
-  });
-  ASSERT_GE(samples_.size(), 10u);
-  for (std::size_t i = 3; i < 10; ++i) {
-    EXPECT_TRUE(samples_[i].windowOpen) << i;
-    EXPECT_TRUE(samples_[i].running) << i;
-  }
-  EXPECT_EQ(form_.window().Handle(), nullptr);
-}
 
 // A real run in the window under a Russian Windows: the test engine through
 // cmd.exe, the shell and the relay. Every line the window shows is read back
@@ -152,7 +48,7 @@ TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
   SendMessageW(form_.Control("EditCmdFR"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(engine.c_str()));
   SendMessageW(form_.Control("SpinEditMaxWait"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
 
-  RunSampling("ButtonStartOne", [](int) {});
+  SendMessageW(form_.Control("ButtonStartOne"), BM_CLICK, 0, 0);
   ResetHtmAssociation(association, association);
 
   const std::string handled = "обработан файл " + hot_ / "скан 1.png";
