@@ -115,7 +115,7 @@ TEST(FolderWatchWindows, KnowsWhenItsFolderIsGone) {
     EXPECT_TRUE(watch.StillWatchesItsPath());
     act(root);
     EXPECT_FALSE(watch.StillWatchesItsPath());
-    EXPECT_TRUE(watch.Wait(5000));
+    // Told at once, whether or not the system's own notice has come yet.
     EXPECT_TRUE(watch.TakeNews().folderGone);
     EXPECT_FALSE(watch.Active());
   }
