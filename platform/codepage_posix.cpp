@@ -143,22 +143,6 @@ std::string ConvertCodePage(const std::string& text, const std::string& from, co
   return Convert(text, from, to);
 }
 
-std::string AnsiToUtf8(const std::string& ansi) {
-  return ConvertCodePage(ansi, AnsiCodePageName(), "UTF-8");
-}
-
-std::string Utf8ToAnsi(const std::string& utf8) {
-  return ConvertCodePage(utf8, "UTF-8", AnsiCodePageName());
-}
-
-std::string OemToUtf8(const std::string& oem) {
-  return ConvertCodePage(oem, OemCodePageName(), "UTF-8");
-}
-
-std::string Utf8ToOem(const std::string& utf8) {
-  return ConvertCodePage(utf8, "UTF-8", OemCodePageName());
-}
-
 bool FitsAnsi(const std::string& utf8) { return Fits(utf8, AnsiCodePageName()); }
 bool FitsOem(const std::string& utf8) { return Fits(utf8, OemCodePageName()); }
 
