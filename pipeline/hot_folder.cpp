@@ -192,18 +192,18 @@ std::vector<std::string> Spellings(const std::string& extension) {
 }
 
 // Whether another image of the folder has the image's stem: an entry the
-// folder lists under another name, with the stem in any letter case (on a
-// file system that ignores case, "a.txt" and "A.txt" are one file) and one
-// of the image extensions. The listing, not a look-up by name, decides: a
-// file system that ignores case finds "a.JPG" as "a.jpg" itself, and may give
-// it another inode number for it.
+// folder lists under another name, with the same stem (in any letter case
+// where the system ignores case) and one of the image extensions. The
+// listing, not a look-up by name, decides: a file system that ignores case
+// (exFAT) finds "a.JPG" as "a.jpg" itself, and may give it another inode
+// number for it.
 bool AnotherImageHasTheStem(const std::string& imagePath) {
   const std::string name = NamePart(imagePath);
-  const std::string stem = UpperCase(WithoutExtension(name));
+  const std::string stem = WithoutExtension(name);
   bool found = false;
   ListDirectory(FolderPart(imagePath), [&](DirEntry& entry) {
     if (found || entry.isDirectory || entry.name == name || !IsImageName(entry.name)) return;
-    found = UpperCase(WithoutExtension(entry.name)) == stem;
+    found = SameName(WithoutExtension(entry.name), stem);
   });
   return found;
 }
