@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,13 +31,13 @@ namespace {
 // The least contrast of text on its background that reads well for most eyes.
 constexpr double kReadableContrast = 4.5;
 
-// The places were drawn for Tahoma. Where it is missing, a narrow sans
-// keeps the captions inside their controls better than the wider default.
+// The places were drawn for Tahoma; where it is missing, the layout's
+// fallback families stand in.
 QFont Tahoma(int pixelHeight) {
   const QString family = QString::fromLatin1(MainWindowLayout().fontFamily);
-  QFont::insertSubstitutions(family, {QStringLiteral("DejaVu Sans Condensed"),
-                                      QStringLiteral("Liberation Sans Narrow"),
-                                      QStringLiteral("Liberation Sans")});
+  QStringList fallbacks;
+  for (const char* fallback : FallbackFontFamilies()) fallbacks << QString::fromLatin1(fallback);
+  QFont::insertSubstitutions(family, fallbacks);
   QFont font(family);
   font.setPixelSize(pixelHeight);
   return font;

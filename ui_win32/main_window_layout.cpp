@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ui_win32/main_window.h"
 #include "ui_win32/window_classes.h"
@@ -112,14 +114,14 @@ RECT Rect(int left, int top, int width, int height) {
 }  // namespace
 
 Win32MainWindow::Font Win32MainWindow::MakeFont(int pixelHeight) const {
-  // The places were drawn for Tahoma. Where it is missing, a narrow sans
-  // keeps the captions inside their controls better than a wider one; the
-  // system's message font is the last resort.
-  const std::wstring drawnFor = Utf16FromUtf8(MainWindowLayout().fontFamily);
+  // The places were drawn for Tahoma; where it is missing, the layout's
+  // fallback families stand in, and the system's message font is the last
+  // resort.
+  std::vector<std::wstring> candidates = {Utf16FromUtf8(MainWindowLayout().fontFamily)};
+  for (const char* fallback : FallbackFontFamilies()) candidates.push_back(Utf16FromUtf8(fallback));
   std::wstring family;
-  for (const wchar_t* candidate : {drawnFor.c_str(), L"DejaVu Sans Condensed",
-                                   L"Liberation Sans Narrow", L"Arial Narrow"}) {
-    if (FontFamilyPresent(candidate)) {
+  for (const std::wstring& candidate : candidates) {
+    if (FontFamilyPresent(candidate.c_str())) {
       family = candidate;
       break;
     }

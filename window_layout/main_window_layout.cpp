@@ -199,4 +199,10 @@ int SheetIndex(const char* sheet) {
   return -1;
 }
 
+std::span<const char* const> FallbackFontFamilies() {
+  static constexpr const char* kFamilies[] = {"DejaVu Sans Condensed", "Liberation Sans Narrow",
+                                              "Arial Narrow", "Liberation Sans"};
+  return kFamilies;
+}
+
 }  // namespace vornel

@@ -110,6 +110,11 @@ std::span<const ControlLayout> MainWindowControls();
 // The controls of the settings sheet in the order the keyboard visits them.
 std::span<const char* const> MainWindowKeyboardOrder();
 
+// The families tried in this order where the window's own font family is
+// missing: narrow ones first, which keep the captions inside their controls
+// better than a wider default.
+std::span<const char* const> FallbackFontFamilies();
+
 // The entry named name; nullptr when there is none.
 const ControlLayout* FindControlLayout(const char* name);
 
