@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ui/anchors.h"
@@ -160,24 +161,22 @@ class LayoutBuilder {
     }
   }
 
-  // Where the control goes at the parent's drawn size. The places were
-  // drawn for Tahoma; where the font in use is wider, a label takes the
-  // size of its text, a check box grows right to show its caption whole,
-  // and a control after a label moves right clear of the label's text.
+  // Where the control goes at the parent's drawn size, fitted to its
+  // caption in the font in use (FittedPlace).
   QRect DrawnRect(const ControlLayout& row, QWidget& widget) const {
-    QRect drawn(row.place.left, row.place.top, row.place.width, row.place.height);
+    LayoutSize captionSize{};
     if (row.kind == ControlKind::kLabel) {
       widget.adjustSize();
-      drawn.setSize(widget.size());
+      captionSize = {widget.width(), widget.height()};
     }
-    if (row.options & kWidenToCaption) {
-      drawn.setWidth(std::max(drawn.width(), widget.sizeHint().width()));
+    const int captionWidth = (row.options & kWidenToCaption) ? widget.sizeHint().width() : 0;
+    std::optional<LayoutRect> previous;
+    if (previous_) {
+      const QRect before = previous_->geometry();
+      previous = LayoutRect{before.left(), before.top(), before.width(), before.height()};
     }
-    if ((row.options & kClearOfLabelBefore) && previous_) {
-      constexpr int kGapAfterLabel = 6;
-      drawn.moveLeft(std::max(drawn.left(), previous_->geometry().right() + 1 + kGapAfterLabel));
-    }
-    return drawn;
+    const LayoutRect place = FittedPlace(row, captionSize, captionWidth, previous ? &*previous : nullptr);
+    return QRect(place.left, place.top, place.width, place.height);
   }
 
   // One anchor set per parent, at the parent's drawn size.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kSpinArrowWidth = 16;
 // Room a check box gives its caption after the box itself.
 constexpr int kCheckBoxGap = 4;
-constexpr int kGapAfterLabel = 6;
 // Inside a group box: the frame, and the caption's line above a child.
 constexpr int kGroupFrame = 2;
 
@@ -209,25 +209,23 @@ void Win32MainWindow::BuildLayout() {
       spinArrows_[i] = arrows;
     }
 
-    // The place as drawn. The places were drawn for Tahoma; where the font
-    // in use is wider, a label takes the size of its text, a check box
-    // grows right to show its caption whole, and a control after a label
-    // moves right clear of the label's text.
-    RECT drawn = Rect(row.place.left, row.place.top, row.place.width, row.place.height);
+    // The place as drawn, fitted to the caption in the font in use
+    // (FittedPlace).
     const std::wstring caption = Utf16FromUtf8(row.caption);
-    if (row.kind == ControlKind::kLabel) {
+    LayoutSize captionSize{};
+    int captionWidth = 0;
+    if (row.kind == ControlKind::kLabel || (row.options & kWidenToCaption)) {
       const SIZE text = TextExtent(control, font, caption);
-      drawn = Rect(row.place.left, row.place.top, text.cx, text.cy);
+      captionSize = {text.cx, text.cy};
+      captionWidth = GetSystemMetrics(SM_CXMENUCHECK) + kCheckBoxGap + text.cx;
     }
-    if (row.options & kWidenToCaption) {
-      const SIZE text = TextExtent(control, font, caption);
-      const int needed = GetSystemMetrics(SM_CXMENUCHECK) + kCheckBoxGap + text.cx;
-      drawn.right = std::max<LONG>(drawn.right, drawn.left + needed);
+    std::optional<LayoutRect> previous;
+    if (i > 0) {
+      const RECT& before = drawn_[i - 1];
+      previous = LayoutRect{before.left, before.top, before.right - before.left, before.bottom - before.top};
     }
-    if ((row.options & kClearOfLabelBefore) && i > 0) {
-      const LONG clear = drawn_[i - 1].right + kGapAfterLabel;
-      if (drawn.left < clear) OffsetRect(&drawn, clear - drawn.left, 0);
-    }
+    const LayoutRect place = FittedPlace(row, captionSize, captionWidth, previous ? &*previous : nullptr);
+    RECT drawn = Rect(place.left, place.top, place.width, place.height);
     drawn_[i] = drawn;
   }
 

@@ -205,4 +205,19 @@ std::span<const char* const> FallbackFontFamilies() {
   return kFamilies;
 }
 
+LayoutRect FittedPlace(const ControlLayout& control, const LayoutSize& captionSize, int captionWidth,
+                       const LayoutRect* previous) {
+  constexpr int kGapAfterLabel = 6;
+  LayoutRect place = control.place;
+  if (control.kind == ControlKind::kLabel) {
+    place.width = captionSize.width;
+    place.height = captionSize.height;
+  }
+  if (control.options & kWidenToCaption) place.width = std::max(place.width, captionWidth);
+  if ((control.options & kClearOfLabelBefore) && previous) {
+    place.left = std::max(place.left, previous->left + previous->width + kGapAfterLabel);
+  }
+  return place;
+}
+
 }  // namespace vornel
