@@ -35,27 +35,6 @@ bool FileExistsW(const std::string& path) {
   return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
-}
-
-void WriteFileW(const std::string& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-
 // A program folder of its own with a copy of Vornel.exe, made the current
 // directory (the association's files are named relative to it).
 class AssociationWindows : public ::testing::Test {
@@ -87,13 +66,13 @@ class AssociationWindows : public ::testing::Test {
 TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedAssociation) {
   // A fresh prefix has no ".htm" association: the reset button sets it.
   ResetHtmAssociation(frontEnd, frontEnd);
-  EXPECT_EQ(FileBytes("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
+  EXPECT_EQ(ReadFile("dASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
 
   // (1): the batch line in OEM bytes ("Программа и тесты" in CP866); the
   // registry holds the path.
   RegisterOwnFileType(frontEnd, frontEnd, program);
-  EXPECT_EQ(FileBytes("mFTYPE.bat"),
+  EXPECT_EQ(ReadFile("mFTYPE.bat"),
             "FTYPE HtmForVornel=\"" + dir.path() +
                 "\\\x8F\xE0\xAE\xA3\xE0\xA0\xAC\xAC\xA0 \xA8 \xE2\xA5\xE1\xE2\xEB\\Vornel.exe\" %%1\r\n");
   EXPECT_EQ(ClassesValue("HtmForVornel\\shell\\open\\command"), "\"" + program + "Vornel.exe\" %1");
@@ -101,17 +80,17 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   // (2): Wine's ASSOC writes ".htm =htmlfile", Windows ".htm=htmlfile";
   // either is saved as it came and the scratch file goes.
   SaveHtmAssociation(frontEnd, frontEnd);
-  const std::string saved = FileBytes("OldAssosHtm.txt");
+  const std::string saved = ReadFile("OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
   EXPECT_FALSE(FileExistsW(program + "defass.txt"));
 
   // (3): ".htm" opens with our type, and the shell starts the relay.
   AssociateHtmWithOwnType(frontEnd, frontEnd);
-  EXPECT_EQ(FileBytes("mASSOC.bat"), "ASSOC .htm=HtmForVornel\r\n");
+  EXPECT_EQ(ReadFile("mASSOC.bat"), "ASSOC .htm=HtmForVornel\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "HtmForVornel");
   // (2) again while our type is in force keeps the saved association.
   SaveHtmAssociation(frontEnd, frontEnd);
-  EXPECT_EQ(FileBytes("OldAssosHtm.txt"), saved);
+  EXPECT_EQ(ReadFile("OldAssosHtm.txt"), saved);
 
   // The shell opens a page with our type while a run waits: the relay
   // writes its path into "Flag.txt" in its program folder, in the ANSI code
@@ -121,18 +100,18 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   std::string error;
   ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   const std::string page = dir / "страница1.htm";
-  WriteFileW(page, "<p>x</p>");
+  WriteFile(page, "<p>x</p>");
   EXPECT_TRUE(OpenDocument(page));
   std::string flag;
   for (int attempt = 0; attempt < 300 && flag.empty(); ++attempt) {
-    flag = FileBytes(program + "Flag.txt");
+    flag = ReadFile(program + "Flag.txt");
     if (flag.empty()) Sleep(100);
   }
   EXPECT_EQ(flag, dir.path() + "\\\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0" "1.htm\r\n");
 
   // (4): the saved association comes back, without Wine's blank.
   RestoreHtmAssociation(frontEnd, frontEnd);
-  EXPECT_EQ(FileBytes("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
+  EXPECT_EQ(ReadFile("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
 }
@@ -153,7 +132,7 @@ TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
   const std::string blanksFlag =
       dir.path() + "\\Local Settings\\\xC8\xE2\xE0\xED  \xCF\xE5\xF2\xF0\xEE\xE2 & 100%! ^.htm\r\n";
   ASSERT_TRUE(CreateDirectoryW(Wide(dir / "Local Settings").c_str(), nullptr));
-  for (const std::string& path : {page, blanks}) WriteFileW(path, "<p>x</p>");
+  for (const std::string& path : {page, blanks}) WriteFile(path, "<p>x</p>");
   struct Case {
     std::string arguments;
     std::string flag;  // empty: nothing written
@@ -184,7 +163,7 @@ TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
     EXPECT_EQ(code, 0u);
     CloseHandle(started.hProcess);
     CloseHandle(started.hThread);
-    EXPECT_EQ(FileBytes(program + "Flag.txt"), c.flag);
+    EXPECT_EQ(ReadFile(program + "Flag.txt"), c.flag);
   }
 }
 
@@ -197,8 +176,8 @@ TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
   ASSERT_TRUE(CreateDirectoryW(Wide(program).c_str(), nullptr));
   ASSERT_TRUE(CopyFileW(Wide(BuildBinDir() + "\\Vornel.exe").c_str(), Wide(program + "Vornel.exe").c_str(), FALSE));
   const std::string page = dir / "page one.htm";
-  WriteFileW(page, "<p>x</p>");
-  WriteFileW(program + "Flag.txt", "old\r\n");
+  WriteFile(page, "<p>x</p>");
+  WriteFile(program + "Flag.txt", "old\r\n");
   {
     LockHeldByAnotherProcess reader(program + "Flag.txt", /*exclusive=*/false, 1500);
     ASSERT_TRUE(reader.Locked());
@@ -207,7 +186,7 @@ TEST(RelayWindows, WaitsWhileAWatcherReadsTheFlagAndWritesWhenItLetsGo) {
     EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
     EXPECT_GE(GetTickCount() - start, 1000u);
   }
-  EXPECT_EQ(FileBytes(program + "Flag.txt"), "old\r\n" + page + "\r\n");
+  EXPECT_EQ(ReadFile(program + "Flag.txt"), "old\r\n" + page + "\r\n");
 }
 
 // With no run waiting in its folder, the relay opens the page with the file
@@ -229,14 +208,14 @@ TEST(RelayWindows, WithNoRunWaitingThePageOpensWithTheSavedFileType) {
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wideCommand.c_str()),
                  static_cast<DWORD>((wideCommand.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
-  WriteFileW(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n");
+  WriteFile(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n");
   const std::string page = dir / "page.htm";
-  WriteFileW(page, "<p>x</p>");
+  WriteFile(page, "<p>x</p>");
 
   EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
   std::string opened;
   for (int attempt = 0; attempt < 300 && opened.empty(); ++attempt) {
-    opened = FileBytes(record);
+    opened = ReadFile(record);
     if (opened.empty()) Sleep(100);
   }
   EXPECT_EQ(opened, page + "\r\n");
@@ -248,7 +227,7 @@ TEST(RelayWindows, WithNoRunWaitingThePageOpensWithTheSavedFileType) {
   ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   DeleteFileW(Wide(record).c_str());
   EXPECT_EQ(RunProgram({program + "Vornel.exe", page}), 0);
-  EXPECT_EQ(FileBytes(program + "Flag.txt"), page + "\r\n");
+  EXPECT_EQ(ReadFile(program + "Flag.txt"), page + "\r\n");
   EXPECT_FALSE(FileExistsW(record));
   RegDeleteTreeW(HKEY_CLASSES_ROOT, L"VornelStandIn");
 }
