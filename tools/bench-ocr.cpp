@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,100 +26,20 @@
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/run_command.h"
-#include "platform/shell.h"
+#include "tools/bench_scans.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-const char* const kPages[] = {
-    "The quick brown fox jumps over the lazy dog.\n"
-    "Scanned pages arrive in the hot folder one by one,\n"
-    "and each of them is recognised into a plain text file\n"
-    "that is written beside the image under the same name.\n"
-    "Invoice 2041 was paid on 14 March for 385 pounds.",
-    "Съешь же ещё этих мягких французских булок, да выпей чаю.\n"
-    "Сканированные страницы попадают в горячую папку\n"
-    "одна за другой, и каждая из них распознаётся\n"
-    "в обычный текстовый файл рядом с изображением.\n"
-    "Счёт 2041 оплачен 14 марта на сумму 385 рублей.",
-};
-const char* const kExtensions[] = {".png", ".tif", ".jpg", ".bmp"};
-
-struct Setup {
-  std::string root;
-  std::string programs;  // with a trailing separator
-  std::string hot;
-  std::string tmp;
-};
+using vornel::bench::ScanSetup;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs argv in the benchmark's isolated environment: own HOME, XDG folders and
-// TMPDIR, no display (so the opener uses the user's mailcap), UTF-8 text.
-bool Run(const Setup& setup, const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+bool Run(const ScanSetup& setup, const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
          vornel::CommandResult& result) {
-  std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                      "HOME=" + setup.root + "/home",
-                                      "XDG_CONFIG_HOME=" + setup.root + "/config",
-                                      "XDG_DATA_HOME=" + setup.root + "/data",
-                                      "XDG_CACHE_HOME=" + setup.root + "/cache",
-                                      "XDG_DATA_DIRS=" + setup.root + "/system-data",
-                                      "TMPDIR=" + setup.tmp, "LC_ALL=C.UTF-8"};
-  command.insert(command.end(), extraEnv.begin(), extraEnv.end());
-  command.insert(command.end(), argv.begin(), argv.end());
-  std::string error;
-  if (!vornel::RunCommand(command, 600000, result, error)) {
-    std::fprintf(stderr, "bench-ocr: %s\n", error.c_str());
-    return false;
-  }
-  if (result.exitCode != 0) {
-    std::fprintf(stderr, "bench-ocr: %s failed (%d):\n%s%s\n", argv[0].c_str(), result.exitCode, result.output.c_str(),
-                 result.errors.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool Prepare(Setup& setup, int pages, std::vector<std::string>& images) {
-  std::error_code ec;
-  setup.root = (fs::temp_directory_path() / ("vornel-bench-ocr-" + std::to_string(std::random_device()()))).string();
-  fs::remove_all(setup.root, ec);
-  for (const char* folder : {"programs", "hot", "tmp", "home", "config", "data", "cache", "system-data"}) {
-    fs::create_directories(setup.root + "/" + folder);
-  }
-  setup.programs = setup.root + "/programs/";
-  setup.hot = setup.root + "/hot";
-  setup.tmp = setup.root + "/tmp";
-  for (const char* program : {"Vornel", "vornel-ocr-engine", "vornel-watch"}) {
-    fs::copy_file(vornel::ProgramFolder() + program, setup.programs + program, fs::copy_options::overwrite_existing,
-                  ec);
-    if (ec) {
-      std::fprintf(stderr, "bench-ocr: cannot copy %s from %s (build everything first): %s\n", program,
-                   vornel::ProgramFolder().c_str(), ec.message().c_str());
-      return false;
-    }
-  }
-  vornel::CommandResult result;
-  for (int i = 0; i < pages; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "page%02d", i + 1);
-    const std::string image = setup.hot + "/" + name + kExtensions[i % 4];
-    std::vector<std::string> argv = {"convert", "-density", "300", "-units", "PixelsPerInch", "-background", "white",
-                                     "-fill", "black", "-font", "DejaVu-Sans", "-pointsize", "12",
-                                     std::string("label:") + kPages[i % 2], "-bordercolor", "white", "-border", "60",
-                                     "-alpha", "remove", "-alpha", "off", "-type", "Grayscale", "-depth", "8"};
-    if (kExtensions[i % 4] == std::string(".bmp")) argv.insert(argv.end(), {"-compress", "None"});
-    argv.push_back(image);
-    std::string error;
-    if (!vornel::RunCommand(argv, 60000, result, error) || result.exitCode != 0) {
-      std::fprintf(stderr, "bench-ocr: convert failed: %s%s\n", error.c_str(), result.errors.c_str());
-      return false;
-    }
-    images.push_back(image);
-  }
-  return true;
+  return vornel::bench::RunInSetup(setup, argv, extraEnv, result);
 }
 
 // Wall-clock and processor time (user + system of every finished child) of
@@ -187,17 +106,15 @@ void Print(const char* what, double wall, double cpu, int pages) {
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  Setup setup;
+  ScanSetup setup;
+  setup.tool = "bench-ocr";
   std::vector<std::string> images;
-  if (!Prepare(setup, pages, images)) return 1;
+  if (!vornel::bench::PrepareScanSetup(setup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}) ||
+      !vornel::bench::RenderScans(setup, pages, vornel::bench::PageShape::Label, images) ||
+      !vornel::bench::WriteEngineSettings(setup, {})) {
+    return 1;
+  }
   vornel::CommandResult result;
-  const std::string ops = "EditDirImg.Text=" + setup.hot + "\r\nEditCmdFR.Text=" +
-                          vornel::QuoteArgument(setup.programs + "vornel-ocr-engine").value_or("") +
-                          " %ImgF%\r\nEditPathSaveHtml.Text=\r\nCheckBoxDelImg.Checked=0\r\n"
-                          "CBoxSaveHtml.Checked=0\r\nCkBoxDivDir.Checked=0\r\nCBoxTestDirPage.Checked=0\r\n"
-                          "SpinEditMaxWait.Value=60\r\nEditDomain.Text=\r\nEditUserName.Text=\r\n"
-                          "EditPassword.Text=\r\n";
-  vornel::WriteWholeFile(setup.programs + "ops.txt", ops);
 
   Pass engine;         // the tesseract program alone, one OpenMP thread as in the adapter
   Pass adapter;        // the adapter alone: reading, cleaning, recognition, page, picture, relay
@@ -271,7 +188,5 @@ int main(int argc, char** argv) {
   Print("adapter alone (engine, cleaning, page, relay)", adapter.wall, adapter.cpu, pages);
   Print("tesseract with its default OpenMP threads", defaultThreads.wall, defaultThreads.cpu, pages);
 
-  std::error_code ec;
-  fs::remove_all(setup.root, ec);
   return texts == pages ? 0 : 1;
 }

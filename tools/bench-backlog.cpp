@@ -1,0 +1,127 @@
+// Benchmark: a backlog of scans through the whole program, beside the
+// fastest the machine can recognise the same pages.
+//
+// Renders half-A4 pages into a hot folder and prints, best of ROUNDS:
+//   - vornel-watch --once with the default number of engine slots,
+//   - vornel-watch --once with "EngineSlots=1" (one image at a time),
+//   - the floor: the tesseract program alone, one single-threaded process
+//     per core at a time (OMP_THREAD_LIMIT=1, xargs -P cores), no program
+//     around it,
+// and each run's ratio to the floor.
+//
+// Run from the build's program folder after a full build:
+//   build/bin/bench-backlog [PAGES [ROUNDS]]     (default: 3 pages a core, 2 rounds)
+// Needs ImageMagick's convert, tesseract with eng and rus, xargs and the
+// DejaVu fonts (all in setup.sh).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fs.h"
+#include "platform/locked_file.h"
+#include "tools/bench_scans.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using vornel::bench::ScanSetup;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Removes every text of a run so that the next run recognises every page
+// again; returns how many there were.
+int RemoveTexts(const std::vector<std::string>& images) {
+  int texts = 0;
+  for (const auto& image : images) {
+    const std::string text = image.substr(0, image.rfind('.')) + ".txt";
+    if (vornel::FileExists(text)) ++texts;
+    vornel::DeleteFileOnce(text);
+  }
+  return texts;
+}
+
+// One timed run of the whole program over the backlog; the texts it wrote
+// are counted and removed.
+bool TimeProgram(const ScanSetup& setup, const std::vector<std::string>& settings,
+                 const std::vector<std::string>& images, double& seconds, int& texts) {
+  if (!vornel::bench::WriteEngineSettings(setup, settings)) return false;
+  vornel::CommandResult result;
+  const auto start = Clock::now();
+  if (!vornel::bench::RunInSetup(setup, {setup.programs + "vornel-watch", "--once"}, {}, result)) return false;
+  seconds = Seconds(Clock::now() - start);
+  texts = RemoveTexts(images);
+  return true;
+}
+
+// The floor: as many single-threaded tesseract processes at a time as cores.
+bool TimeFloor(const ScanSetup& setup, const std::vector<std::string>& images, unsigned cores, double& seconds) {
+  std::string list;
+  for (const auto& image : images) list += image + "\n";
+  const std::string listFile = setup.tmp + "/backlog.list";
+  if (!vornel::WriteWholeFile(listFile, list)) return false;
+  vornel::CommandResult result;
+  const auto start = Clock::now();
+  const bool ok = vornel::bench::RunInSetup(
+      setup,
+      {"xargs", "-a", listFile, "-d", "\\n", "-P", std::to_string(cores), "-I{}", "tesseract", "{}", "stdout", "-l",
+       "eng+rus", "tsv"},
+      {"OMP_THREAD_LIMIT=1"}, result);
+  seconds = Seconds(Clock::now() - start);
+  return ok;
+}
+
+struct Best {
+  double seconds = 0;
+  bool any = false;
+  void Take(double s) {
+    if (!any || s < seconds) seconds = s;
+    any = true;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : static_cast<int>(3 * cores);
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+  ScanSetup setup;
+  setup.tool = "bench-backlog";
+  std::vector<std::string> images;
+  if (!vornel::bench::PrepareScanSetup(setup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}) ||
+      !vornel::bench::RenderScans(setup, pages, vornel::bench::PageShape::HalfSheet, images)) {
+    return 1;
+  }
+
+  Best defaultSlots;
+  Best oneSlot;
+  Best floor;
+  int defaultTexts = 0;
+  int oneSlotTexts = 0;
+  for (int round = 0; round < rounds; ++round) {
+    double seconds = 0;
+    if (!TimeProgram(setup, {}, images, seconds, defaultTexts)) return 1;
+    defaultSlots.Take(seconds);
+    if (!TimeProgram(setup, {"EngineSlots=1"}, images, seconds, oneSlotTexts)) return 1;
+    oneSlot.Take(seconds);
+    if (!TimeFloor(setup, images, cores, seconds)) return 1;
+    floor.Take(seconds);
+  }
+
+  std::printf("bench-backlog: %d half-A4 pages (English and Russian; PNG, TIFF, JPEG, BMP), %u cores,\n", pages, cores);
+  std::printf("best of %d rounds; texts written: %d of %d (default slots), %d of %d (one slot)\n", rounds,
+              defaultTexts, pages, oneSlotTexts, pages);
+  const auto print = [&](const char* what, double seconds) {
+    std::printf("  %-64s %8.2f s  %6.3f s/page  %5.2fx the floor\n", what, seconds, seconds / pages,
+                seconds / floor.seconds);
+  };
+  print("vornel-watch --once, default engine slots", defaultSlots.seconds);
+  print("vornel-watch --once, EngineSlots=1", oneSlot.seconds);
+  print("floor: tesseract alone, one thread a process, a process a core", floor.seconds);
+  return defaultTexts == pages && oneSlotTexts == pages ? 0 : 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// What the OCR benchmarks share: a throwaway program folder with its own
+// home, XDG folders and temporary folder, rendered scans in a hot folder, and
+// a way to run a program there as a user's session would, without a display.
+
+#include <string>
+#include <vector>
+
+#include "platform/run_command.h"
+
+namespace vornel::bench {
+
+struct ScanSetup {
+  std::string tool;      // the benchmark's name, for its messages
+  std::string root;      // removed by the destructor
+  std::string programs;  // with a trailing separator
+  std::string hot;
+  std::string tmp;
+  ~ScanSetup();
+};
+
+// Makes the folders and copies the named programs of this build into
+// setup.programs; false, with a message, when a program is missing.
+bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs);
+
+// Page shapes: a short label of five lines, or a half A4 sheet at 300 dpi
+// with some twenty-five lines of running text.
+enum class PageShape { Label, HalfSheet };
+
+// Renders count pages into the hot folder (English and Russian text in turn;
+// PNG, TIFF, JPEG and BMP in turn), named page01.png, page02.tif, ...
+bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector<std::string>& images);
+
+// Runs argv in the setup's environment (no display, so the opener uses the
+// mailcap of its own home; UTF-8 text) with the extra variables; false, with
+// a message, when it cannot run or fails.
+bool RunInSetup(const ScanSetup& setup, const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+                CommandResult& result);
+
+// Writes the settings of a run over the hot folder with the out-of-the-box
+// engine (the default command), plus extra "key=value" lines.
+bool WriteEngineSettings(const ScanSetup& setup, const std::vector<std::string>& extraLines);
+
+}  // namespace vornel::bench
