@@ -49,20 +49,8 @@ done
 cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$here/build-win"
-# A Wine prefix of this build tree, made once (about 15 s); without Mono
-# and Gecko, which no test needs.
-prefix="$here/build-win/wine-prefix"
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "Creating the Wine prefix $prefix"
-  WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    LANG=ru_RU.CP1251 LC_ALL=ru_RU.CP1251 wineboot -i >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
-fi
-# The native window was drawn for Tahoma: Wine's own Tahoma (fonts-wine), in
-# the prefix's font folder, where Wine looks for a Windows's fonts.
-for font in tahoma.ttf tahomabd.ttf; do
-  if [ -f "/usr/share/wine/fonts/$font" ] && [ ! -f "$prefix/drive_c/windows/Fonts/$font" ]; then
-    mkdir -p "$prefix/drive_c/windows/Fonts"
-    cp "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/"
-  fi
-done
+# The Wine prefixes of this build tree, made once: the one of most tests,
+# and one whose screen has 144 dots per inch (Wine reads it for the whole
+# prefix) for the window's tests at that size.
+"$here/tests/support/wine_prefix.sh" create "$here/build-win/wine-prefix"
+"$here/tests/support/wine_prefix.sh" create "$here/build-win/wine-prefix-144dpi" 144

@@ -8,7 +8,7 @@ set(VORNEL_OTHER_WINDOW_TESTS "^ui_win32/")
 
 # Links the test binary and registers its tests with CTest; ARGN holds the
 # tests' properties. Every test binary links the window library.
-function(vornel_register_test name window slow wineLocale)
+function(vornel_register_test name window slow wineLocale screenDpi)
   target_link_libraries(test_${name} PRIVATE vornel_ui GTest::gtest_main)
   set(others "*")
   if(slow)

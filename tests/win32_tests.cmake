@@ -29,9 +29,28 @@ add_test(NAME xvfb_stop COMMAND ${VORNEL_XVFB_SCRIPT} stop ${VORNEL_XVFB_STATE})
 set_tests_properties(xvfb_start PROPERTIES FIXTURES_SETUP x_display)
 set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
 
+# A screen of more dots per inch is a Wine prefix of its own (setup.sh
+# makes it), since Wine reads the setting for the whole prefix, with its own
+# Wine server on an X display of its own, large enough for the window drawn
+# at that size. Fixtures start the display and, before and after the tests,
+# stop the prefix's server: the next program starts one on that display.
+set(VORNEL_WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/tests/support/wine_prefix.sh)
+function(vornel_screen_fixtures dpi prefix xvfbState)
+  add_test(NAME xvfb_${dpi}dpi_start COMMAND ${VORNEL_XVFB_SCRIPT} start ${xvfbState} 1920x1200x24)
+  add_test(NAME wine_${dpi}dpi_restart COMMAND ${VORNEL_WINE_PREFIX_SCRIPT} stop ${prefix})
+  add_test(NAME wine_${dpi}dpi_stop COMMAND ${VORNEL_WINE_PREFIX_SCRIPT} stop ${prefix})
+  add_test(NAME xvfb_${dpi}dpi_stop COMMAND ${VORNEL_XVFB_SCRIPT} stop ${xvfbState})
+  set_tests_properties(xvfb_${dpi}dpi_start wine_${dpi}dpi_restart PROPERTIES
+    FIXTURES_SETUP screen_${dpi}dpi)
+  set_tests_properties(wine_${dpi}dpi_restart PROPERTIES DEPENDS xvfb_${dpi}dpi_start)
+  set_tests_properties(wine_${dpi}dpi_stop xvfb_${dpi}dpi_stop PROPERTIES
+    FIXTURES_CLEANUP screen_${dpi}dpi)
+  set_tests_properties(xvfb_${dpi}dpi_stop PROPERTIES DEPENDS wine_${dpi}dpi_stop)
+endfunction()
+
 # Links the test binary and registers its tests with CTest; ARGN holds the
 # tests' properties. Slow tests are not told apart here.
-function(vornel_register_test name window slow wineLocale)
+function(vornel_register_test name window slow wineLocale screenDpi)
   target_link_libraries(test_${name} PRIVATE gtest_main)
   set(properties ${ARGN})
   set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
@@ -39,11 +58,20 @@ function(vornel_register_test name window slow wineLocale)
     string(REPLACE "ru_RU.CP1251" "${wineLocale}" emulator "${emulator}")
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   endif()
+  set(xvfbState ${VORNEL_XVFB_STATE})
+  set(display x_display)
+  if(screenDpi)
+    set(prefix ${CMAKE_BINARY_DIR}/wine-prefix-${screenDpi}dpi)
+    set(xvfbState ${CMAKE_BINARY_DIR}/xvfb-${screenDpi}dpi)
+    set(display screen_${screenDpi}dpi)
+    string(REPLACE "${VORNEL_WINE_PREFIX}" "${prefix}" emulator "${emulator}")
+    vornel_screen_fixtures(${screenDpi} ${prefix} ${xvfbState})
+  endif()
   if(window)
     target_link_libraries(test_${name} PRIVATE vornel_window)
     set_target_properties(test_${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${VORNEL_XVFB_SCRIPT};run;${VORNEL_XVFB_STATE};${emulator}")
-    list(APPEND properties FIXTURES_REQUIRED x_display)
+      "${VORNEL_XVFB_SCRIPT};run;${xvfbState};${emulator}")
+    list(APPEND properties FIXTURES_REQUIRED ${display})
   endif()
   if(properties)
     list(PREPEND properties PROPERTIES)

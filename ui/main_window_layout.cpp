@@ -23,6 +23,7 @@
 #include "ui/main_window.h"
 #include "ui/page_view.h"
 #include "ui/readable_colors.h"
+#include "window_layout/dpi_scale.h"
 #include "window_layout/help_text.h"
 #include "window_layout/main_window_layout.h"
 
@@ -175,7 +176,9 @@ class LayoutBuilder {
       const QRect before = previous_->geometry();
       previous = LayoutRect{before.left(), before.top(), before.width(), before.height()};
     }
-    const LayoutRect place = FittedPlace(row, captionSize, captionWidth, previous ? &*previous : nullptr);
+    // Qt places widgets in pixels of 96 dots per inch and scales them itself.
+    const LayoutRect place =
+        FittedPlace(row, kDesignDpi, captionSize, captionWidth, previous ? &*previous : nullptr);
     return QRect(place.left, place.top, place.width, place.height);
   }
 

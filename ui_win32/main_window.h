@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "window_layout/dpi_scale.h"
 #include "window_layout/main_window_controller.h"
 #include "window_layout/main_window_layout.h"
 #include "window_layout/window_actions.h"
@@ -58,6 +59,8 @@ class Win32MainWindow : public WindowView {
   void ShowTab(const char* tabControl, int index);
   // The font the window's captions are drawn with, and the one of name.
   HFONT FontOf(const char* name) const;
+  // The dots per inch the window is laid out for.
+  int Dpi() const { return dpi_; }
   // Runs when the window has been destroyed (the interactive start ends
   // its message loop there).
   void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
@@ -75,11 +78,13 @@ class Win32MainWindow : public WindowView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Layout (main_window_layout_win32.cpp).
+  // Layout (main_window_layout.cpp).
   void BuildLayout();
   HWND CreateControl(const ControlLayout& row, HWND parent, int id);
   void ApplyKeyboardOrder();
   void AddHints();
+  void FitToDpi();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void Relayout();
   RECT PlaceOf(std::size_t row) const;
   Font MakeFont(int pixelHeight) const;
@@ -92,7 +97,8 @@ class Win32MainWindow : public WindowView {
   HWND statusBar_ = nullptr;
   HWND hints_ = nullptr;
   std::vector<HWND> controls_;      // per row of the layout table
-  std::vector<RECT> drawn_;         // per row: its place as drawn, fitted to its caption
+  int dpi_ = kDesignDpi;            // of the window's monitor
+  std::vector<RECT> drawn_;         // per row: its place as drawn at dpi_, fitted to its caption
   std::vector<HWND> spinArrows_;    // per row: the arrows of a spin edit
   Font windowFont_;
   std::vector<Font> rowFonts_;      // per row: its own font, if any

@@ -1,7 +1,8 @@
 // The window's controls, built from the layout table (window_layout/): a
 // loop over its rows and a switch on the kind of control. Places are pixels
-// at 96 dots per inch inside tab sheets drawn 720 x 635; on every resize
-// the anchors keep them in step.
+// at 96 dots per inch inside tab sheets drawn 720 x 635, scaled whole to the
+// dots per inch of the window's monitor (dpi_scale.h), again when it moves
+// to another; on every resize the anchors keep them in step.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -18,16 +19,23 @@
 #include "ui_win32/main_window.h"
 #include "ui_win32/window_classes.h"
 #include "ui_win32/wide_text.h"
+#include "ui_win32/window_dpi.h"
+#include "window_layout/dpi_scale.h"
 #include "window_layout/help_text.h"
 
 namespace vornel {
 namespace {
 
+// Pixels at 96 dots per inch, scaled like the layout.
 constexpr int kSpinArrowWidth = 16;
 // Room a check box gives its caption after the box itself.
 constexpr int kCheckBoxGap = 4;
 // Inside a group box: the frame, and the caption's line above a child.
 constexpr int kGroupFrame = 2;
+constexpr int kHintWidth = 400;
+
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
 SIZE TextExtent(HWND control, HFONT font, const std::wstring& text) {
   SIZE size{0, 0};
@@ -157,15 +165,16 @@ HWND Win32MainWindow::CreateControl(const ControlLayout& row, HWND parent, int i
 void Win32MainWindow::BuildLayout() {
   const WindowLayout& layout = MainWindowLayout();
   const auto rows = MainWindowControls();
-  windowFont_ = MakeFont(layout.fontPixels);
 
-  RECT outer = Rect(0, 0, layout.clientSize.width, layout.clientSize.height);
-  constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  AdjustWindowRectEx(&outer, kStyle, FALSE, WS_EX_CONTROLPARENT);
-  window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kMainWindowClassName,
-                            Utf16FromUtf8(kDesignCaption).c_str(), kStyle, 0, 0,
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+  // Created at its size at 96 dots per inch, then sized for the dots per
+  // inch of the monitor it opened on, which only the window can tell.
+  const SIZE designOuter = OuterSizeFor({layout.clientSize.width, layout.clientSize.height},
+                                        kWindowStyle, kWindowExStyle, kDesignDpi);
+  window_ = CreateWindowExW(kWindowExStyle, kMainWindowClassName,
+                            Utf16FromUtf8(kDesignCaption).c_str(), kWindowStyle, 0, 0,
+                            designOuter.cx, designOuter.cy, nullptr, nullptr,
                             GetModuleHandleW(nullptr), this);
+  dpi_ = WindowDpi(window_);
 
   // Placed by Relayout at its drawn height rather than the height the
   // status bar would choose for its font.
@@ -173,7 +182,6 @@ void Win32MainWindow::BuildLayout() {
                                WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0, 0, 0, 0,
                                window_,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont_.get()), FALSE);
   int wholeWidth = -1;  // one panel, the status line
   SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
 
@@ -187,9 +195,6 @@ void Win32MainWindow::BuildLayout() {
     HWND parent = parentRow < rows.size() ? controls_[parentRow] : window_;
     HWND control = CreateControl(row, parent, kFirstControlId + static_cast<int>(i));
     controls_[i] = control;
-    if (row.fontPixels != 0) rowFonts_[i] = MakeFont(row.fontPixels);
-    HFONT font = rowFonts_[i] ? rowFonts_[i].get() : windowFont_.get();
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     if (row.placement == Placement::kPage) {
       TCITEMW item{};
@@ -208,25 +213,6 @@ void Win32MainWindow::BuildLayout() {
       SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN), INT_MAX);
       spinArrows_[i] = arrows;
     }
-
-    // The place as drawn, fitted to the caption in the font in use
-    // (FittedPlace).
-    const std::wstring caption = Utf16FromUtf8(row.caption);
-    LayoutSize captionSize{};
-    int captionWidth = 0;
-    if (row.kind == ControlKind::kLabel || (row.options & kWidenToCaption)) {
-      const SIZE text = TextExtent(control, font, caption);
-      captionSize = {text.cx, text.cy};
-      captionWidth = GetSystemMetrics(SM_CXMENUCHECK) + kCheckBoxGap + text.cx;
-    }
-    std::optional<LayoutRect> previous;
-    if (i > 0) {
-      const RECT& before = drawn_[i - 1];
-      previous = LayoutRect{before.left, before.top, before.right - before.left, before.bottom - before.top};
-    }
-    const LayoutRect place = FittedPlace(row, captionSize, captionWidth, previous ? &*previous : nullptr);
-    RECT drawn = Rect(place.left, place.top, place.width, place.height);
-    drawn_[i] = drawn;
   }
 
   ApplyKeyboardOrder();
@@ -235,7 +221,62 @@ void Win32MainWindow::BuildLayout() {
   SetText("MemoHelp", HelpText(HelpSystem::kWindows));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);
+  FitToDpi();
+  const SIZE outer = OuterSizeFor({ScaledPixels(layout.clientSize.width, dpi_),
+                                   ScaledPixels(layout.clientSize.height, dpi_)},
+                                  kWindowStyle, kWindowExStyle, dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Relayout();
+}
+
+// The fonts at dpi_, and each control's place as drawn, scaled to dpi_
+// and fitted to its caption in its font (FittedPlace).
+void Win32MainWindow::FitToDpi() {
+  const WindowLayout& layout = MainWindowLayout();
+  const auto rows = MainWindowControls();
+  // The controls let go of the old fonts before they are deleted.
+  Font windowFont = MakeFont(ScaledFontPixels(layout.fontPixels, dpi_));
+  std::vector<Font> rowFonts(rows.size());
+  SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(windowFont.get()), FALSE);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ControlLayout& row = rows[i];
+    HWND control = controls_[i];
+    if (row.fontPixels != 0) rowFonts[i] = MakeFont(ScaledFontPixels(row.fontPixels, dpi_));
+    HFONT font = rowFonts[i] ? rowFonts[i].get() : windowFont.get();
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    const std::wstring caption = Utf16FromUtf8(row.caption);
+    LayoutSize captionSize{};
+    int captionWidth = 0;
+    if (row.kind == ControlKind::kLabel || (row.options & kWidenToCaption)) {
+      const SIZE text = TextExtent(control, font, caption);
+      captionSize = {text.cx, text.cy};
+      captionWidth = SystemMetricAt(SM_CXMENUCHECK, dpi_) + ScaledPixels(kCheckBoxGap, dpi_) + text.cx;
+    }
+    std::optional<LayoutRect> previous;
+    if (i > 0) {
+      const RECT& before = drawn_[i - 1];
+      previous = LayoutRect{before.left, before.top, before.right - before.left, before.bottom - before.top};
+    }
+    const LayoutRect place =
+        FittedPlace(row, dpi_, captionSize, captionWidth, previous ? &*previous : nullptr);
+    drawn_[i] = Rect(place.left, place.top, place.width, place.height);
+  }
+  windowFont_ = std::move(windowFont);
+  rowFonts_ = std::move(rowFonts);
+  SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, ScaledPixels(kHintWidth, dpi_));
+}
+
+// Moved to a monitor of other dots per inch: the same layout at the new
+// dots per inch, in the rectangle the system suggests.
+void Win32MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = dpi;
+  FitToDpi();
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Relayout();
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 // The dialog manager visits controls in the order of their windows, parent
@@ -261,7 +302,6 @@ void Win32MainWindow::AddHints() {
   hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
-  SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, 400);
   const auto rows = MainWindowControls();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!*rows[i].hint) continue;
@@ -297,10 +337,12 @@ RECT Win32MainWindow::PlaceOf(std::size_t index) const {
       if (parentRow && parentRow->kind == ControlKind::kGroupBox) {
         // Inside the frame, below the caption's line.
         const SIZE caption = TextExtent(parent, windowFont_.get(), L"Ag");
-        InflateRect(&room, -kGroupFrame, -kGroupFrame);
-        room.top += *parentRow->caption ? caption.cy - kGroupFrame : caption.cy / 2;
+        const int frame = ScaledPixels(kGroupFrame, dpi_);
+        InflateRect(&room, -frame, -frame);
+        room.top += *parentRow->caption ? caption.cy - frame : caption.cy / 2;
       }
-      InflateRect(&room, -row.place.left, -row.place.left);
+      const int margin = ScaledPixels(row.place.left, dpi_);
+      InflateRect(&room, -margin, -margin);
       return room;
     }
     case Placement::kAnchored: {
@@ -308,7 +350,7 @@ RECT Win32MainWindow::PlaceOf(std::size_t index) const {
       const RECT& drawn = drawn_[index];
       const LayoutRect placed = AnchoredRect(
           {drawn.left, drawn.top, drawn.right - drawn.left, drawn.bottom - drawn.top}, row.anchors,
-          parentRow->designSize, {room.right - room.left, room.bottom - room.top});
+          ScaledSize(parentRow->designSize, dpi_), {room.right - room.left, room.bottom - room.top});
       return Rect(placed.left, placed.top, placed.width, placed.height);
     }
   }
@@ -316,10 +358,12 @@ RECT Win32MainWindow::PlaceOf(std::size_t index) const {
 }
 
 void Win32MainWindow::Relayout() {
-  if (!window_) return;
+  // Also called while the window is being created, before its controls.
+  if (!window_ || !statusBar_) return;
   RECT client{};
   GetClientRect(window_, &client);
-  const int barHeight = MainWindowLayout().statusBarHeight;
+  const int barHeight = ScaledPixels(MainWindowLayout().statusBarHeight, dpi_);
+  const int arrowWidth = ScaledPixels(kSpinArrowWidth, dpi_);
   MoveWindow(statusBar_, 0, client.bottom - barHeight, client.right, barHeight, TRUE);
   const auto rows = MainWindowControls();
   // Parents come before their children in the table, so each parent has
@@ -327,9 +371,9 @@ void Win32MainWindow::Relayout() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     RECT place = PlaceOf(i);
     if (spinArrows_[i]) {
-      MoveWindow(spinArrows_[i], place.right - kSpinArrowWidth, place.top, kSpinArrowWidth,
+      MoveWindow(spinArrows_[i], place.right - arrowWidth, place.top, arrowWidth,
                  place.bottom - place.top, TRUE);
-      place.right -= kSpinArrowWidth;
+      place.right -= arrowWidth;
     }
     MoveWindow(controls_[i], place.left, place.top, place.right - place.left,
                place.bottom - place.top, TRUE);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "window_layout/dpi_scale.h"
+
 namespace vornel {
 namespace {
 
@@ -205,17 +207,17 @@ std::span<const char* const> FallbackFontFamilies() {
   return kFamilies;
 }
 
-LayoutRect FittedPlace(const ControlLayout& control, const LayoutSize& captionSize, int captionWidth,
-                       const LayoutRect* previous) {
-  constexpr int kGapAfterLabel = 6;
-  LayoutRect place = control.place;
+LayoutRect FittedPlace(const ControlLayout& control, int dpi, const LayoutSize& captionSize,
+                       int captionWidth, const LayoutRect* previous) {
+  const int gapAfterLabel = ScaledPixels(6, dpi);
+  LayoutRect place = ScaledRect(control.place, dpi);
   if (control.kind == ControlKind::kLabel) {
     place.width = captionSize.width;
     place.height = captionSize.height;
   }
   if (control.options & kWidenToCaption) place.width = std::max(place.width, captionWidth);
   if ((control.options & kClearOfLabelBefore) && previous) {
-    place.left = std::max(place.left, previous->left + previous->width + kGapAfterLabel);
+    place.left = std::max(place.left, previous->left + previous->width + gapAfterLabel);
   }
   return place;
 }

@@ -115,14 +115,16 @@ std::span<const char* const> MainWindowKeyboardOrder();
 // better than a wider default.
 std::span<const char* const> FallbackFontFamilies();
 
-// Where a control goes at its parent's drawn size with the font in use. The
-// places were drawn for Tahoma; where the font in use is wider, a label takes
-// the size of its text (captionSize), a check box grows right to the width
-// its caption needs (captionWidth: box, gap and text), and a control after a
-// label moves right clear of the label's text (previous: the place the
-// control before it took, if any).
-LayoutRect FittedPlace(const ControlLayout& control, const LayoutSize& captionSize, int captionWidth,
-                       const LayoutRect* previous);
+// Where a control goes at its parent's drawn size with the font in use, in
+// pixels at dpi dots per inch (the place as drawn, scaled by dpi / 96; see
+// dpi_scale.h). The places were drawn for Tahoma; where the font in use is
+// wider, a label takes the size of its text (captionSize), a check box grows
+// right to the width its caption needs (captionWidth: box, gap and text),
+// and a control after a label moves right clear of the label's text
+// (previous: the place the control before it took, if any). The measures
+// given are pixels at dpi too.
+LayoutRect FittedPlace(const ControlLayout& control, int dpi, const LayoutSize& captionSize,
+                       int captionWidth, const LayoutRect* previous);
 
 // The entry named name; nullptr when there is none.
 const ControlLayout* FindControlLayout(const char* name);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A virtual X display for the window tests that run under Wine (Wine's
 # windows need an X display). Used as a test fixture:
-#   xvfb_display.sh start STATE_FOLDER   starts Xvfb on a free display number
+#   xvfb_display.sh start STATE_FOLDER [SCREEN]
+#                                        starts Xvfb on a free display number,
+#                                        its screen SCREEN (default 1280x1024x24)
 #   xvfb_display.sh stop STATE_FOLDER    stops it
 #   xvfb_display.sh run STATE_FOLDER COMMAND...
 #                                        runs COMMAND with DISPLAY set to it
@@ -14,6 +16,7 @@ set -euo pipefail
 action="${1:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
 state="${2:?usage: $0 start|stop|run STATE_FOLDER [COMMAND...]}"
 shift 2
+screen="${1:-1280x1024x24}"
 
 stop() {
   if [ -f "$state/pid" ]; then
@@ -37,7 +40,7 @@ case "$action" in
     # -displayfd. Its output goes to a file so that it holds none of
     # ctest's pipes, and it leaves this script's process group.
     rm -f "$state/number"
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    setsid Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp \
       3>"$state/number" >"$state/xvfb.log" 2>&1 </dev/null &
     echo $! >"$state/pid"
     for _ in $(seq 300); do

@@ -21,20 +21,6 @@
 namespace vornel::test {
 namespace {
 
-// The place of control inside its parent's client area.
-RECT PlaceInParent(HWND control) {
-  RECT place{};
-  GetWindowRect(control, &place);
-  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
-SIZE ClientSize(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  return {client.right, client.bottom};
-}
-
 std::wstring FaceOf(HFONT font) {
   LOGFONTW logical{};
   GetObjectW(font, sizeof logical, &logical);
@@ -45,16 +31,6 @@ int PixelHeightOf(HFONT font) {
   LOGFONTW logical{};
   GetObjectW(font, sizeof logical, &logical);
   return logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
-}
-
-std::wstring TabText(HWND tabs, int index) {
-  wchar_t text[256] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 256;
-  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-  return text;
 }
 
 class NativeLayout : public testing::Test {
@@ -70,18 +46,7 @@ class NativeLayout : public testing::Test {
 
   // Resizes the window so that the tab sheets have the given client size.
   void SizeSheetsTo(SIZE wanted) {
-    ShowTab(0);
-    HWND window = form_.window().Handle();
-    for (int round = 0; round < 3; ++round) {
-      const SIZE sheet = ClientSize(Control("TabSheetControl"));
-      RECT outer{};
-      GetWindowRect(window, &outer);
-      SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + wanted.cx - sheet.cx,
-                   outer.bottom - outer.top + wanted.cy - sheet.cy,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      form_.window().Controller().DispatchEvents();
-    }
-    const SIZE sheet = ClientSize(Control("TabSheetControl"));
+    const SIZE sheet = form_.SizeSheetsTo(wanted);
     ASSERT_EQ(sheet.cx, wanted.cx);
     ASSERT_EQ(sheet.cy, wanted.cy);
   }
@@ -220,100 +185,6 @@ TEST_F(NativeLayout, HelpTellsWhatTheEngineIsOnWindows) {
   }
 }
 
-// Why the caption of control is not whole; empty when it is. The room each
-// kind of control gives its text is measured with the font it draws with.
-std::string CutCaption(HWND control, const ControlLayout& row) {
-  std::wstring text = TextOf(control);
-  if (row.kind == ControlKind::kTabSheet || row.kind == ControlKind::kEdit ||
-      row.kind == ControlKind::kSpinEdit || row.kind == ControlKind::kMemo ||
-      row.kind == ControlKind::kPageView || row.kind == ControlKind::kTabControl || text.empty()) {
-    return {};
-  }
-  HDC dc = GetDC(control);
-  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, previous);
-  ReleaseDC(control, dc);
-
-  RECT client{};
-  GetClientRect(control, &client);
-  int room = client.right;
-  int height = client.bottom;
-  switch (row.kind) {
-    case ControlKind::kButton:
-      room -= 2 * (GetSystemMetrics(SM_CXEDGE) + 1);  // the raised frame
-      height -= 2;
-      break;
-    case ControlKind::kCheckBox:
-      room -= GetSystemMetrics(SM_CXMENUCHECK) + 3;  // the box and the gap after it
-      break;
-    case ControlKind::kGroupBox:
-      room -= 2 * 8;  // the caption starts inside the frame's corner
-      break;
-    default:
-      break;
-  }
-  std::string why;
-  if (size.cx > room || metrics.tmHeight > height) {
-    why = "needs " + std::to_string(size.cx) + " x " + std::to_string(metrics.tmHeight) + ", has " +
-          std::to_string(room) + " x " + std::to_string(height);
-  }
-  // Inside its parent and covered by no sibling.
-  RECT place = PlaceInParent(control);
-  RECT parent{};
-  GetClientRect(GetParent(control), &parent);
-  RECT inside{};
-  IntersectRect(&inside, &place, &parent);
-  if (!EqualRect(&inside, &place)) why += " runs out of its parent";
-  for (HWND sibling = GetWindow(GetParent(control), GW_CHILD); sibling;
-       sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-    if (sibling == control || !IsWindowVisible(sibling)) continue;
-    RECT other = PlaceInParent(sibling);
-    RECT overlap{};
-    if (IntersectRect(&overlap, &place, &other)) why += " is covered by a sibling";
-  }
-  return why;
-}
-
-std::vector<std::string> CutCaptions(NativeWindowUnderTest& form) {
-  std::vector<std::string> cut;
-  for (const ControlLayout& row : MainWindowControls()) {
-    const std::string why = CutCaption(form.Control(row.name), row);
-    if (!why.empty()) cut.push_back(std::string(row.name) + ": " + why);
-  }
-  // Each tab is at least as wide as its text.
-  for (const char* tabsName : {"PageControlMain", "PageControlDoc"}) {
-    HWND tabs = form.Control(tabsName);
-    HDC dc = GetDC(tabs);
-    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tabs, WM_GETFONT, 0, 0)));
-    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-    RECT bar{};
-    GetClientRect(tabs, &bar);
-    for (int i = 0; i < count; ++i) {
-      const std::wstring text = TabText(tabs, i);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      RECT tab{};
-      SendMessageW(tabs, TCM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&tab));
-      if (tab.right - tab.left < size.cx || tab.right > bar.right) {
-        cut.push_back(std::string(tabsName) + " tab " + std::to_string(i));
-      }
-    }
-    SelectObject(dc, previous);
-    ReleaseDC(tabs, dc);
-  }
-  return cut;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += line + "\n";
-  return all;
-}
-
 TEST_F(NativeLayout, EveryCaptionIsWholeAtTheDefaultSizeAndWhenTheWindowGrows) {
   EXPECT_EQ(ClientSize(form_.window().Handle()).cx, 728);
   const auto atDefault = CutCaptions(form_);
@@ -321,6 +192,52 @@ TEST_F(NativeLayout, EveryCaptionIsWholeAtTheDefaultSizeAndWhenTheWindowGrows) {
   SizeSheetsTo({920, 675});
   const auto grown = CutCaptions(form_);
   EXPECT_TRUE(grown.empty()) << Joined(grown);
+}
+
+// The pixel height of the font the control named name draws with.
+int FontPixelsOf(NativeWindowUnderTest& form, const char* name) {
+  return PixelHeightOf(form.window().FontOf(name));
+}
+
+// Moved to a monitor of other dots per inch, the system sends the window
+// WM_DPICHANGED with the rectangle it suggests there: the window takes that
+// rectangle, and its fonts and every place grow by the same factor, with
+// every caption whole; back on a monitor of 96, everything is where it was
+// drawn again. (The whole window at 144 on a screen of 144 is
+// main_window_144dpi_win32_test.cpp's; 120 fits this X display.)
+TEST_F(NativeLayout, MovedToAMonitorOfOtherDotsPerInchTheWindowScalesWhole) {
+  HWND window = form_.window().Handle();
+  ASSERT_EQ(form_.window().Dpi(), 96);
+  RECT atHome{};
+  GetWindowRect(window, &atHome);
+  const auto moveTo = [&](int dpi, const RECT& suggested) {
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    form_.window().Controller().DispatchEvents();
+    RECT taken{};
+    GetWindowRect(window, &taken);
+    EXPECT_TRUE(EqualRect(&taken, &suggested)) << "takes the rectangle the system suggests";
+  };
+
+  const RECT suggested{40, 30, 40 + (atHome.right - atHome.left) * 5 / 4,
+                       30 + (atHome.bottom - atHome.top) * 5 / 4};
+  moveTo(120, suggested);
+  EXPECT_EQ(form_.window().Dpi(), 120);
+  // 11, 15 and 19 pixels times 1.25, rounded down.
+  EXPECT_EQ(FontPixelsOf(form_, "EditCmdFR"), 13);
+  EXPECT_EQ(FontPixelsOf(form_, "MemoHelp"), 18);
+  EXPECT_EQ(FontPixelsOf(form_, "ButtonExit"), 23);
+  const auto offAt120 = PlacesOffTheDrawing(form_, 120);
+  EXPECT_TRUE(offAt120.empty()) << Joined(offAt120);
+  const auto cutAt120 = CutCaptions(form_);
+  EXPECT_TRUE(cutAt120.empty()) << Joined(cutAt120);
+
+  moveTo(96, atHome);
+  EXPECT_EQ(FontPixelsOf(form_, "EditCmdFR"), 11);
+  EXPECT_EQ(FontPixelsOf(form_, "ButtonExit"), 19);
+  const auto offAt96 = PlacesOffTheDrawing(form_, 96);
+  EXPECT_TRUE(offAt96.empty()) << Joined(offAt96);
+  const auto cutAt96 = CutCaptions(form_);
+  EXPECT_TRUE(cutAt96.empty()) << Joined(cutAt96);
 }
 
 }  // namespace

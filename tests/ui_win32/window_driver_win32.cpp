@@ -14,20 +14,6 @@
 namespace vornel::test {
 namespace {
 
-// The place of control inside its parent's client area.
-RECT PlaceInParent(HWND control) {
-  RECT place{};
-  GetWindowRect(control, &place);
-  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
-SIZE ClientSize(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  return {client.right, client.bottom};
-}
-
 // Lines as a memo holds them ("\r\n") joined by "\n".
 std::string Lines(const std::wstring& text) {
   std::string lines = Utf8FromUtf16(text);
@@ -182,18 +168,7 @@ void WindowDriver::ShowSheet(const char* sheet) {
 }
 
 void WindowDriver::SizeSheetsTo(LayoutSize size) {
-  ShowSheet("TabSheetControl");
-  HWND window = toolkit_->form.window().Handle();
-  HWND sheet = toolkit_->Find("TabSheetControl");
-  for (int round = 0; round < 3; ++round) {
-    const SIZE now = ClientSize(sheet);
-    RECT outer{};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + size.width - now.cx,
-                 outer.bottom - outer.top + size.height - now.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump();
-  }
-  const SIZE now = ClientSize(sheet);
+  const SIZE now = toolkit_->form.SizeSheetsTo({size.width, size.height});
   ASSERT_EQ(now.cx, size.width);
   ASSERT_EQ(now.cy, size.height);
 }

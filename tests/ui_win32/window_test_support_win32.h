@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 #include "ui_win32/main_window.h"
@@ -43,6 +44,11 @@ HWND OpenDialog();
 // The texts of a dialog's static controls, joined by "\n".
 std::wstring DialogTexts(HWND dialog);
 
+// The size of a window's client area, and a control's place in its
+// parent's client area.
+SIZE ClientSize(HWND window);
+RECT PlaceInParent(HWND control);
+
 // A native window whose "ops.txt" lives in a temporary program folder, run
 // from a temporary current directory.
 class NativeWindowUnderTest {
@@ -56,6 +62,9 @@ class NativeWindowUnderTest {
   void Destroy() { window_.reset(); }
   Win32MainWindow& window() { return *window_; }
   HWND Control(const char* name) const { return window_->Control(name); }
+  // Brings the settings sheet to the front and resizes the window until
+  // its tab sheets have the client size wanted; the size they got.
+  SIZE SizeSheetsTo(SIZE wanted);
   std::string programFolder() const { return programDir_.path() + "\\"; }
   const TempDir& currentDir() const { return currentDir_; }
 
@@ -65,5 +74,22 @@ class NativeWindowUnderTest {
   ScopedCurrentDirectory inCurrentDir_;
   std::unique_ptr<Win32MainWindow> window_;
 };
+
+// Every caption of the window that is not whole (measured with the font the
+// control draws with against the room it gives its text), runs out of its
+// parent or is covered by a sibling, and every tab narrower than its text:
+// a line each, with the reason.
+std::vector<std::string> CutCaptions(NativeWindowUnderTest& form);
+
+// Every control of the layout table that is not where it was drawn, at dpi
+// dots per inch: its drawn place times dpi / 96, give or take a pixel of
+// rounding, with the tab sheets at their drawn size times dpi / 96. As
+// drawn, labels take the size of their text, check boxes may grow right to
+// their caption and the limit may move right clear of its label. A line
+// each, with the places.
+std::vector<std::string> PlacesOffTheDrawing(NativeWindowUnderTest& form, int dpi);
+
+// The lines, each ended by "\n".
+std::string Joined(const std::vector<std::string>& lines);
 
 }  // namespace vornel::test
