@@ -786,6 +786,7 @@ class SlotPass {
 std::vector<std::string> HandleWholeImages(const Run& run, const std::string& folder,
                                            const std::vector<std::string>& images, HotFolderWatch& watch) {
   FrontEnd& frontEnd = run.frontEnd;
+  // A single image goes alone, as with one slot: all cores are its own.
   if (const int slots = SlotsForPass(frontEnd.CurrentSettings()); slots > 1 && images.size() > 1) {
     SlotPass pass(run, folder, watch, slots);
     if (pass.Ready()) return pass.HandleWholeImages(images);
