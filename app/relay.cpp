@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/run_lock.h"
 #include "platform/working_folder.h"
 #include "settings/settings_store.h"
@@ -49,7 +50,11 @@ int RunRelay(const std::string& firstArgument) {
     if (!OpenForTheUser(page)) Beep();
     return 0;
   }
-  if (!HandOverPage(page, OwnFilePath(kHandOffFileName))) Beep();
+  // The engine of a slot other than the first tells its slot through the
+  // environment it passed on; a value that names no slot is outside input
+  // and counts as none.
+  const int slot = EngineSlotOf(EnvironmentVariable(kEngineSlotVariable));
+  if (!HandOverPage(page, OwnFilePath(SlotHandOffFileName(slot)))) Beep();
   return 0;
 }
 

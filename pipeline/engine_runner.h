@@ -3,6 +3,7 @@
 // stand in for the engine in-process (a fake that writes and hands over a
 // page), while the window and the headless runner start the real one.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct EngineJob {
   // Files made in the engine's folders just before it starts; their times
   // tell a page of this run from an older one.
   std::vector<std::string> startMarks;
+  // Environment edits ("NAME=value") for the engine's process: what a run
+  // of several images at once tells each engine (see engine_slots.h).
+  std::vector<std::string> environment;
 };
 
 enum class EngineEnd {
@@ -33,6 +37,20 @@ struct EngineOutcome {
   std::string startError;         // why it could not be started, in the system's words
 };
 
+// One engine run started without waiting for it, so that several images
+// are in the engine at once.
+class EngineRun {
+ public:
+  virtual ~EngineRun() = default;
+  // Looks at the run without waiting: empty while the batch runs within its
+  // limit and no stop is requested; else how it ended.
+  virtual std::optional<EngineOutcome> Poll(FrontEnd& frontEnd) = 0;
+  // True while the batch or anything it started still runs.
+  virtual bool StillRunning() = 0;
+  // Ends whatever the batch left running.
+  virtual void EndLeftovers() = 0;
+};
+
 class EngineRunner {
  public:
   virtual ~EngineRunner() = default;
@@ -45,6 +63,10 @@ class EngineRunner {
   // Ends whatever the last run left running: a page it hands over later
   // could only reach a later image.
   virtual void EndLeftovers() = 0;
+  // Starts the job and returns at once. This one runs the job to its end
+  // with Run: an engine that stands in for the real one in-process has
+  // nothing to wait for.
+  virtual std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job);
 };
 
 // The real engine: the job's batch file run hidden (no terminal, its own
@@ -54,6 +76,7 @@ class HiddenEngineRunner : public EngineRunner {
   EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
   bool StillRunning() override;
   void EndLeftovers() override;
+  std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job) override;
 
  private:
   int sessionId_ = 0;  // the last run's session; 0 if none

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <optional>
 #include <set>
 #include <vector>
@@ -18,6 +20,9 @@
 #include "pipeline/own_files.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/page_acceptance.h"
+#include "pipeline/workspace.h"
+#include "settings/engine_slots.h"
+#include "platform/process.h"
 #include "platform/atomic_write.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -210,16 +215,21 @@ bool AnotherImageHasTheStem(const std::string& imagePath) {
 
 // Where the image's text goes: "a.txt" beside "a.jpg", unless another image
 // would have the same text file ("a.png", or "A.JPG" beside "A.jpg"), there
-// now or handled earlier in this run: then each keeps its own text under its
-// whole name, "a.jpg.txt", so that neither text is written over, and no
-// image is deleted with its text gone.
-std::string TextPathOf(const ProcessedImageList& processed, const HandedImage& image) {
+// now, handled earlier in this run or in the engine now: then each keeps its
+// own text under its whole name, "a.jpg.txt", so that neither text is
+// written over, and no image is deleted with its text gone.
+std::string TextPathOf(const ProcessedImageList& processed, const std::vector<std::string>& inFlight,
+                       const HandedImage& image) {
   const std::string stem = WithoutExtension(image.path);
   if (AnotherImageHasTheStem(image.path)) return image.path + ".txt";
   for (const char* extension : {"jpg", "tif", "png", "bmp"}) {
     for (const std::string& spelled : Spellings(extension)) {
       const std::string other = stem + "." + spelled;
-      if (!SameName(other, image.path) && processed.ContainsName(other)) return image.path + ".txt";
+      if (SameName(other, image.path)) continue;
+      if (processed.ContainsName(other)) return image.path + ".txt";
+      for (const std::string& path : inFlight) {
+        if (SameName(other, path)) return image.path + ".txt";
+      }
     }
   }
   return stem + ".txt";
@@ -228,7 +238,7 @@ std::string TextPathOf(const ProcessedImageList& processed, const HandedImage& i
 // Turns the page into text and stores it beside the image (and beside the
 // archived page), then removes the image if asked and the engine's files.
 HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
-                        const std::string& hotFolder) {
+                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight) {
   const std::string& imagePath = image.path;
   std::string archivedPagePath;
   bool archiveFailed = false;
@@ -250,7 +260,7 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
                     ": текст не записан, ничего не удалено, страница оставлена " + Printable(pagePath));
     return HandOff::Reported;
   }
-  const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, image);
+  const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, othersInFlight, image);
   const std::string stem = textPath.substr(0, textPath.size() - 4);
   if (!SaveTextRetry(text, textPath)) {
     // The page and its pictures stay in the engine's folder for a later look.
@@ -335,7 +345,7 @@ HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::s
     for (const std::string& line : handed.pages) {
       const PageCheck page = CheckHandedPage(frontEnd.CurrentSettings(), line, marks);
       if (page.refusal.empty()) {
-        return {ConvertAndStore(frontEnd, image, page.path, hotFolder), TickCount() - start};
+        return {ConvertAndStore(frontEnd, image, page.path, hotFolder, {}), TickCount() - start};
       }
       if (refused.insert(page.path).second) frontEnd.AddLog(RefusalLine(frontEnd, page, imagePath));
     }
@@ -346,17 +356,13 @@ HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::s
   }
 }
 
-// One recognition: engine run, hand-off, text. Whatever happens, the image
-// counts as handled for this run, and an image that gave no text has one
-// error line that says why.
-void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image, int limitSeconds) {
-  FrontEnd& frontEnd = run.frontEnd;
-  const std::string& imagePath = image.path;
-  const std::string& batchPath = run.workspace.engineBatchFile;
+// The engine command for the image, written into its batch file; empty,
+// with the line that says why, when the engine may not run for it.
+std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& imagePath,
+                                         const std::string& batchPath) {
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.CurrentSettings().engineCommand, imagePath);
-
   if (IsOwnFile(textPath)) {
     // Its text would overwrite the settings, the hand-off or the association.
     frontEnd.AddLog("Ошибка , текст файла " + Printable(imagePath) + " заменил бы файл программы " +
@@ -366,38 +372,43 @@ void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image
   } else if (!SaveTextOemRetry(*command, batchPath)) {
     frontEnd.AddLog("Ошибка , не могу создать " + batchPath);
   } else {
-    // A hand-off waiting now was made before this image's engine started.
-    RemoveStaleHandOff(run.workspace);
-    IdentityOf(FolderPart(imagePath), image.folder);
-    const EngineStartMarks marks(EnginePageFolders(frontEnd.CurrentSettings()), batchPath);
-    const EngineOutcome engine =
-        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds, marks.Paths()});
-    if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
-      frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
-    } else if (engine.end != EngineEnd::Finished) {
-      frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
-    } else {
-      const HandOffResult result = TakeHandOff(run, image, hotFolder, limitSeconds, marks);
-      if (result.end == HandOff::NoPage) {
-        // Whatever the engine left running could only hand a page to a
-        // later image.
-        run.engine.EndLeftovers();
-      }
-      const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
-      if (result.end == HandOff::NoText) {
-        frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
-      } else if (result.end == HandOff::NoPage && engineFailed && IsCommandNotFoundExit(*engine.exitStatus)) {
-        frontEnd.AddLog("Ошибка , программа распознавания не найдена: " + *command);
-      } else if (result.end == HandOff::NoPage && engineFailed) {
-        frontEnd.AddLog("Ошибка , программа распознавания завершилась с кодом " +
-                        std::to_string(*engine.exitStatus) + ", нет страницы для " + imagePath);
-      } else if (result.end == HandOff::NoPage) {
-        frontEnd.AddLog("Ошибка , нет страницы за " + std::to_string(result.waitedMs / 1000) + " с для " +
-                        imagePath);
-      }
-    }
+    return command;
   }
+  return std::nullopt;
+}
 
+// The line of an engine run that did not end by itself; false when it did.
+bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath) {
+  if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
+    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
+  } else if (engine.end != EngineEnd::Finished) {
+    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The line of an image whose hand-off gave no text.
+void ReportHandOff(FrontEnd& frontEnd, const HandOffResult& result, const EngineOutcome& engine,
+                   const std::string& command, const std::string& imagePath) {
+  const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
+  if (result.end == HandOff::NoText) {
+    frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
+  } else if (result.end == HandOff::NoPage && engineFailed && IsCommandNotFoundExit(*engine.exitStatus)) {
+    frontEnd.AddLog("Ошибка , программа распознавания не найдена: " + command);
+  } else if (result.end == HandOff::NoPage && engineFailed) {
+    frontEnd.AddLog("Ошибка , программа распознавания завершилась с кодом " +
+                    std::to_string(*engine.exitStatus) + ", нет страницы для " + imagePath);
+  } else if (result.end == HandOff::NoPage) {
+    frontEnd.AddLog("Ошибка , нет страницы за " + std::to_string(result.waitedMs / 1000) + " с для " +
+                    imagePath);
+  }
+}
+
+// The image's last line; it counts as handled for this run.
+void MarkHandled(FrontEnd& frontEnd, const HandedImage& image) {
+  const std::string& imagePath = image.path;
   const std::string handled = "обработан файл " + Printable(imagePath);
   frontEnd.SetStatus(handled);
   frontEnd.AddLog(handled);
@@ -408,6 +419,33 @@ void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image
   FileIdentity handledFile = image.file;
   if (!FileExists(imagePath)) handledFile = {image.file.volume, 0, ProcessedImageList::kNoFile};
   frontEnd.CurrentRun().processedImages.Add(imagePath, handledFile);
+}
+
+// One recognition: engine run, hand-off, text. Whatever happens, the image
+// counts as handled for this run, and an image that gave no text has one
+// error line that says why.
+void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image, int limitSeconds) {
+  FrontEnd& frontEnd = run.frontEnd;
+  const std::string& imagePath = image.path;
+  const std::string& batchPath = run.workspace.engineBatchFile;
+  if (const std::optional<std::string> command = PrepareEngine(frontEnd, imagePath, batchPath)) {
+    // A hand-off waiting now was made before this image's engine started.
+    RemoveStaleHandOff(run.workspace);
+    IdentityOf(FolderPart(imagePath), image.folder);
+    const EngineStartMarks marks(EnginePageFolders(frontEnd.CurrentSettings()), batchPath);
+    const EngineOutcome engine =
+        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds, marks.Paths(), {}});
+    if (!ReportEngineNotFinished(frontEnd, engine, batchPath)) {
+      const HandOffResult result = TakeHandOff(run, image, hotFolder, limitSeconds, marks);
+      if (result.end == HandOff::NoPage) {
+        // Whatever the engine left running could only hand a page to a
+        // later image.
+        run.engine.EndLeftovers();
+      }
+      ReportHandOff(frontEnd, result, engine, *command, imagePath);
+    }
+  }
+  MarkHandled(frontEnd, image);
 }
 
 // How long an image found without a known writer must keep its size and
@@ -434,11 +472,325 @@ std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::strin
   return ImagesToHandle(FindImageList(folder + std::string(1, kPathSeparator), kImageExtensions, isNew));
 }
 
+// How many images a pass has in the engine at once. Several only when each
+// engine's pages can be told apart by where they lie: the engine writes
+// into the temporary folder it is given (no "EnginePageFolders"), as the
+// current user (another account has a temporary folder of its own).
+int SlotsForPass(const Settings& settings) {
+  const bool ownPageFolders = settings.enginePageFolders.find_first_not_of("; \t") != std::string::npos;
+  if (ownPageFolders || !settings.otherAccountUser.empty()) return 1;
+  return EngineSlotCount(settings);
+}
+
+// One of several images in the engine at once, from its start to its text.
+struct Recognition {
+  HandedImage image;
+  std::string command;
+  std::unique_ptr<EngineStartMarks> marks;
+  std::unique_ptr<EngineRun> run;
+  std::uint32_t startedAt = 0;
+  // Set once the batch ended (or was killed, or never started).
+  std::optional<EngineOutcome> engine;
+  std::uint32_t waitStart = 0;              // the hand-off wait began then
+  std::optional<std::uint32_t> quietSince;  // nothing of the engine runs since then
+  std::set<std::string> refused;
+};
+
+// An engine slot: its hand-off and batch file, the temporary folder its
+// engine writes into, the pages handed to it and not looked at yet, and the
+// image in it.
+struct EngineSlot {
+  int number = 1;
+  std::string handOffFile;
+  std::string batchFile;
+  std::string temporaryFolder;  // canonical
+  std::vector<std::string> pages;
+  std::unique_ptr<Recognition> image;
+};
+
+// The images of a pass, several in the engine at once: each slot's engine
+// gets a temporary folder of its own, and a slot takes only a page that
+// lies in its folder, whichever hand-off file brought it. A relay that knows
+// its slot writes the slot's own hand-off file; one that lost it (a page
+// opened through a desktop's service) writes "Flag.txt", whose pages go to
+// the slot whose folder holds them. Images are started in the pass's order;
+// their texts come as their engines finish.
+class SlotPass {
+ public:
+  SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch& watch, int slots)
+      : run_(run), frontEnd_(run.frontEnd), hotFolder_(hotFolder), watch_(watch),
+        limitSeconds_(run.frontEnd.CurrentSettings().limitSeconds),
+        handOffWatch_(FolderPart(run.workspace.handOffFile).empty() ? std::string(".")
+                                                                     : FolderPart(run.workspace.handOffFile)) {
+    const std::vector<std::string> base = EnginePageFolders(frontEnd_.CurrentSettings());
+    for (int number = 1; number <= slots && !base.empty(); ++number) {
+      EngineSlot slot;
+      slot.number = number;
+      slot.handOffFile = SlotHandOffFile(run.workspace, number);
+      slot.batchFile = SlotBatchFile(run.workspace, number);
+      const std::string folder = base.front() + kPathSeparator + "vornel-" +
+                                 std::to_string(CurrentProcessId()) + "-" + std::to_string(number);
+      const std::optional<std::string> real = CreateDirectories(folder) ? CanonicalPath(folder) : std::nullopt;
+      if (!real) {
+        frontEnd_.AddLog("Ошибка , не могу создать папку " + folder + ": файлы распознаются по одному");
+        break;
+      }
+      slot.temporaryFolder = *real;
+      slots_.push_back(std::move(slot));
+    }
+    // A hand-off waiting now was made before these images' engines started.
+    for (const EngineSlot& slot : slots_) {
+      if (FileExists(slot.handOffFile)) DeleteFileRetry(slot.handOffFile);
+    }
+  }
+
+  ~SlotPass() {
+    for (EngineSlot& slot : slots_) {
+      slot.image.reset();
+      // The folder goes when the engine left nothing in it.
+      RemoveEmptyFolder(slot.temporaryFolder);
+    }
+  }
+
+  SlotPass(const SlotPass&) = delete;
+  SlotPass& operator=(const SlotPass&) = delete;
+
+  // False when the slots could not be set up: the pass then goes one image
+  // at a time.
+  bool Ready() const { return slots_.size() > 1; }
+
+  // Hands the images that are whole to the engines, in order; returns those
+  // that are still being written (or settling), for a later pass.
+  std::vector<std::string> HandleWholeImages(const std::vector<std::string>& images) {
+    std::vector<std::string> notWhole;
+    std::size_t next = 0;
+    for (;;) {
+      const bool stop = frontEnd_.CurrentRun().stopRequested;
+      for (EngineSlot& slot : slots_) {
+        while (!stop && !slot.image && next < images.size()) StartNext(slot, images[next++], notWhole);
+      }
+      if (InEngine() == 0) break;
+      CollectHandOffs();
+      for (EngineSlot& slot : slots_) {
+        if (slot.image) Advance(slot);
+      }
+      if (InEngine() == 0) {
+        if (stop || next == images.size()) break;
+        continue;
+      }
+      ShowStatus();
+      frontEnd_.DispatchEvents();
+      if (handOffWatch_.Active()) {
+        SleepMsOrWake(kWaitPollMs, handOffWatch_);
+        handOffWatch_.TakeNews();
+      } else {
+        SleepMs(kWaitPollMs);
+      }
+    }
+    if (frontEnd_.CurrentRun().stopRequested) {
+      notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(next), images.end());
+    }
+    return notWhole;
+  }
+
+ private:
+  std::size_t InEngine() const {
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const EngineSlot& slot) { return slot.image != nullptr; }));
+  }
+
+  // The images in the engine now other than the slot's own.
+  std::vector<std::string> OthersInEngine(const EngineSlot& own) const {
+    std::vector<std::string> others;
+    for (const EngineSlot& slot : slots_) {
+      if (&slot != &own && slot.image) others.push_back(slot.image->image.path);
+    }
+    return others;
+  }
+
+  // Starts the image in the slot, once it is whole and not handled yet nor
+  // in another slot; an image whose engine cannot start is handled at once.
+  void StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole) {
+    // Checked again at its turn: the image may have been handled already,
+    // been written to while the images before it were handled, or gone.
+    HandedImage image{imagePath, {}, {}};
+    const bool there = IdentityOf(imagePath, image.file);
+    if (there && frontEnd_.CurrentRun().processedImages.Contains(imagePath, image.file)) return;
+    for (const EngineSlot& other : slots_) {
+      if (other.image && SameName(other.image->image.path, imagePath)) return;
+    }
+    if (!watch_.IsWhole(imagePath, SettleMs(frontEnd_), TickCount())) {
+      notWhole.push_back(imagePath);
+      return;
+    }
+    if (!there || !FileExists(imagePath)) return;
+    const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
+    if (!command) {
+      Finish(slot, image);
+      return;
+    }
+    // What was handed to this slot before its engine started is not this
+    // image's; "Flag.txt" is every slot's and stays.
+    slot.pages.clear();
+    if (slot.number > 1 && FileExists(slot.handOffFile)) DeleteFileRetry(slot.handOffFile);
+    IdentityOf(FolderPart(imagePath), image.folder);
+    auto recognition = std::make_unique<Recognition>();
+    recognition->image = std::move(image);
+    recognition->command = *command;
+    recognition->marks = std::make_unique<EngineStartMarks>(std::vector<std::string>{slot.temporaryFolder},
+                                                            slot.batchFile, slot.number);
+    recognition->startedAt = TickCount();
+    const EngineJob job{imagePath,
+                        *command,
+                        slot.batchFile,
+                        limitSeconds_,
+                        recognition->marks->Paths(),
+                        {std::string(kEngineSlotVariable) + "=" + std::to_string(slot.number),
+                         // Each engine on one core: OpenMP threads of several
+                         // engines would fight over the same cores.
+                         "OMP_THREAD_LIMIT=1", "TMPDIR=" + slot.temporaryFolder,
+                         "TEMP=" + slot.temporaryFolder, "TMP=" + slot.temporaryFolder}};
+    recognition->run = run_.engine.Start(frontEnd_, job);
+    slot.image = std::move(recognition);
+  }
+
+  // Takes every slot's hand-off file and gives each page to its slot: the
+  // one whose folder holds it when it came in "Flag.txt", else the slot of
+  // the file.
+  void CollectHandOffs() {
+    for (EngineSlot& slot : slots_) {
+      const HandedPages handed = TakeHandedPages(slot.handOffFile);
+      if (!handed.present) continue;
+      if (!handed.removed) frontEnd_.AddLog("Ошибка , не могу удалить файл " + NamePart(slot.handOffFile));
+      for (const std::string& line : handed.pages) {
+        EngineSlot* owner = &slot;
+        if (slot.number == 1) {
+          const std::optional<std::string> real = CanonicalPath(line);
+          for (EngineSlot& other : slots_) {
+            if (real && IsInsideFolder(*real, other.temporaryFolder)) owner = &other;
+          }
+        }
+        owner->pages.push_back(line);
+        if (owner->image) owner->image->quietSince.reset();
+      }
+    }
+  }
+
+  // Why the slot may not take the page; empty when it may.
+  std::string SlotRefusal(const EngineSlot& slot, const Recognition& recognition, const PageCheck& page) const {
+    const std::optional<std::string> real = CanonicalPath(page.path);
+    if (!real) return "не найдена";
+    if (!IsInsideFolder(*real, slot.temporaryFolder)) {
+      for (const EngineSlot& other : slots_) {
+        if (IsInsideFolder(*real, other.temporaryFolder)) return "от другого файла в работе";
+      }
+      return "не из временной папки своей программы распознавания";
+    }
+    // Written before this image's engine started: a late page of the
+    // slot's image before.
+    if (recognition.marks->WrittenBefore(*real, slot.temporaryFolder)) return "пришла от прежнего файла";
+    return {};
+  }
+
+  // One look at the slot's image: its engine, then its pages.
+  void Advance(EngineSlot& slot) {
+    Recognition& recognition = *slot.image;
+    if (!recognition.engine) {
+      std::optional<EngineOutcome> ended = recognition.run->Poll(frontEnd_);
+      if (!ended) return;
+      recognition.engine = std::move(*ended);
+      recognition.waitStart = TickCount();
+      if (ReportEngineNotFinished(frontEnd_, *recognition.engine, slot.batchFile)) {
+        Finish(slot, recognition.image);
+        return;
+      }
+    }
+    const std::vector<std::string> pages = std::exchange(slot.pages, {});
+    for (const std::string& line : pages) {
+      PageCheck page = CheckPageOrigin(frontEnd_.CurrentSettings(), line);
+      if (page.refusal.empty()) page.refusal = SlotRefusal(slot, recognition, page);
+      if (page.refusal.empty()) {
+        const HandOff end =
+            ConvertAndStore(frontEnd_, recognition.image, page.path, hotFolder_, OthersInEngine(slot));
+        EndWait(slot, {end, TickCount() - recognition.waitStart});
+        return;
+      }
+      if (recognition.refused.insert(page.path).second) {
+        frontEnd_.AddLog(RefusalLine(frontEnd_, page, recognition.image.path));
+      }
+    }
+    const std::uint32_t waited = TickCount() - recognition.waitStart;
+    if (frontEnd_.CurrentRun().stopRequested) {
+      EndWait(slot, {HandOff::Stopped, waited});
+    } else if (LimitReached(waited, limitSeconds_) || NothingMoreCanCome(recognition)) {
+      EndWait(slot, {HandOff::NoPage, waited});
+    }
+  }
+
+  // True once nothing of the engine runs and the grace has passed without
+  // a hand-off.
+  bool NothingMoreCanCome(Recognition& recognition) const {
+    if (recognition.run->StillRunning()) {
+      recognition.quietSince.reset();
+      return false;
+    }
+    if (!recognition.quietSince) recognition.quietSince = TickCount();
+    const std::int64_t limitMs = static_cast<std::int64_t>(limitSeconds_) * 1000;
+    const std::int64_t graceMs = std::min<std::int64_t>(kEndedEngineGraceMs, std::max<std::int64_t>(limitMs, 0));
+    return static_cast<std::int64_t>(TickCount() - *recognition.quietSince) >= graceMs;
+  }
+
+  void EndWait(EngineSlot& slot, const HandOffResult& result) {
+    Recognition& recognition = *slot.image;
+    // Whatever the engine left running could only hand a page to a later
+    // image.
+    if (result.end == HandOff::NoPage) recognition.run->EndLeftovers();
+    ReportHandOff(frontEnd_, result, *recognition.engine, recognition.command, recognition.image.path);
+    Finish(slot, recognition.image);
+  }
+
+  void Finish(EngineSlot& slot, const HandedImage& image) {
+    const std::string imagePath = image.path;
+    MarkHandled(frontEnd_, image);
+    slot.image.reset();
+    watch_.Forget(imagePath);
+    // What happened in the folder meanwhile counts for the next image.
+    watch_.ApplyNews();
+  }
+
+  // The image longest in the engine and how many are in it.
+  void ShowStatus() {
+    const Recognition* oldest = nullptr;
+    for (const EngineSlot& slot : slots_) {
+      if (slot.image && (!oldest || slot.image->startedAt - oldest->startedAt > 0x80000000u)) {
+        oldest = slot.image.get();
+      }
+    }
+    if (!oldest) return;
+    const std::uint32_t seconds = (TickCount() - oldest->startedAt) / 1000;
+    frontEnd_.SetStatus(std::to_string(seconds) + " жду распознавание файла." + oldest->image.path +
+                        " (в работе файлов: " + std::to_string(InEngine()) + ")");
+  }
+
+  const Run& run_;
+  FrontEnd& frontEnd_;
+  std::string hotFolder_;
+  HotFolderWatch& watch_;
+  const int limitSeconds_;
+  SystemFolderWatch handOffWatch_;
+  std::vector<EngineSlot> slots_;
+};
+
 // Hands the images that are whole to the engine, in order; returns those
 // that are still being written (or settling), for a later pass.
 std::vector<std::string> HandleWholeImages(const Run& run, const std::string& folder,
                                            const std::vector<std::string>& images, HotFolderWatch& watch) {
   FrontEnd& frontEnd = run.frontEnd;
+  // A single image goes alone, as with one slot: all cores are its own.
+  if (const int slots = SlotsForPass(frontEnd.CurrentSettings()); slots > 1 && images.size() > 1) {
+    SlotPass pass(run, folder, watch, slots);
+    if (pass.Ready()) return pass.HandleWholeImages(images);
+  }
   const int limitSeconds = frontEnd.CurrentSettings().limitSeconds;
   std::vector<std::string> notWhole;
   for (std::size_t at = 0; at < images.size(); ++at) {

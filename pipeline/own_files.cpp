@@ -8,6 +8,7 @@
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/working_folder.h"
+#include "settings/engine_slots.h"
 #include "settings/settings_store.h"
 
 namespace vornel {
@@ -18,7 +19,18 @@ std::string& RedirectedFolder() {
   return folder;
 }
 
+// "<stem><digits><extension>", in any letter case: a slot's file.
+bool IsNumbered(const std::string& name, const std::string& stem, const std::string& extension) {
+  if (name.size() <= stem.size() + extension.size()) return false;
+  if (!EqualIgnoringAsciiCase(name.substr(0, stem.size()), stem) ||
+      !EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension))
+    return false;
+  const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool IsOwnName(const std::string& name) {
+  if (IsNumbered(name, "Flag", ".txt") || IsNumbered(name, "FRCMD", ".bat")) return true;
   for (const char* own :
        {kSettingsFileName, kCaptionFileName, kHandOffFileName, kEngineBatchFileName, kRunLockFileName,
         kFtypeBatch, kSaveAssocBatch, kApplyAssocBatch, kRestoreAssocBatch, kResetAssocBatch,
@@ -34,6 +46,25 @@ std::optional<std::string> FolderOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::string SlotHandOffFileName(int slot) {
+  return slot <= 1 ? std::string(kHandOffFileName) : "Flag" + std::to_string(slot) + ".txt";
+}
+
+std::string SlotBatchFileName(int slot) {
+  return slot <= 1 ? std::string(kEngineBatchFileName) : "FRCMD" + std::to_string(slot) + ".bat";
+}
+
+int EngineSlotOf(const std::optional<std::string>& value) {
+  if (!value || value->empty() || value->front() < '1' || value->front() > '9') return 1;
+  int slot = 0;
+  for (const char digit : *value) {
+    if (digit < '0' || digit > '9') return 1;
+    slot = slot * 10 + (digit - '0');
+    if (slot > kMostEngineSlots) return 1;
+  }
+  return slot;
+}
 
 std::string OwnFilesFolder() {
   return RedirectedFolder().empty() ? WorkingFolder() : RedirectedFolder();

@@ -4,6 +4,7 @@
 // relay find them through these functions only, so that a copy whose program
 // folder is not writable can keep them in a working folder of its own.
 
+#include <optional>
 #include <string>
 
 namespace vornel {
@@ -11,6 +12,19 @@ namespace vornel {
 inline constexpr const char* kHandOffFileName = "Flag.txt";
 inline constexpr const char* kEngineBatchFileName = "FRCMD.bat";
 inline constexpr const char* kRunLockFileName = "Vornel.lock";
+
+// With several images in the engine at once, each engine slot (1, 2, ...)
+// has its own hand-off and batch file: slot 1 "Flag.txt" and "FRCMD.bat",
+// slot k "Flag<k>.txt" and "FRCMD<k>.bat".
+std::string SlotHandOffFileName(int slot);
+std::string SlotBatchFileName(int slot);
+// Set for the engine's processes, and so inherited by an opener and the
+// relay it starts: the slot whose hand-off file the relay writes.
+inline constexpr const char* kEngineSlotVariable = "VORNEL_ENGINE_SLOT";
+// The slot a value of that variable names: decimal digits without a leading
+// zero, from 2 to kMostEngineSlots; 1 for anything else (no value, slot 1,
+// or a value that names no slot), whose page goes to "Flag.txt".
+int EngineSlotOf(const std::optional<std::string>& value);
 
 // Folder of the hand-off, batch and lock files, with a trailing separator:
 // the working folder unless redirected.

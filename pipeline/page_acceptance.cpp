@@ -73,9 +73,10 @@ PageCheck CheckPageOrigin(const Settings& settings, const std::string& handed) {
 
 bool IsEngineStartMark(const std::string& path) { return StartsWith(NamePart(path), kStartMarkPrefix); }
 
-EngineStartMarks::EngineStartMarks(const std::vector<std::string>& folders, std::string batchPath)
+EngineStartMarks::EngineStartMarks(const std::vector<std::string>& folders, std::string batchPath, int slot)
     : folders_(folders), batchPath_(std::move(batchPath)) {
-  const std::string name = kStartMarkPrefix + std::to_string(CurrentProcessId());
+  std::string name = kStartMarkPrefix + std::to_string(CurrentProcessId());
+  if (slot > 1) name += "-" + std::to_string(slot);
   for (const std::string& folder : folders_) {
     std::string mark = folder;
     if (mark.empty() || mark.back() != kPathSeparator) mark += kPathSeparator;

@@ -36,10 +36,10 @@ PageCheck CheckPageOrigin(const Settings& settings, const std::string& handed);
 // A page is judged older than the run by the time of the mark in its own
 // folder, so both times come from one file system's clock. A folder where no
 // mark can be made falls back to the batch file's time. The marks are
-// removed when the object goes.
+// removed when the object goes. Each engine slot has marks of its own.
 class EngineStartMarks {
  public:
-  EngineStartMarks(const std::vector<std::string>& folders, std::string batchPath);
+  EngineStartMarks(const std::vector<std::string>& folders, std::string batchPath, int slot = 1);
   ~EngineStartMarks();
   EngineStartMarks(const EngineStartMarks&) = delete;
   EngineStartMarks& operator=(const EngineStartMarks&) = delete;

@@ -19,6 +19,11 @@ struct Workspace {
   std::string runLockFile;
 };
 
+// The hand-off and batch file of an engine slot (see SlotHandOffFileName):
+// beside the workspace's own, which are slot 1's.
+std::string SlotHandOffFile(const Workspace& workspace, int slot);
+std::string SlotBatchFile(const Workspace& workspace, int slot);
+
 // This copy's workspace: its own files in OwnFilesFolder(), the hand-off
 // read from the current directory, where it meets the relay's when the
 // program runs from its own folder.

@@ -10,4 +10,8 @@ namespace vornel {
 // folder it installs to. "%ImgF%" stands for the quoted image path.
 std::string DefaultEngineCommandLine();
 
+// True when that engine is the program's own adapter (Linux), which bears a
+// copy per core; FineReader's engine is not known to.
+bool DefaultEngineIsOurs();
+
 }  // namespace vornel

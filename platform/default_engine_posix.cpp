@@ -10,4 +10,6 @@ std::string DefaultEngineCommandLine() {
   return QuoteArgument(engine).value_or(engine) + " %ImgF%";
 }
 
+bool DefaultEngineIsOurs() { return true; }
+
 }  // namespace vornel

@@ -41,6 +41,8 @@ bool DirectoryExists(const std::string& path);
 bool FolderWritable(const std::string& folder);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
+// Removes the folder when it is empty; false otherwise (nothing is removed).
+bool RemoveEmptyFolder(const std::string& path);
 // One attempt: copies source over target, replacing an existing target.
 bool CopyFileOver(const std::string& source, const std::string& target);
 

@@ -65,6 +65,8 @@ bool CreateDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 bool CopyFileOver(const std::string& source, const std::string& target) {
   std::error_code error;
   if (!FileExists(source)) return false;

@@ -115,6 +115,8 @@ bool CreateDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
+
 bool CopyFileOver(const std::string& source, const std::string& target) {
   return FileExists(source) && CopyFileW(WidePath(source).c_str(), WidePath(target).c_str(), FALSE) != 0;
 }

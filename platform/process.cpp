@@ -15,12 +15,17 @@ bool CommandLineCanStart(const std::string& commandLine, std::string& error) {
 }
 
 bool ChildProcess::Start(const std::string& commandLine, std::string& error) {
-  return Launch(nullptr, commandLine, error);
+  return Launch(nullptr, commandLine, {}, error);
+}
+
+bool ChildProcess::Start(const std::string& commandLine, const std::vector<std::string>& environment,
+                         std::string& error) {
+  return Launch(nullptr, commandLine, environment, error);
 }
 
 bool ChildProcess::StartAs(const LoginAccount& account, const std::string& commandLine,
                            std::string& error) {
-  return Launch(&account, commandLine, error);
+  return Launch(&account, commandLine, {}, error);
 }
 
 }  // namespace vornel

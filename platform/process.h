@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/logon.h"
 
@@ -39,6 +40,11 @@ class ChildProcess {
   // found. An empty or blank command line, or one holding a zero byte, is
   // not started. False with a reason when nothing was started.
   bool Start(const std::string& commandLine, std::string& error);
+  // The same with environment edits on top of that environment: "NAME=value"
+  // adds or replaces a variable (names compared as the system compares
+  // them). On Windows they go in the environment block of the start.
+  bool Start(const std::string& commandLine, const std::vector<std::string>& environment,
+             std::string& error);
 
   // Starts the command line as the given account with its login environment
   // (HOME, USER, LOGNAME, SHELL, PATH and the locale; TMPDIR when a login as
@@ -60,7 +66,8 @@ class ChildProcess {
   WaitResult WaitFor(unsigned milliseconds);
 
  private:
-  bool Launch(const LoginAccount* account, const std::string& commandLine, std::string& error);
+  bool Launch(const LoginAccount* account, const std::string& commandLine,
+              const std::vector<std::string>& environment, std::string& error);
 
   // The started child as the platform holds it; empty before a start.
   struct Running;
@@ -90,5 +97,8 @@ bool ProcessSessionRunning(int sessionId);
 
 // This process's id.
 int CurrentProcessId();
+
+// The value of a variable of this process's environment; empty when unset.
+std::optional<std::string> EnvironmentVariable(const std::string& name);
 
 }  // namespace vornel

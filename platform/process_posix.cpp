@@ -78,6 +78,18 @@ std::vector<std::string> AccountEnvironment(const LoginAccount& account) {
   return environment;
 }
 
+// The environment with "NAME=value" edits, each replacing a variable of
+// that name or added.
+std::vector<std::string> WithEdits(std::vector<std::string> environment,
+                                   const std::vector<std::string>& edits) {
+  for (const std::string& edit : edits) {
+    const std::string name = edit.substr(0, edit.find('=') + 1);
+    std::erase_if(environment, [&](const std::string& entry) { return StartsWith(entry, name.c_str()); });
+    environment.push_back(edit);
+  }
+  return environment;
+}
+
 // The living processes of a session, from /proc/<pid>/stat: the fields after
 // the name (which is in parentheses and may hold anything) are state, parent,
 // process group and session. Zombies are left out: they can do nothing more.
@@ -127,7 +139,7 @@ std::optional<int> ChildProcess::ExitStatus() const {
 }
 
 bool ChildProcess::Launch(const LoginAccount* account, const std::string& commandLine,
-                          std::string& error) {
+                          const std::vector<std::string>& edits, std::string& error) {
   if (running_) {
     error = "a process was already started";
     return false;
@@ -137,7 +149,7 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
   LaunchPlan plan;
   plan.program = "/bin/sh";
   plan.argv = {"sh", "-c", commandLine};
-  plan.environment = account ? AccountEnvironment(*account) : CurrentUserEnvironment();
+  plan.environment = WithEdits(account ? AccountEnvironment(*account) : CurrentUserEnvironment(), edits);
   plan.ownSession = true;
   if (account) {
     plan.account = account;
@@ -197,5 +209,10 @@ bool ProcessSessionRunning(int sessionId) {
 }
 
 int CurrentProcessId() { return static_cast<int>(getpid()); }
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
 
 }  // namespace vornel

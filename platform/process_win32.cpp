@@ -4,6 +4,8 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
+#include <cwchar>
 
 #include "platform/handle_win32.h"
 #include "platform/logon_win32.h"
@@ -96,6 +98,40 @@ HANDLE NewJob() {
   return job;
 }
 
+// The name of "NAME=value", upper-cased: Windows compares the names of
+// variables ignoring case. An entry of the form "=C:=C:\\" is named by
+// what follows its first "=".
+std::wstring VariableName(const std::wstring& entry) {
+  const std::size_t equals = entry.find(L'=', 1);
+  std::wstring name = entry.substr(0, equals);
+  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return name;
+}
+
+// Our environment block with "NAME=value" edits, each replacing the
+// variable of that name or added: the strings one after the other, each
+// ended by a zero, the block by one more.
+std::wstring EnvironmentBlockWith(const std::vector<std::string>& edits) {
+  std::vector<std::wstring> entries;
+  if (wchar_t* strings = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(strings);
+  }
+  for (const std::string& edit : edits) {
+    const std::wstring wide = Wide(edit);
+    const std::wstring name = VariableName(wide);
+    std::erase_if(entries, [&](const std::wstring& entry) { return VariableName(entry) == name; });
+    entries.push_back(wide);
+  }
+  std::wstring block;
+  for (const std::wstring& entry : entries) {
+    block += entry;
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
 }  // namespace
 
 struct ChildProcess::Running {
@@ -116,7 +152,7 @@ std::optional<int> ChildProcess::ExitStatus() const {
 }
 
 bool ChildProcess::Launch(const LoginAccount* account, const std::string& commandLine,
-                          std::string& error) {
+                          const std::vector<std::string>& edits, std::string& error) {
   if (running_) {
     error = "a process was already started";
     return false;
@@ -139,8 +175,11 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
     std::wstring line = Wide(commandLine);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
-                        &startup, &started)) {
+    // Without edits the child inherits our environment as it is.
+    std::wstring block = edits.empty() ? std::wstring() : EnvironmentBlockWith(edits);
+    const DWORD blockFlags = edits.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags | blockFlags,
+                        edits.empty() ? nullptr : block.data(), nullptr, &startup, &started)) {
       error = SystemErrorText(GetLastError());
       return false;
     }
@@ -197,5 +236,16 @@ bool ProcessSessionRunning(int sessionId) {
 }
 
 int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+std::optional<std::string> EnvironmentVariable(const std::string& name) {
+  const std::wstring wideName = Wide(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;
+  value.resize(length);
+  return Utf8(value);
+}
 
 }  // namespace vornel

@@ -53,7 +53,42 @@ bool Passed(std::uint32_t elapsed, std::int32_t limit) {
   return static_cast<std::int64_t>(elapsed) > limit;
 }
 
+// Seconds times 1000 as a 32-bit signed number, wrapping as that type does.
+std::int32_t LimitMs(int limitSeconds) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(limitSeconds) * 1000));
+}
+
 }  // namespace
+
+bool HiddenRun::Start(const std::string& commandLine, const std::vector<std::string>& environment,
+                      int limitSeconds, const HiddenRunAccount& account, std::string& error) {
+  commandLine_ = commandLine;
+  limitMs_ = LimitMs(limitSeconds);
+  start_ = TickCount();
+  return account.user.empty() ? process_.Start(commandLine, environment, error)
+                              : StartAs(account, commandLine, process_, error);
+}
+
+std::optional<HiddenRunOutcome> HiddenRun::Poll(bool stopRequested, LogSink& log) {
+  HiddenRunOutcome outcome;
+  outcome.sessionId = process_.Pid();
+  const auto elapsed = static_cast<std::uint32_t>(TickCount() - start_);
+  if (process_.WaitFor(0) != WaitResult::TimedOut) {
+    outcome.end = HiddenRunEnd::Ended;
+  } else if (Passed(elapsed, limitMs_)) {
+    KillProcessSession(process_.Pid());
+    process_.WaitFor(kKilledReapMs);
+    log.AddLog("Terminate Process " + commandLine_);
+    outcome.end = HiddenRunEnd::KilledAtLimit;
+    return outcome;
+  } else if (stopRequested) {
+    outcome.end = HiddenRunEnd::LeftRunning;
+  } else {
+    return std::nullopt;
+  }
+  outcome.exitStatus = process_.ExitStatus();
+  return outcome;
+}
 
 HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds, RunControl& control,
                            LogSink& log) {

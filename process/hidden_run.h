@@ -6,8 +6,12 @@
 // left behind can hand over a page later. A kill at the limit is logged as
 // "Terminate Process " + command line.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/process.h"
 
 #include "process/run_control.h"
 
@@ -43,5 +47,29 @@ struct HiddenRunOutcome {
 // the limit is logged; why a start failed is the caller's to say.
 HiddenRunOutcome RunHidden(const std::string& commandLine, int limitSeconds, RunControl& control,
                            LogSink& log);
+
+// One hidden run that its caller looks at now and then instead of waiting
+// for it, so that several run at once: the same start, limit and kill as
+// RunHidden.
+class HiddenRun {
+ public:
+  // Starts the command line as the account (an empty user name: the current
+  // user). The environment edits ("NAME=value") reach a start as the current
+  // user; a start as another account gets that account's own environment.
+  // False with a reason when nothing was started.
+  bool Start(const std::string& commandLine, const std::vector<std::string>& environment,
+             int limitSeconds, const HiddenRunAccount& account, std::string& error);
+  // Looks at the run without waiting: empty while it runs within its limit
+  // and no stop is requested; else how it ended. A run past its limit is
+  // killed with its session and "Terminate Process " + command line logged.
+  std::optional<HiddenRunOutcome> Poll(bool stopRequested, LogSink& log);
+  int SessionId() const { return process_.Pid(); }
+
+ private:
+  ChildProcess process_;
+  std::string commandLine_;
+  std::uint32_t start_ = 0;
+  std::int32_t limitMs_ = 0;
+};
 
 }  // namespace vornel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace vornel {
 namespace {
@@ -25,6 +26,10 @@ const SettingBinding kBindings[] = {
     // Set by hand for engines that write their pages elsewhere.
     {.control = "EnginePageFolders", .property = "", .member = &Settings::enginePageFolders,
      .onlyWhenSet = true},
+    // Set by hand: how many images are in the engine at once. Absent, the
+    // default for the engine command holds (EngineSlotCount).
+    {.control = "EngineSlots", .property = "", .member = &Settings::engineSlots, .lowest = 1,
+     .highest = std::numeric_limits<int>::max(), .onlyWhenSet = true},
 };
 
 }  // namespace

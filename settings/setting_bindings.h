@@ -28,7 +28,7 @@ struct SettingBinding {
   // A number outside this range keeps the default.
   int lowest = -kLongestWaitSeconds;
   int highest = kLongestWaitSeconds;
-  // Left out of the file while empty.
+  // Left out of the file while empty (a number: while 0).
   bool onlyWhenSet = false;
 };
 

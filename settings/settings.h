@@ -43,6 +43,9 @@ struct Settings {
   // temporary folder of the account it runs under. Kept in "ops.txt" only.
   std::string enginePageFolders;
   int imageSettleSeconds = kDefaultImageSettleSeconds;
+  // How many images are in the engine at once; 0: the default (see
+  // EngineSlotCount). Kept in "ops.txt" only.
+  int engineSlots = 0;
 };
 
 }  // namespace vornel

@@ -262,7 +262,9 @@ bool SettingsStore::Save(const Settings& settings, const std::string& programFol
     } else if (const auto* flag = std::get_if<bool Settings::*>(&setting.member)) {
       value = Flag(settings.*(*flag));
     } else {
-      value = std::to_string(settings.*std::get<int Settings::*>(setting.member));
+      const int number = settings.*std::get<int Settings::*>(setting.member);
+      if (setting.onlyWhenSet && number == 0) continue;
+      value = std::to_string(number);
     }
     lines.push_back(StoredKey(setting) + "=" + value);
   }

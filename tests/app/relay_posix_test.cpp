@@ -54,6 +54,35 @@ TEST_F(Relay, ExistingFileIsWrittenIntoTheProgramFolderAfterLinesNotReadYet) {
   EXPECT_EQ(ReadFile(flag()), "a page not read yet\r\n" + root / "page one.htm" + "\r\n");
 }
 
+// The engine of a slot passes its number on to the opener and the relay
+// it starts; the relay writes that slot's hand-off file. The value is
+// outside input: anything but a slot's number gives "Flag.txt".
+TEST_F(Relay, TheEngineSlotOfItsEnvironmentChoosesTheHandOffFile) {
+  const struct {
+    const char* value;  // nullptr: not set
+    const char* file;
+  } cases[] = {
+      {nullptr, "Flag.txt"}, {"1", "Flag.txt"},  {"2", "Flag2.txt"}, {"64", "Flag64.txt"},
+      {"", "Flag.txt"},      {"0", "Flag.txt"},  {"65", "Flag.txt"}, {"02", "Flag.txt"},
+      {"-2", "Flag.txt"},    {"+2", "Flag.txt"}, {" 2", "Flag.txt"}, {"2x", "Flag.txt"},
+      {"../2", "Flag.txt"},  {"99999999999999999999", "Flag.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(not set)");
+    const std::string variable = c.value ? std::string("VORNEL_ENGINE_SLOT=") + c.value : "VORNEL_ENGINE_SLOT";
+    EXPECT_EQ(test::RunProgram({program + "Vornel", root / "page one.htm"}, {"DISPLAY", variable},
+                               root / "elsewhere"),
+              0);
+    std::vector<std::string> handOffs;
+    for (const auto& name : test::NamesIn(program)) {
+      if (name.rfind("Flag", 0) == 0) handOffs.push_back(name);
+    }
+    EXPECT_EQ(handOffs, std::vector<std::string>{c.file});
+    EXPECT_EQ(ReadFile(program + c.file), root / "page one.htm" + "\r\n");
+    std::filesystem::remove(program + c.file);
+  }
+}
+
 TEST_F(Relay, NothingIsWrittenForMissingFilesFoldersFifosOrDevices) {
   // A FIFO would block the copy that reads the page; a device is no page.
   ASSERT_EQ(mkfifo((root / "pipe.htm").c_str(), 0600), 0);

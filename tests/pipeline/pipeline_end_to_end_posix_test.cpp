@@ -89,6 +89,7 @@ struct Settings {
   bool skipArchivedPages = false;
   int maxWait = 3;
   int settleSeconds = 1;
+  int engineSlots = 0;  // 0: no "EngineSlots" line
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -155,6 +156,7 @@ class PipelineEndToEnd : public ::testing::Test {
                              "ImageSettleSeconds=" + std::to_string(settings.settleSeconds)}) {
       ops += line + "\r\n";
     }
+    if (settings.engineSlots > 0) ops += "EngineSlots=" + std::to_string(settings.engineSlots) + "\r\n";
     WriteFile(program + "ops.txt", ops);
   }
 
@@ -1000,6 +1002,153 @@ TEST_F(PipelineEndToEnd, ScansSharingAStemEachKeepTheirText) {
   EXPECT_NE(ReadFile(hot + "/d.txt").find("scan d.jpg"), std::string::npos);
   EXPECT_NE(ReadFile(hot + "/d.png.txt").find("scan d.png"), std::string::npos);
   EXPECT_EQ(test::NamesIn(hot), (std::vector<std::string>{"d.png.txt", "d.txt"}));
+}
+
+}  // namespace
+}  // namespace vornel
+
+namespace vornel {
+namespace {
+
+// The process ids of the vornel-watch copies installed under testRoot.
+std::vector<int> WatcherIds(const fs::path& testRoot) {
+  std::vector<int> ids;
+  std::error_code error;
+  const std::string root = fs::canonical(testRoot, error).string() + "/";
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
+    if (error || fs::path(exe).filename() != "vornel-watch" || exe.rfind(root, 0) != 0) continue;
+    ids.push_back(std::stoi(process.path().filename().string()));
+  }
+  return ids;
+}
+
+// Several images in the engine at once: each slot's engine runs on one
+// core with a temporary folder of its own and tells its relay its slot;
+// every image gets the text of its own page, whether the relay kept the
+// slot (and wrote the slot's hand-off file) or an opener lost it (and the
+// page came in "Flag.txt"). One slot is the one-at-a-time run as before.
+TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
+  const struct {
+    int slots;
+    bool openerKeepsTheSlot;
+  } cases[] = {{3, true}, {3, false}, {1, true}};
+  const std::string envLog = root / "engine-env.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + (c.openerKeepsTheSlot ? " slots, slot kept" : " slots, slot lost"));
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    for (const auto& name : {"FRCMD.bat", "FRCMD2.bat", "FRCMD3.bat"}) fs::remove(program + name);
+    fs::remove(envLog);
+    // "a.jpg" and "a.png" share a stem: each keeps its own text.
+    const std::vector<std::string> images = {Image("a.jpg", "slow 400"), Image("a.png", "slow 400"),
+                                             Image("b.jpg", "slow 400"), Image("c.tif", "slow 400")};
+    settings.engineSlots = c.slots;
+    settings.deleteImages = true;
+    settings.command = "echo \"$VORNEL_ENGINE_SLOT $OMP_THREAD_LIMIT $TMPDIR\" >> " + *QuoteArgument(envLog) +
+                       "; " + (c.openerKeepsTheSlot ? "" : "env -u VORNEL_ENGINE_SLOT ") + EngineCommand();
+
+    const ProgramRun run = Watch({"--once"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto log = Lines(run.out);
+    EXPECT_TRUE(LinesStartingWith(log, "Ошибка").empty()) << run.out;
+    std::vector<std::string> handled = LinesStartingWith(log, "обработан файл ");
+    std::sort(handled.begin(), handled.end());
+    EXPECT_EQ(handled, (std::vector<std::string>{"обработан файл " + images[0], "обработан файл " + images[1],
+                                                 "обработан файл " + images[2], "обработан файл " + images[3]}))
+        << run.out;
+    for (const auto& [text, name] : {std::pair{hot + "/a.jpg.txt", "a.jpg"}, {hot + "/a.png.txt", "a.png"},
+                                     {hot + "/b.txt", "b.jpg"}, {hot + "/c.txt", "c.tif"}}) {
+      const std::string content = ReadFile(text);
+      EXPECT_NE(content.find(std::string("Page of ") + name), std::string::npos) << text << ": " << content;
+    }
+    for (const auto& image : images) EXPECT_FALSE(Exists(image)) << image;
+
+    // What each engine was given.
+    std::vector<int> slotsUsed;
+    for (const auto& line : Lines(ReadFile(envLog))) {
+      if (c.slots == 1) {
+        EXPECT_EQ(line, "  " + engineTemp);
+        continue;
+      }
+      const std::string slot = line.substr(0, line.find(' '));
+      slotsUsed.push_back(std::stoi(slot));
+      EXPECT_EQ(line.substr(slot.size(), 3), " 1 ") << line;
+      const std::string temporary = line.substr(slot.size() + 3);
+      EXPECT_EQ(temporary.rfind(engineTemp + "/vornel-", 0), 0u) << line;
+      EXPECT_EQ(temporary.substr(temporary.rfind('-')), "-" + slot) << line;
+    }
+    std::sort(slotsUsed.begin(), slotsUsed.end());
+    slotsUsed.erase(std::unique(slotsUsed.begin(), slotsUsed.end()), slotsUsed.end());
+    if (c.slots > 1) EXPECT_EQ(slotsUsed, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Lines(ReadFile(envLog)).size(), 4u);
+    // Each slot its batch file; one slot only "FRCMD.bat", as before.
+    EXPECT_TRUE(Exists(program + "FRCMD.bat"));
+    EXPECT_EQ(Exists(program + "FRCMD2.bat"), c.slots > 1);
+    EXPECT_EQ(Exists(program + "FRCMD3.bat"), c.slots > 1);
+    for (const auto& name : test::NamesIn(program)) EXPECT_NE(name.rfind("Flag", 0), 0u) << name;
+    // The slots' folders went with their pages.
+    EXPECT_TRUE(test::NamesIn(engineTemp).empty());
+  }
+}
+
+// A page that a relay hands in another slot's file is never taken for that
+// slot's image: slot 1's engine below tells its relay slot 2 and slot 2's
+// tells it slot 1. The page of slot 1's image, handed in slot 2's file, is
+// refused there; that of slot 2's image, handed in "Flag.txt", still
+// reaches its own image by the folder it lies in.
+TEST_F(PipelineEndToEnd, APageHandedInAnotherSlotsFileIsRefusedThere) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "slow 1500");
+  settings.engineSlots = 2;
+  settings.deleteImages = true;
+  settings.command = "VORNEL_ENGINE_SLOT=$((3 - VORNEL_ENGINE_SLOT)) " + EngineCommand();
+  const ProgramRun run = Watch({"--once"});
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  const auto log = Lines(run.out);
+  const std::vector<std::string> refused = LinesStartingWith(log, "Ошибка , страница ");
+  ASSERT_EQ(refused.size(), 1u) << run.out;
+  EXPECT_NE(refused[0].find(" от другого файла в работе, жду страницу для " + b), std::string::npos) << run.out;
+  // Slot 1's image waited in vain and is kept.
+  const std::vector<std::string> noPage = LinesStartingWith(log, "Ошибка , нет страницы за ");
+  ASSERT_EQ(noPage.size(), 1u) << run.out;
+  EXPECT_NE(noPage[0].find(" с для " + a), std::string::npos) << run.out;
+  EXPECT_TRUE(Exists(a));
+  EXPECT_FALSE(Exists(hot + "/a.txt"));
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("Page of b.jpg"), std::string::npos);
+  EXPECT_FALSE(Exists(b));
+}
+
+// The runner killed outright with every slot busy, then started again:
+// every image ends with its own text, or is still there.
+TEST_F(PipelineEndToEnd, KilledWithImagesInTheEngineARestartLosesNoImage) {
+  std::vector<std::string> images;
+  for (int i = 0; i < 5; ++i) images.push_back(Image("s" + std::to_string(i) + ".jpg", "slow 1500"));
+  settings.engineSlots = 3;
+  settings.deleteImages = true;
+  bool killed = false;
+  const ProgramRun first = Watch({}, {}, [&](const std::string&) {
+    if (!killed && EngineRuns().size() >= 3) {
+      for (const int id : WatcherIds(root.path())) kill(id, SIGKILL);
+      killed = true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(killed);
+  EXPECT_FALSE(first.timedOut);
+  const ProgramRun after = Watch({"--once"});
+  ASSERT_EQ(after.exitCode, 0) << after.out << after.err;
+  for (const auto& image : images) {
+    const std::string text = fs::path(image).replace_extension(".txt");
+    if (Exists(text)) {
+      EXPECT_NE(ReadFile(text).find("Page of " + fs::path(image).filename().string()), std::string::npos)
+          << text;
+    } else {
+      EXPECT_TRUE(Exists(image)) << image;
+    }
+  }
+  // The restart gave every image still there its text.
+  for (const auto& image : images) EXPECT_TRUE(Exists(fs::path(image).replace_extension(".txt"))) << image;
 }
 
 }  // namespace

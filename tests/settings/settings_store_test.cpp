@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "files/text_files.h"
 #include "platform/locked_file.h"
+#include "platform/default_engine.h"
+#include "settings/engine_slots.h"
 #include "settings/password_protection.h"
 #include "tests/settings/settings_store_fixture.h"
 #include "tests/support/test_support.h"
@@ -190,6 +194,56 @@ TEST_F(SettingsStore, ImageSettleSecondsAreWholeSecondsFromNoneUpAndSurviveASave
     std::string error;
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
     EXPECT_EQ(Load()->CurrentSettings().imageSettleSeconds, c.expected);
+  }
+}
+
+// "EngineSlots": how many images are in the engine at once. Unset, the
+// program's own engine runs one per core and any other engine one; a value
+// that is no whole number from 1 up is named and keeps that default; a
+// large one is held to the most the program runs.
+TEST_F(SettingsStore, EngineSlotsDefaultToTheCoresForTheOwnEngineOnlyAndAreHeldToTheMost) {
+  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
+  const struct {
+    std::string line;  // empty: no such line
+    int ownEngine;     // slots with the program's own engine
+    int otherEngine;   // slots with another engine
+    bool logged;
+  } cases[] = {
+      {"", cores, 1, false},
+      {"EngineSlots=", cores, 1, false},
+      {"EngineSlots=3", 3, 3, false},
+      {"enginesSlots=3", cores, 1, false},  // another key
+      {"EngineSlots=1", 1, 1, false},
+      {"EngineSlots=1000", 64, 64, false},
+      {"EngineSlots=0", cores, 1, true},
+      {"EngineSlots=-1", cores, 1, true},
+      {"EngineSlots=abc", cores, 1, true},
+      {"EngineSlots=2.5", cores, 1, true},
+      {"EngineSlots=99999999999", cores, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const bool ownEngine : {true, false}) {
+      const std::string command = ownEngine ? DefaultEngineCommandLine() : "other-engine %ImgF%";
+      WriteFile(ops, "EditDirImg.Text=/hot\r\nEditCmdFR.Text=" + command + "\r\n" + c.line + "\r\n");
+      auto frontEnd = Load();
+      // FineReader's command, Windows's default, is not the program's own.
+      const int expected = ownEngine && DefaultEngineIsOurs() ? c.ownEngine : c.otherEngine;
+      EXPECT_EQ(EngineSlotCount(frontEnd->CurrentSettings()), expected) << command;
+      const std::vector<std::string> log = frontEnd->CurrentRun().log;
+      if (c.logged) {
+        EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + c.line});
+      } else {
+        EXPECT_TRUE(log.empty()) << Joined(log);
+      }
+      // Saved and loaded again, the setting is the same, and an unset one
+      // stays out of the file.
+      std::string error;
+      ASSERT_TRUE(Save(*frontEnd, error)) << error;
+      EXPECT_EQ(ReadFile(ops).find("EngineSlots") != std::string::npos,
+                c.line.rfind("EngineSlots=", 0) == 0 && !c.logged && c.line != "EngineSlots=");
+      EXPECT_EQ(EngineSlotCount(Load()->CurrentSettings()), expected);
+    }
   }
 }
 
