@@ -7,10 +7,13 @@
 //   - the floor: the tesseract program alone, one single-threaded process
 //     per core at a time (OMP_THREAD_LIMIT=1, xargs -P cores), no program
 //     around it,
+//   - the out-of-the-box engine alone the same way (its own cleaning of each
+//     page, its page and picture, its relay), which tells the engine's share
+//     of the distance to the floor from the running program's,
 // and each run's ratio to the floor.
 //
 // Run from the build's program folder after a full build:
-//   build/bin/bench-backlog [PAGES [ROUNDS]]     (default: 3 pages a core, 2 rounds)
+//   build/bin/bench-backlog [PAGES [ROUNDS]]     (default: 8 pages a core, 2 rounds)
 // Needs ImageMagick's convert, tesseract with eng and rus, xargs and the
 // DejaVu fonts (all in setup.sh).
 
@@ -58,20 +61,34 @@ bool TimeProgram(const ScanSetup& setup, const std::vector<std::string>& setting
   return true;
 }
 
-// The floor: as many single-threaded tesseract processes at a time as cores.
-bool TimeFloor(const ScanSetup& setup, const std::vector<std::string>& images, unsigned cores, double& seconds) {
+// The images' paths run through argv, as many at a time as cores, each
+// process on one thread.
+bool TimeOnePerCore(const ScanSetup& setup, const std::vector<std::string>& images, unsigned cores,
+                    const std::vector<std::string>& argv, double& seconds) {
   std::string list;
   for (const auto& image : images) list += image + "\n";
   const std::string listFile = setup.tmp + "/backlog.list";
   if (!vornel::WriteWholeFile(listFile, list)) return false;
   vornel::CommandResult result;
   const auto start = Clock::now();
-  const bool ok = vornel::bench::RunInSetup(
-      setup,
-      {"xargs", "-a", listFile, "-d", "\\n", "-P", std::to_string(cores), "-I{}", "tesseract", "{}", "stdout", "-l",
-       "eng+rus", "tsv"},
-      {"OMP_THREAD_LIMIT=1"}, result);
+  std::vector<std::string> command = {"xargs", "-a", listFile, "-d", "\\n", "-P", std::to_string(cores), "-I{}"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  const bool ok = vornel::bench::RunInSetup(setup, command, {"OMP_THREAD_LIMIT=1"}, result);
   seconds = Seconds(Clock::now() - start);
+  return ok;
+}
+
+// The floor: the tesseract program alone.
+bool TimeFloor(const ScanSetup& setup, const std::vector<std::string>& images, unsigned cores, double& seconds) {
+  return TimeOnePerCore(setup, images, cores, {"tesseract", "{}", "stdout", "-l", "eng+rus", "tsv"}, seconds);
+}
+
+// The out-of-the-box engine alone; its pages, pictures and hand-offs are
+// removed afterwards.
+bool TimeEngineAlone(const ScanSetup& setup, const std::vector<std::string>& images, unsigned cores,
+                     double& seconds) {
+  const bool ok = TimeOnePerCore(setup, images, cores, {setup.programs + "vornel-ocr-engine", "{}"}, seconds);
+  vornel::bench::RemoveEnginePages(setup);
   return ok;
 }
 
@@ -88,7 +105,7 @@ struct Best {
 
 int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : static_cast<int>(3 * cores);
+  const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : static_cast<int>(8 * cores);
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
   ScanSetup setup;
   setup.tool = "bench-backlog";
@@ -101,6 +118,7 @@ int main(int argc, char** argv) {
   Best defaultSlots;
   Best oneSlot;
   Best floor;
+  Best engineAlone;
   int defaultTexts = 0;
   int oneSlotTexts = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -111,6 +129,8 @@ int main(int argc, char** argv) {
     oneSlot.Take(seconds);
     if (!TimeFloor(setup, images, cores, seconds)) return 1;
     floor.Take(seconds);
+    if (!TimeEngineAlone(setup, images, cores, seconds)) return 1;
+    engineAlone.Take(seconds);
   }
 
   std::printf("bench-backlog: %d half-A4 pages (English and Russian; PNG, TIFF, JPEG, BMP), %u cores,\n", pages, cores);
@@ -123,5 +143,6 @@ int main(int argc, char** argv) {
   print("vornel-watch --once, default engine slots", defaultSlots.seconds);
   print("vornel-watch --once, EngineSlots=1", oneSlot.seconds);
   print("floor: tesseract alone, one thread a process, a process a core", floor.seconds);
+  print("the engine alone (cleaning, page, relay), a process a core", engineAlone.seconds);
   return defaultTexts == pages && oneSlotTexts == pages ? 0 : 1;
 }

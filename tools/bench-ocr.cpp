@@ -30,7 +30,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 using vornel::bench::ScanSetup;
@@ -139,9 +138,7 @@ int main(int argc, char** argv) {
              [&] {
                for (const auto& image : images) {
                  if (!Run(setup, {setup.programs + "vornel-ocr-engine", image}, {}, result)) return false;
-                 std::error_code ec;
-                 for (const auto& entry : fs::directory_iterator(setup.tmp)) fs::remove(entry.path(), ec);
-                 fs::remove(setup.programs + "Flag.txt", ec);
+                 vornel::bench::RemoveEnginePages(setup);
                }
                return true;
              }) &&

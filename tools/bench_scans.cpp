@@ -135,4 +135,13 @@ bool WriteEngineSettings(const ScanSetup& setup, const std::vector<std::string>&
   return WriteWholeFile(setup.programs + "ops.txt", ops);
 }
 
+void RemoveEnginePages(const ScanSetup& setup) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(setup.tmp, ec)) fs::remove_all(entry.path(), ec);
+  for (const auto& entry : fs::directory_iterator(setup.programs, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Flag", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".txt") fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace vornel::bench

@@ -41,4 +41,8 @@ bool RunInSetup(const ScanSetup& setup, const std::vector<std::string>& argv, co
 // engine (the default command), plus extra "key=value" lines.
 bool WriteEngineSettings(const ScanSetup& setup, const std::vector<std::string>& extraLines);
 
+// Removes what the engine left in the temporary folder and the hand-off
+// files its relay wrote, when the engine ran without the program.
+void RemoveEnginePages(const ScanSetup& setup);
+
 }  // namespace vornel::bench
