@@ -35,8 +35,9 @@ cmake --build "$here/build"
 # The Windows build, cross-compiled, whose tests run under Wine as a Russian
 # Windows: Wine takes its code pages (ANSI 1251, OEM 866) from the locale.
 # Names outside CP1251 are tested under ru_RU.UTF-8: the same code pages,
-# file names in UTF-8.
-for charset in CP1251 UTF-8; do
+# file names in UTF-8. The Linux programs are tested under ru_RU.CP1251 and
+# ru_RU.KOI8-R too: file names in a character set that is not UTF-8.
+for charset in CP1251 UTF-8 KOI8-R; do
   if ! locale -a | grep -qix "ru_RU.${charset//-/}"; then
     if [ "$(id -u)" -eq 0 ]; then
       localedef -i ru_RU -f "$charset" "ru_RU.$charset"

@@ -7,10 +7,15 @@
 #include <thread>
 
 #include "platform/open_document.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel::test_engine {
 
-std::vector<std::string> Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(ProgramName(argv[i]));
+  return arguments;
+}
 
 bool OpenLater(const std::string& page, long delayMs, bool detached) {
   const pid_t child = fork();

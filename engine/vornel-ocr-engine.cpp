@@ -29,7 +29,9 @@
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/open_document.h"
+#include "platform/program_start.h"
 #include "platform/run_command.h"
+#include "platform/system_names_posix.h"
 #include "platform/working_folder.h"
 
 namespace vornel {
@@ -55,7 +57,7 @@ struct Options {
   bool openThroughSystem = false;
 };
 
-void Fail(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+void Fail(const std::string& message) { WriteText(stderr, std::string(kProgram) + ": " + message + "\n"); }
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to,
@@ -79,7 +81,7 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
   bool optionsEnded = false;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string arg = ProgramName(argv[i]);
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
@@ -92,7 +94,7 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
         exitCode = 2;
         return false;
       }
-      options.languages = argv[++i];
+      options.languages = ProgramName(argv[++i]);
     } else if (!optionsEnded && arg == "--open") {
       options.openThroughSystem = true;
     } else if (!optionsEnded && arg.rfind("--lang=", 0) == 0) {
@@ -146,7 +148,7 @@ bool RecognisePages(const Options& options, ImageFormat& format, std::vector<Ocr
 // The account's temporary folder with a trailing separator.
 std::string TemporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  std::string folder = tmpdir && *tmpdir ? ProgramName(tmpdir) : "/tmp";
   // The relay and the running copy have other current folders.
   if (folder.front() != kPathSeparator) folder = CurrentDirectory() + kPathSeparator + folder;
   if (folder.back() != kPathSeparator) folder += kPathSeparator;
@@ -164,14 +166,14 @@ bool ReservePage(const std::string& folder, std::string& base, std::string& erro
     std::string name = kPagePrefix;
     for (int i = 0; i < 8; ++i) name += "0123456789abcdef"[digit(random)];
     const std::string candidate = folder + name;
-    std::FILE* file = std::fopen((candidate + ".htm").c_str(), "wx");
+    std::FILE* file = std::fopen(SystemName(candidate + ".htm").c_str(), "wx");
     if (file) {
       std::fclose(file);
       base = candidate;
       return true;
     }
     if (errno != EEXIST) {
-      error = "cannot create a page in \"" + folder + "\": " + std::strerror(errno);
+      error = "cannot create a page in \"" + folder + "\": " + SystemErrorText(errno);
       return false;
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/atomic_write.h"
 
 #include "platform/descriptor_posix.h"
+#include "platform/system_names_posix.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,9 +25,10 @@
 namespace vornel {
 namespace {
 
-SystemErrorInfo ErrorFromCode(int code) { return {code, std::strerror(code)}; }
+SystemErrorInfo ErrorFromCode(int code) { return {code, SystemErrorText(code)}; }
 
-// The file a link names, or the link's own path when it leads nowhere.
+// The file a link names, or the link's own path when it leads nowhere (the
+// system's bytes, as the path is given).
 std::string LinkTarget(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) == nullptr) return path;
@@ -114,10 +116,12 @@ bool WriterIsGone(pid_t pid, std::time_t modified) {
 }  // namespace
 
 void RemoveLeftoverTemporaryFiles(const std::string& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
-                                                     closedir);
+  const std::string systemFolder = SystemName(folder);
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+      opendir(systemFolder.empty() ? "." : systemFolder.c_str()), closedir);
   if (!listing) return;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::string prefix =
+      systemFolder.empty() || systemFolder.back() == '/' ? systemFolder : systemFolder + "/";
   const std::time_t now = std::time(nullptr);
   while (const dirent* entry = readdir(listing.get())) {
     const std::optional<pid_t> writer = WriterOfTemporaryName(entry->d_name);
@@ -132,15 +136,16 @@ void RemoveLeftoverTemporaryFiles(const std::string& folder) {
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes,
                            SystemErrorInfo& error, LinkAtPath links) {
-  std::string target = path;
+  const std::string name = SystemName(path);
+  std::string target = name;
   struct stat existing {};
-  bool replacing = lstat(path.c_str(), &existing) == 0;
+  bool replacing = lstat(name.c_str(), &existing) == 0;
   if (replacing && S_ISLNK(existing.st_mode)) {
     if (links == LinkAtPath::kRefuse) {
       error = ErrorFromCode(ELOOP);
       return false;
     }
-    target = LinkTarget(path);
+    target = LinkTarget(name);
     replacing = lstat(target.c_str(), &existing) == 0;
   }
   if (replacing && S_ISDIR(existing.st_mode)) {

@@ -16,6 +16,8 @@
 //   byte-order mark, so that no character is lost.
 // - Linux: the ANSI and OEM code pages are the locale's character set, which
 //   the window and the terminal are converted to and from as well.
+// - Linux names: a file name is bytes in the locale's character set on disk,
+//   converted at every system call (platform/system_names_posix.h).
 // Here the ANSI and OEM code pages are the system's (on Linux the locale's
 // character set) unless the environment variables VORNEL_ANSI_CODEPAGE /
 // VORNEL_OEM_CODEPAGE name an iconv code page (for example CP1251 and CP866).

@@ -1,15 +1,14 @@
 #include "platform/codepage.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <clocale>
 #include <cstdlib>
 #include <cwctype>
 
+#include "platform/system_names_posix.h"
 #include "text/ascii.h"
 
 namespace vornel {
@@ -31,20 +30,6 @@ class Converter {
  private:
   iconv_t cd_;
 };
-
-// The locale's character set, read once; the program runs with the user's
-// locale for character types.
-std::string LocaleCodeSet() {
-  static const std::string codeSet = [] {
-    std::setlocale(LC_CTYPE, "");
-    const char* name = nl_langinfo(CODESET);
-    std::string result = name && *name ? name : "UTF-8";
-    // The C locale reports ASCII; treat it as UTF-8 so that no byte is lost.
-    if (result == "ANSI_X3.4-1968" || result == "ASCII") result = "UTF-8";
-    return result;
-  }();
-  return codeSet;
-}
 
 std::string FromEnvironment(const char* variable) {
   const char* value = std::getenv(variable);

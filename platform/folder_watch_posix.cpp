@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/descriptor_posix.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -28,7 +29,7 @@ struct Identity {
 
 bool IdentityOf(const std::string& folder, Identity& identity) {
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (stat(SystemName(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   identity = {info.st_dev, info.st_ino};
   return true;
 }
@@ -37,7 +38,7 @@ bool IdentityOf(const std::string& folder, Identity& identity) {
 // no writer whose close would be reported.
 bool CreatedByWriter(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return true;
+  if (lstat(SystemName(path).c_str(), &info) != 0) return true;
   return S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
@@ -56,7 +57,7 @@ SystemFolderWatch::SystemFolderWatch(const std::string& folder) : folder_(folder
   auto system = std::make_unique<System>(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (system->queue.get() < 0) return;
   system->identity = identity;
-  system->watch = inotify_add_watch(system->queue.get(), folder.c_str(),
+  system->watch = inotify_add_watch(system->queue.get(), SystemName(folder).c_str(),
                                     kEntryEvents | kFolderEvents | IN_ONLYDIR);
   if (system->watch < 0) return;
   // The folder may have been replaced between the two looks.
@@ -103,7 +104,7 @@ FolderNews SystemFolderWatch::TakeNews() {
       if (event->mask & IN_Q_OVERFLOW) news.lost = true;
       if (event->mask & (kFolderEvents | IN_IGNORED | IN_UNMOUNT)) news.folderGone = true;
       if (event->len == 0 || !(event->mask & kEntryEvents)) continue;
-      const std::string name = event->name;
+      const std::string name = ProgramName(event->name);
       if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
         news.entries.push_back({name, EntryChange::kGone});
       } else if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/system_names_posix.h"
+
 namespace vornel {
 namespace {
 
@@ -18,7 +20,7 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-std::string ErrorText(int code) { return std::strerror(code); }
+std::string ErrorText(int code) { return SystemErrorText(code); }
 
 }  // namespace
 
@@ -29,7 +31,7 @@ std::string ProgramFolder() {
     std::error_code error;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::string("./");
-    std::string path = exe.parent_path().string();
+    std::string path = ProgramName(exe.parent_path().string());
     if (path.empty() || path.back() != kPathSeparator) path += kPathSeparator;
     return path;
   }();
@@ -41,27 +43,27 @@ std::string ProgramExecutableName() { return "Vornel"; }
 std::string CurrentDirectory() {
   std::error_code error;
   const auto path = std::filesystem::current_path(error);
-  return error ? std::string() : path.string();
+  return error ? std::string() : ProgramName(path.string());
 }
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return !path.empty() && stat(SystemName(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
   struct stat info {};
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return !path.empty() && stat(SystemName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool FolderWritable(const std::string& folder) {
-  return !folder.empty() && DirectoryExists(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
+  return !folder.empty() && DirectoryExists(folder) && access(SystemName(folder).c_str(), W_OK | X_OK) == 0;
 }
 
 bool CreateDirectories(const std::string& path) {
   if (DirectoryExists(path)) return true;
   std::error_code error;
-  std::filesystem::create_directories(path, error);
+  std::filesystem::create_directories(SystemName(path), error);
   return DirectoryExists(path);
 }
 
@@ -70,7 +72,8 @@ bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 
 bool CopyFileOver(const std::string& source, const std::string& target) {
   std::error_code error;
   if (!FileExists(source)) return false;
-  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file(SystemName(source), SystemName(target),
+                             std::filesystem::copy_options::overwrite_existing, error);
   return !error;
 }
 
@@ -79,12 +82,12 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries) {
 }
 
 bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&)>& visit) {
-  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : folder.c_str()));
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.empty() ? "." : SystemName(folder).c_str()));
   if (!dir) return false;
   const int dirFd = dirfd(dir.get());
   DirEntry item;
   while (const dirent* entry = readdir(dir.get())) {
-    item.name = entry->d_name;
+    item.name = ProgramName(entry->d_name);
     item.isHidden = !item.name.empty() && item.name[0] == '.';
     item.listedIdentity = entry->d_ino;
     unsigned char type = entry->d_type;
@@ -110,7 +113,7 @@ bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInf
     error = {ENOENT, ErrorText(ENOENT)};
     return false;
   }
-  if (stat(path.c_str(), &info) != 0) {
+  if (stat(SystemName(path).c_str(), &info) != 0) {
     const int code = errno;
     error = {code, ErrorText(code)};
     return false;
@@ -125,14 +128,14 @@ bool FirstMatchingEntryName(const std::string& path, std::string& name) {
   const std::size_t slash = path.rfind(kPathSeparator);
   const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat info {};
-  if (last.empty() || stat(path.c_str(), &info) != 0) return false;
+  if (last.empty() || stat(SystemName(path).c_str(), &info) != 0) return false;
   name = last;
   return true;
 }
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
   struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0) return false;
+  if (path.empty() || stat(SystemName(path).c_str(), &info) != 0) return false;
   identity.volume = static_cast<std::uint64_t>(info.st_dev);
   identity.file = static_cast<std::uint64_t>(info.st_ino);
   identity.changed = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/system_names_posix.h"
 
 extern char** environ;
 
@@ -204,6 +205,12 @@ std::vector<std::string> Candidates(const std::string& program, const std::vecto
   return paths;
 }
 
+std::vector<std::string> SystemNames(const std::vector<std::string>& texts) {
+  std::vector<std::string> names;
+  for (const auto& text : texts) names.push_back(SystemName(text));
+  return names;
+}
+
 std::vector<char*> Pointers(const std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (const auto& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
@@ -216,15 +223,18 @@ std::vector<char*> Pointers(const std::vector<std::string>& texts) {
 class ChildArguments {
  public:
   ChildArguments(const LaunchPlan& plan, const std::string& program)
-      : candidates_(Candidates(program, plan.environment)),
-        shellArguments_{"sh", program} {
-    if (plan.argv.size() > 1) shellArguments_.insert(shellArguments_.end(), plan.argv.begin() + 1, plan.argv.end());
+      : candidates_(Candidates(SystemName(program), plan.environment)),
+        arguments_(SystemNames(plan.argv)),
+        shellArguments_{"sh", SystemName(program)},
+        directory_(SystemName(plan.directory)) {
+    if (arguments_.size() > 1) shellArguments_.insert(shellArguments_.end(), arguments_.begin() + 1, arguments_.end());
     candidatePointers_ = Pointers(candidates_);
-    argv_ = Pointers(plan.argv);
+    argv_ = Pointers(arguments_);
     shellArgv_ = Pointers(shellArguments_);
     envp_ = Pointers(plan.environment);
     if (plan.account) {
       for (auto group : plan.account->groups) groups_.push_back(static_cast<gid_t>(group));
+      home_ = SystemName(plan.account->home);
     }
   }
   ChildArguments(const ChildArguments&) = delete;
@@ -239,14 +249,14 @@ class ChildArguments {
     child.argv = argv_.data();
     child.shellArgv = shellArgv_.data();
     child.envp = envp_.data();
-    child.directory = plan.directory.empty() ? nullptr : plan.directory.c_str();
+    child.directory = directory_.empty() ? nullptr : directory_.c_str();
     if (plan.account) {
       child.switchUser = true;
       child.uid = static_cast<uid_t>(plan.account->uid);
       child.gid = static_cast<gid_t>(plan.account->gid);
       child.groups = groups_.data();
       child.groupCount = groups_.size();
-      child.home = plan.account->home.empty() ? nullptr : plan.account->home.c_str();
+      child.home = home_.empty() ? nullptr : home_.c_str();
     }
     child.ownSession = plan.ownSession;
     child.output = plan.output;
@@ -259,7 +269,10 @@ class ChildArguments {
 
  private:
   std::vector<std::string> candidates_;
+  std::vector<std::string> arguments_;
   std::vector<std::string> shellArguments_;
+  std::string directory_;
+  std::string home_;
   std::vector<char*> candidatePointers_;
   std::vector<char*> argv_;
   std::vector<char*> shellArgv_;
@@ -270,7 +283,7 @@ class ChildArguments {
 bool MakePipe(Descriptor& readEnd, Descriptor& writeEnd, std::string& error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = std::string("cannot create a pipe: ") + std::strerror(errno);
+    error = "cannot create a pipe: " + SystemErrorText(errno);
     return false;
   }
   readEnd = Descriptor(fds[0]);
@@ -298,7 +311,7 @@ std::string FailureText(const ChildFailure& failure, const std::string& program,
   std::string text = StepText(failure.step);
   if (failure.step == ChildStep::Exec) text += " " + program;
   if (failure.step == ChildStep::Directory) text += " " + directory;
-  return text + ": " + std::strerror(failure.error);
+  return text + ": " + SystemErrorText(failure.error);
 }
 
 enum class ReapState { Reaped, Running, Error };
@@ -345,7 +358,8 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& edits) 
     if (!edited) environment.push_back(text);
   }
   for (const auto& edit : edits) {
-    if (edit.find('=') != std::string::npos) environment.push_back(edit);
+    const std::size_t equals = edit.find('=');
+    if (equals != std::string::npos) environment.push_back(edit.substr(0, equals + 1) + SystemName(edit.substr(equals + 1)));
   }
   return environment;
 }
@@ -387,7 +401,7 @@ bool LaunchedChild::Start(const LaunchPlan& plan, std::string& error) {
 
   const pid_t pid = fork();
   if (pid < 0) {
-    error = std::string("cannot start a process: ") + std::strerror(errno);
+    error = "cannot start a process: " + SystemErrorText(errno);
     return false;
   }
   if (pid == 0) RunChild(child);

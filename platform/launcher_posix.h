@@ -24,6 +24,9 @@ namespace vornel {
 // Where the child's standard output or error goes.
 enum class ChildStream { Null, Inherit, Pipe };
 
+// The program, its arguments and its folder are the program's UTF-8 text and
+// reach the child as the system's names (platform/system_names_posix.h); the
+// environment is given as the system holds it (see EnvironmentWith).
 struct LaunchPlan {
   // The program: a path, or a name looked up on the PATH of environment.
   // Empty: argv[0].
@@ -90,6 +93,7 @@ class LaunchedChild {
 };
 
 // Our environment with edits: "NAME=value" adds or replaces, "NAME" removes.
+// A value given in UTF-8 goes in as the system's name for it.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& edits);
 
 }  // namespace vornel

@@ -3,16 +3,17 @@
 #include <dlfcn.h>
 
 #include "platform/fs.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 
 SharedLibrary::SharedLibrary(const std::string& fileName) {
   const std::string beside = ProgramFolder() + fileName;
-  if (FileExists(beside)) handle_ = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (FileExists(beside)) handle_ = dlopen(SystemName(beside).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle_) handle_ = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle_) {
     const char* message = dlerror();
-    error_ = message ? message : "cannot load " + fileName;
+    error_ = message ? ProgramName(message) : "cannot load " + fileName;
   }
 }
 

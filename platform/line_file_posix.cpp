@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/descriptor_posix.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -52,30 +53,32 @@ bool CreateWhole(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 bool AppendToLineFile(const std::string& path, const std::string& bytes) {
+  const std::string name = SystemName(path);
   // A file removed by the taker between our open and our lock is opened
   // anew; a few rounds are plenty, the taker removes the file once.
   for (int round = 0; round < 10; ++round) {
-    Descriptor fd(open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor fd(open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT) {
-      if (CreateWhole(path, bytes)) return true;
+      if (CreateWhole(name, bytes)) return true;
       if (errno == EEXIST) continue;
       if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP) return false;
       // No links here: made in place; a reader may then see it empty for
       // a moment, which reads as no hand-off yet.
-      fd = Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
+      fd = Descriptor(open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
     }
     if (fd.get() < 0) return false;
     struct stat info {};
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (!LockAlone(fd.get())) return false;
-    if (!StillAt(fd.get(), path)) continue;
+    if (!StillAt(fd.get(), name)) continue;
     return WriteAll(fd.get(), bytes);
   }
   return false;
 }
 
 TakeResult TakeLineFile(const std::string& path, std::string& bytes) {
-  Descriptor fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const std::string name = SystemName(path);
+  Descriptor fd(open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return errno == ENOENT ? TakeResult::Missing : TakeResult::Failed;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return TakeResult::Failed;
@@ -86,7 +89,7 @@ TakeResult TakeLineFile(const std::string& path, std::string& bytes) {
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   if (fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) return TakeResult::Failed;
-  if (!StillAt(fd.get(), path)) return TakeResult::Missing;
+  if (!StillAt(fd.get(), name)) return TakeResult::Missing;
   std::string content;
   char buffer[4096];
   for (;;) {
@@ -98,7 +101,7 @@ TakeResult TakeLineFile(const std::string& path, std::string& bytes) {
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
   }
-  if (unlink(path.c_str()) != 0) return TakeResult::Failed;
+  if (unlink(name.c_str()) != 0) return TakeResult::Failed;
   bytes = std::move(content);
   return TakeResult::Taken;
 }

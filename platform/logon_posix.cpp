@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "platform/run_command.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -78,7 +79,7 @@ class PamTransaction {
   }
   bool Started() const { return status_ == PAM_SUCCESS && handle_; }
   std::string ErrorText() const {
-    return handle_ ? pam_strerror(handle_, status_) : "PAM cannot start";
+    return handle_ ? ProgramName(pam_strerror(handle_, status_)) : "PAM cannot start";
   }
   // The user name after authentication (a module may map the one given).
   std::string User() const {
@@ -107,7 +108,7 @@ bool LookUpAccount(const std::string& user, LoginAccount& account, std::string& 
   account.name = entry.pw_name;
   account.uid = entry.pw_uid;
   account.gid = entry.pw_gid;
-  account.home = entry.pw_dir ? entry.pw_dir : "";
+  account.home = entry.pw_dir ? ProgramName(entry.pw_dir) : "";
   account.shell = entry.pw_shell ? entry.pw_shell : "";
 
   std::vector<gid_t> groups(64);
@@ -136,7 +137,7 @@ std::string OtherAccountTemporaryFolder(const std::string& user, const std::stri
   // profile written anew changes the folder's time).
   struct stat home {};
   std::string key = user;
-  if (found && stat(account.home.c_str(), &home) == 0) {
+  if (found && stat(SystemName(account.home).c_str(), &home) == 0) {
     key += "|" + std::to_string(account.uid) + "|" + std::to_string(home.st_ino) + "|" +
            std::to_string(home.st_mtim.tv_sec) + "." + std::to_string(home.st_mtim.tv_nsec);
   }
@@ -153,7 +154,7 @@ std::string OtherAccountTemporaryFolder(const std::string& user, const std::stri
                    result, error) &&
         result.exitCode == 0) {
       const std::string value = result.output.substr(result.output.rfind('\n') + 1);
-      if (!value.empty() && value[0] == '/') folder = value;
+      if (!value.empty() && value[0] == '/') folder = ProgramName(value);
     }
   }
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

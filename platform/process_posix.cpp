@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "platform/launcher_posix.h"
 #include "platform/paths.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -32,7 +33,7 @@ bool StartsWith(const std::string& text, const char* prefix) {
 // installed beside the executable are found first. A folder with a ":" in its
 // name cannot stand in PATH and is left out.
 std::string WithProgramFolder(const std::string& path) {
-  std::string folder = ProgramFolder();
+  std::string folder = SystemName(ProgramFolder());
   while (folder.size() > 1 && folder.back() == kPathSeparator) folder.pop_back();
   if (folder.empty() || folder.find(':') != std::string::npos) return path;
   return path.empty() ? folder : folder + ":" + path;
@@ -57,7 +58,7 @@ std::vector<std::string> CurrentUserEnvironment() {
 // same as ours: the locale, the code-page overrides and the X display.
 std::vector<std::string> AccountEnvironment(const LoginAccount& account) {
   std::vector<std::string> environment = {
-      "HOME=" + account.home,
+      "HOME=" + SystemName(account.home),
       "USER=" + account.name,
       "LOGNAME=" + account.name,
       "SHELL=" + (account.shell.empty() ? std::string("/bin/sh") : account.shell),
@@ -66,7 +67,7 @@ std::vector<std::string> AccountEnvironment(const LoginAccount& account) {
   // Where the account's programs put their temporary files, so that the
   // engine writes its pages where the page folders expect them.
   const std::string temporary = OtherAccountTemporaryFolder(account.name, account.domain);
-  if (temporary != SystemTemporaryFolder()) environment.push_back("TMPDIR=" + temporary);
+  if (temporary != SystemTemporaryFolder()) environment.push_back("TMPDIR=" + SystemName(temporary));
   for (char** entry = environ; entry && *entry; ++entry) {
     const std::string text = *entry;
     if (StartsWith(text, "LANG=") || StartsWith(text, "LANGUAGE=") || StartsWith(text, "LC_") ||

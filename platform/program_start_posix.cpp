@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/codepage.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -20,7 +21,7 @@ extern "C" void OnStopSignal(int signal) {
 }  // namespace
 
 std::string FirstProgramArgument(int argc, char** argv) {
-  return argc > 1 && argv[1] ? std::string(argv[1]) : std::string();
+  return argc > 1 && argv[1] ? ProgramName(argv[1]) : std::string();
 }
 
 std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/descriptor_posix.h"
+#include "platform/system_names_posix.h"
 #include "platform/whole_file_lock_posix.h"
 
 namespace vornel {
@@ -25,7 +26,7 @@ int PidWrittenIn(int fd) {
 }  // namespace
 
 bool RunLockHeld(const std::string& path) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  Descriptor fd(open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   return fd.get() >= 0 && WholeFileLockedByOther(fd.get());
 }
 
@@ -40,14 +41,14 @@ RunLock::Result RunLock::Take(const std::string& path, int& holderPid, std::stri
   error.clear();
   if (fd_ >= 0) return Result::Taken;
   // Never through a link: the lock file is ours, and the pid is written into it.
-  Descriptor fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  Descriptor fd(open(SystemName(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (fd.get() < 0) {
-    error = std::strerror(errno);
+    error = SystemErrorText(errno);
     return Result::Failed;
   }
   if (!TryLockWholeFile(fd.get(), F_WRLCK)) {
     if (errno != EAGAIN && errno != EACCES) {
-      error = std::strerror(errno);
+      error = SystemErrorText(errno);
       return Result::Failed;
     }
     holderPid = PidWrittenIn(fd.get());
@@ -55,7 +56,7 @@ RunLock::Result RunLock::Take(const std::string& path, int& holderPid, std::stri
   }
   const std::string pid = std::to_string(getpid()) + "\n";
   if (ftruncate(fd.get(), 0) != 0 || !WriteAll(fd.get(), pid)) {
-    error = std::strerror(errno);
+    error = SystemErrorText(errno);
     return Result::Failed;
   }
   fd_ = fd.release();

@@ -5,6 +5,7 @@
 // trusted.
 
 #include <string>
+#include <vector>
 
 namespace vornel {
 
@@ -24,6 +25,9 @@ bool ExportAccountHome();
 std::string XdgConfigHome();
 std::string XdgDataHome();
 std::string XdgStateHome();
+// The system's freedesktop.org data folders after the user's: the absolute
+// folders of $XDG_DATA_DIRS, else "/usr/local/share" and "/usr/share".
+std::vector<std::string> XdgDataDirs();
 
 // "$XDG_CONFIG_HOME/vornel/" or, when that is unset, empty or not absolute,
 // "$HOME/.config/vornel/" (the account's home when HOME is unset). On

@@ -2,6 +2,7 @@
 #include "platform/user_config_system.h"
 
 #include "platform/descriptor_posix.h"
+#include "platform/system_names_posix.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -10,12 +11,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace vornel {
 namespace {
 
-std::string ErrorText(int code) { return std::strerror(code); }
+std::string ErrorText(int code) { return SystemErrorText(code); }
 
 // $variable when it holds an absolute path, else "<home><homeRelative>";
 // without trailing separators.
@@ -23,7 +23,7 @@ std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
   const char* xdg = std::getenv(variable);
   std::string base;
   if (xdg && xdg[0] == '/') {
-    base = xdg;
+    base = ProgramName(xdg);
   } else {
     base = AccountHomeFolder() + homeRelative;
   }
@@ -35,7 +35,7 @@ std::string XdgBaseFolder(const char* variable, const char* homeRelative) {
 
 SecretRead ReadSecretFile(const std::string& path, std::string& secret, std::string& error) {
   // O_NOFOLLOW: a link could point anywhere, so it is not taken as the secret.
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  Descriptor fd(open(SystemName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) {
     const int code = errno;
     if (code == ENOENT) return SecretRead::kMissing;
@@ -85,8 +85,8 @@ SecretRead ReadSecretFile(const std::string& path, std::string& secret, std::str
 
 std::string AccountHomeFolder() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+  if (home && *home) return ProgramName(home);
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return ProgramName(entry->pw_dir);
   return {};
 }
 
@@ -94,7 +94,7 @@ bool ExportAccountHome() {
   const std::string home = AccountHomeFolder();
   if (home.empty()) return false;
   const char* current = std::getenv("HOME");
-  return (current && *current) || setenv("HOME", home.c_str(), 1) == 0;
+  return (current && *current) || setenv("HOME", SystemName(home).c_str(), 1) == 0;
 }
 
 std::string XdgConfigHome() { return XdgBaseFolder("XDG_CONFIG_HOME", "/.config"); }
@@ -102,6 +102,22 @@ std::string XdgConfigHome() { return XdgBaseFolder("XDG_CONFIG_HOME", "/.config"
 std::string XdgDataHome() { return XdgBaseFolder("XDG_DATA_HOME", "/.local/share"); }
 
 std::string XdgStateHome() { return XdgBaseFolder("XDG_STATE_HOME", "/.local/state"); }
+
+std::vector<std::string> XdgDataDirs() {
+  const char* variable = std::getenv("XDG_DATA_DIRS");
+  const std::string list = variable && *variable ? ProgramName(variable) : "/usr/local/share:/usr/share";
+  std::vector<std::string> folders;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const auto end = list.find(':', start);
+    std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return folders;
+}
 
 std::string UserConfigFolder() { return XdgConfigHome() + "/vornel/"; }
 
@@ -117,13 +133,13 @@ bool CreatePrivateFolder(const std::string& folder, std::string& error) {
     from = next;
     if (path.empty() || path == "/") continue;
     const bool last = from >= folder.size() - 1;
-    if (mkdir(path.c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
+    if (mkdir(SystemName(path).c_str(), last ? 0700 : 0755) != 0 && errno != EEXIST) {
       error = "cannot create folder \"" + path + "\": " + ErrorText(errno);
       return false;
     }
   }
   struct stat info {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (stat(SystemName(folder).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     error = "\"" + folder + "\" is not a folder";
     return false;
   }
@@ -136,7 +152,7 @@ bool CreateSecretFile(const std::string& folder, const std::string& path, const 
   // The content is written under a private name and then linked to the final
   // name: the file never shows up half-written, and when two processes race
   // the link of the second one fails and it reads what the first one wrote.
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = SystemName(path) + ".XXXXXX";
   const int rawFd = mkstemp(temporary.data());
   if (rawFd < 0) {
     error = "cannot create a file in \"" + folder + "\": " + ErrorText(errno);
@@ -145,10 +161,10 @@ bool CreateSecretFile(const std::string& folder, const std::string& path, const 
   Descriptor fd(rawFd);
   TemporaryFile cleanup(temporary);
   if (fchmod(fd.get(), 0600) != 0 || !WriteAll(fd.get(), fresh) || fsync(fd.get()) != 0) {
-    error = "cannot write \"" + temporary + "\": " + ErrorText(errno);
+    error = "cannot write \"" + ProgramName(temporary) + "\": " + ErrorText(errno);
     return false;
   }
-  if (link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) {
+  if (link(temporary.c_str(), SystemName(path).c_str()) != 0 && errno != EEXIST) {
     error = "cannot create \"" + path + "\": " + ErrorText(errno);
     return false;
   }

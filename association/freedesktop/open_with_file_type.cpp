@@ -1,6 +1,5 @@
 // OpenWithFileType on the freedesktop.org desktop: the file type is the name
 // of a desktop entry, whose Exec line runs with the page.
-#include <cstdlib>
 #include <vector>
 
 #include "association/freedesktop/desktop_entry.h"
@@ -15,16 +14,7 @@ namespace {
 // The folders that hold desktop entries, the user's first.
 std::vector<std::string> ApplicationFolders() {
   std::vector<std::string> folders = {XdgDataHome() + "/applications/"};
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const auto end = list.find(':', start);
-    const std::string folder = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!folder.empty() && folder[0] == '/') folders.push_back(folder + "/applications/");
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  for (const std::string& folder : XdgDataDirs()) folders.push_back(folder + "/applications/");
   return folders;
 }
 

@@ -1,11 +1,9 @@
 #include "association/freedesktop/user_text_file.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "files/find_files.h"
 #include "platform/atomic_write.h"
 #include "platform/fs.h"
+#include "platform/locked_file.h"
 
 namespace vornel {
 
@@ -16,12 +14,10 @@ bool ReadUserTextFile(const std::string& path, std::string& text, std::string& e
     error = path + " is a folder";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!ReadWholeFile(path, text)) {
     error = "cannot read " + path;
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/image_format.h"
 #include "platform/fs.h"
+#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
@@ -19,9 +20,9 @@ bool ReadBytes(const std::string& path, std::string& bytes, std::string& error) 
     error = "it is a folder";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(SystemName(path), std::ios::binary);
   if (!file) {
-    error = std::strerror(errno);
+    error = SystemErrorText(errno);
     return false;
   }
   bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());

@@ -1004,6 +1004,60 @@ TEST_F(PipelineEndToEnd, ScansSharingAStemEachKeepTheirText) {
   EXPECT_EQ(test::NamesIn(hot), (std::vector<std::string>{"d.png.txt", "d.txt"}));
 }
 
+// Under a locale whose character set is not UTF-8, a name is the locale's
+// bytes on disk, in "ops.txt" and on the terminal. Every name here is made in
+// those bytes: the hot folder, the image and the engine's temporary folder
+// (so the page path the relay gets, and "Flag.txt", hold them too).
+TEST_F(PipelineEndToEnd, NamesInTheLocalesCharacterSetFromFolderToText) {
+  struct Case {
+    const char* locale;
+    std::string folder;     // "Сканы"
+    std::string image;      // "лист 1.png"
+    std::string text;       // "лист 1.txt"
+    std::string temporary;  // "Временные"
+    std::string handled;    // "обработан файл "
+    std::string deleted;    // " Удалил "
+    std::string pageOf;     // "Page of лист 1.png"
+  };
+  const Case cases[] = {
+      {"ru_RU.CP1251", "\xD1\xEA\xE0\xED\xFB", "\xEB\xE8\xF1\xF2 1.png", "\xEB\xE8\xF1\xF2 1.txt",
+       "\xC2\xF0\xE5\xEC\xE5\xED\xED\xFB\xE5", "\xEE\xE1\xF0\xE0\xE1\xEE\xF2\xE0\xED \xF4\xE0\xE9\xEB ",
+       " \xD3\xE4\xE0\xEB\xE8\xEB ", "Page of \xEB\xE8\xF1\xF2 1.png"},
+      {"ru_RU.KOI8-R", "\xF3\xCB\xC1\xCE\xD9", "\xCC\xC9\xD3\xD4 1.png", "\xCC\xC9\xD3\xD4 1.txt",
+       "\xF7\xD2\xC5\xCD\xC5\xCE\xCE\xD9\xC5", "\xCF\xC2\xD2\xC1\xC2\xCF\xD4\xC1\xCE \xC6\xC1\xCA\xCC ",
+       " \xF5\xC4\xC1\xCC\xC9\xCC ", "Page of \xCC\xC9\xD3\xD4 1.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ASSERT_TRUE(test::LocaleInstalled(c.locale)) << c.locale << " is missing: setup.sh makes it";
+    const std::string folder = root / c.folder;
+    const std::string temporary = root / c.temporary;
+    fs::create_directories(folder);
+    fs::create_directories(temporary);
+    const std::string image = folder + "/" + c.image;
+    WriteFile(image, "alpha\n");
+    settings.hotFolder = folder;
+    settings.deleteImages = true;
+    std::replace(environment.begin(), environment.end(), "TMPDIR=" + engineTemp, "TMPDIR=" + temporary);
+
+    const ProgramRun run = Watch({"--once"}, {std::string("LC_ALL=") + c.locale});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The engine's page, handed over through the relay, is deleted; then
+    // the image is done.
+    const auto log = Lines(run.out);
+    ASSERT_EQ(log.size(), 3u) << run.out;
+    EXPECT_TRUE(StartsWith(log[0], c.deleted + temporary + "/FR")) << log[0];
+    EXPECT_TRUE(StartsWith(log[1], "  Path+MaskImg=" + temporary + "/FR")) << log[1];
+    EXPECT_EQ(log[2], c.handled + image);
+    const std::string text = ReadFile(folder + "/" + c.text);
+    EXPECT_NE(text.find(c.pageOf), std::string::npos) << text;
+    EXPECT_NE(text.find("alpha"), std::string::npos) << text;
+    EXPECT_FALSE(Exists(image));
+    EXPECT_TRUE(test::NamesIn(temporary).empty());
+    std::replace(environment.begin(), environment.end(), "TMPDIR=" + temporary, "TMPDIR=" + engineTemp);
+  }
+}
+
 }  // namespace
 }  // namespace vornel
 

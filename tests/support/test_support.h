@@ -43,6 +43,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 // Names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
+// Whether the system has the locale (Linux), for a child started under it.
+bool LocaleInstalled(const std::string& locale);
 
 // How long RunProgram lets a program run by default: far beyond what any of
 // them needs, so that only a hung program reaches it.

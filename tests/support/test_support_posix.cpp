@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <locale.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,12 @@
 namespace vornel::test {
 
 namespace fs = std::filesystem;
+
+bool LocaleInstalled(const std::string& locale) {
+  const locale_t found = newlocale(LC_CTYPE_MASK, locale.c_str(), static_cast<locale_t>(0));
+  if (found) freelocale(found);
+  return found != static_cast<locale_t>(0);
+}
 
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "vornel-test-XXXXXX").string();
