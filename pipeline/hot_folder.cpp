@@ -38,6 +38,8 @@ namespace vornel {
 namespace {
 
 constexpr unsigned kWaitPollMs = 100;
+// How often a pass with several engines looks whether a batch has ended.
+constexpr unsigned kBatchEndPollMs = 20;
 constexpr unsigned kLoopPauseMs = 100;
 // A pass over this many images gives the memory it freed back.
 constexpr std::size_t kLargePass = 10000;
@@ -580,11 +582,14 @@ class SlotPass {
       }
       ShowStatus();
       frontEnd_.DispatchEvents();
+      // A batch's end wakes nothing here: while one runs, it is looked for
+      // often, so that its slot takes the next image soon after.
+      const unsigned pauseMs = BatchRunning() ? kBatchEndPollMs : kWaitPollMs;
       if (handOffWatch_.Active()) {
-        SleepMsOrWake(kWaitPollMs, handOffWatch_);
+        SleepMsOrWake(pauseMs, handOffWatch_);
         handOffWatch_.TakeNews();
       } else {
-        SleepMs(kWaitPollMs);
+        SleepMs(pauseMs);
       }
     }
     if (frontEnd_.CurrentRun().stopRequested) {
@@ -594,6 +599,11 @@ class SlotPass {
   }
 
  private:
+  bool BatchRunning() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const EngineSlot& slot) { return slot.image && !slot.image->engine; });
+  }
+
   std::size_t InEngine() const {
     return static_cast<std::size_t>(
         std::count_if(slots_.begin(), slots_.end(), [](const EngineSlot& slot) { return slot.image != nullptr; }));
