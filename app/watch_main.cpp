@@ -77,8 +77,7 @@ class ConsoleFrontEnd : public vornel::HeadlessFrontEnd {
 int main(int argc, char** argv) {
   bool once = false;
   bool verbose = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (const std::string& argument : vornel::ProgramArguments(argc, argv)) {
     if (argument == "--help" || argument == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

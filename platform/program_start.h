@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vornel {
 
@@ -16,6 +17,11 @@ namespace vornel {
 // is a path with blanks that an unquoted "%1" split: the whole rest of the
 // command line after the program's own name is taken, blanks included.
 std::string FirstProgramArgument(int argc, char** argv);
+
+// Every argument after the program's own name, in UTF-8, split as the
+// system splits them (on Windows taken from GetCommandLineW, so that a name
+// outside the ANSI code page arrives whole).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes UTF-8 text to standard output or standard error as the reader can
 // read it. On Windows a console gets it through the wide console call, a

@@ -24,6 +24,12 @@ std::string FirstProgramArgument(int argc, char** argv) {
   return argc > 1 && argv[1] ? ProgramName(argv[1]) : std::string();
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(ProgramName(argv[i]));
+  return arguments;
+}
+
 std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
 
 void ShowStartError(const std::string& text) { WriteText(stderr, "Vornel: " + text + "\n"); }

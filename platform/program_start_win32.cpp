@@ -1,6 +1,7 @@
 #include "platform/program_start.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <cstdio>
@@ -60,6 +61,16 @@ std::string FirstProgramArgument(int, char**) {
   if (arguments.size() == 2 || rest.empty() || rest.front() == '"') return arguments[1];
   // An unquoted "%1" split a path with blanks: the rest is the path.
   return rest;
+}
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!split) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(split[i]));
+  LocalFree(split);
+  return arguments;
 }
 
 std::string SharedLibraryFileName(const std::string& name) { return name + ".dll"; }

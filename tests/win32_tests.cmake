@@ -17,6 +17,7 @@ set(VORNEL_OTHER_WINDOW_TESTS "^ui/")
 add_executable(vornel-test-lock-holder support/lock_holder_win32.cpp)
 target_link_libraries(vornel-test-lock-holder PRIVATE vornel_core)
 add_executable(vornel-test-sleeper support/sleeper_win32.cpp)
+target_link_libraries(vornel-test-sleeper PRIVATE vornel_core)
 set_property(GLOBAL APPEND PROPERTY VORNEL_PROGRAMS vornel-test-lock-holder vornel-test-sleeper)
 
 # The native window's tests need an X display (Wine draws its windows with

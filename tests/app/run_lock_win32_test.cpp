@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/wide_win32.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
@@ -23,13 +24,13 @@ class RunLockHolder {
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
-    std::string commandLine =
-        "\"" + test::BuildBinDir() + "\\vornel-test-lock-holder.exe\" \"" + path + "\" run 60000";
-    const bool started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+    std::wstring commandLine =
+        Wide("\"" + test::BuildBinDir() + "\\vornel-test-lock-holder.exe\" \"" + path + "\" run 60000");
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &process_);
     CloseHandle(writeEnd);
     char answer = 0;

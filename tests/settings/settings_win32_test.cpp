@@ -10,6 +10,7 @@
 #include "platform/data_protection.h"
 #include "platform/fs.h"
 #include "platform/user_config.h"
+#include "platform/wide_win32.h"
 #include "settings/password_protection.h"
 #include "settings/settings.h"
 #include "tests/support/test_support.h"
@@ -70,17 +71,17 @@ TEST(AtomicWrite, ReplacesWholeKeepsHiddenAndRefusesReadOnly) {
   ASSERT_TRUE(ReplaceFileAtomically(path, "first\r\n", error)) << error.text;
   EXPECT_EQ(ReadFile(path), "first\r\n");
 
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(ReplaceFileAtomically(path, "second\r\n", error)) << error.text;
   EXPECT_EQ(ReadFile(path), "second\r\n");
-  EXPECT_TRUE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(GetFileAttributesW(Wide(path).c_str()) & FILE_ATTRIBUTE_HIDDEN);
 
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(ReplaceFileAtomically(path, "third\r\n", error));
   EXPECT_NE(error.code, 0);
   EXPECT_FALSE(error.text.empty());
   EXPECT_EQ(ReadFile(path), "second\r\n");
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
   // Nothing but the file itself is left behind.
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"ops.txt"});
 }

@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/locked_file.h"
+#include "platform/program_start.h"
 #include "platform/run_lock.h"
 
 namespace {
@@ -30,16 +32,18 @@ void Answer(bool held) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) return 2;
-  const std::string mode = argv[2];
-  const DWORD holdMs = static_cast<DWORD>(std::stoul(argv[3]));
+  const std::vector<std::string> arguments = vornel::ProgramArguments(argc, argv);
+  if (arguments.size() != 3) return 2;
+  const std::string& path = arguments[0];
+  const std::string& mode = arguments[1];
+  const DWORD holdMs = static_cast<DWORD>(std::stoul(arguments[2]));
   if (mode == "run") {
     vornel::RunLock lock;
-    Answer(TakeRunLock(lock, argv[1]));
+    Answer(TakeRunLock(lock, path));
     Sleep(holdMs);
     return 0;
   }
-  vornel::FileLock lock(argv[1], mode == "exclusive");
+  vornel::FileLock lock(path, mode == "exclusive");
   Answer(lock.Locked());
   Sleep(holdMs);
   return 0;
