@@ -135,7 +135,7 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   HeadlessFrontEnd before;
   ResetHtmAssociation(before, before);
   NativeWindowUnderTest form;
-  Win32MainWindow& window = form.Open(CoreWindowActions());
+  form.Open(CoreWindowActions());
   struct Button {
     const char* control;
     const char* batchFile;

@@ -25,16 +25,6 @@ std::string Lines(const std::wstring& text) {
   return joined;
 }
 
-std::wstring TabText(HWND tabs, int index) {
-  wchar_t text[256] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 256;
-  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
 HWND Hints() {
   HWND found = nullptr;
   EnumThreadWindows(

@@ -18,16 +18,6 @@ std::map<UINT_PTR, std::function<void()>*>& ActiveTimers() {
   return timers;
 }
 
-std::wstring TabText(HWND tabs, int index) {
-  wchar_t text[256] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 256;
-  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
 // Why the caption of control is not whole; empty when it is. The room each
 // kind of control gives its text is measured with the font it draws with.
 std::string CutCaption(HWND control, const ControlLayout& row) {
@@ -104,6 +94,16 @@ std::string Describe(const RECT& place) {
 }
 
 }  // namespace
+
+std::wstring TabText(HWND tabs, int index) {
+  wchar_t text[256] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 256;
+  SendMessageW(tabs, TCM_GETITEMW, index, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
 
 Repeating::Repeating(int intervalMs, std::function<void()> action) : action_(std::move(action)) {
   id_ = SetTimer(nullptr, 0, static_cast<UINT>(intervalMs), Fire);

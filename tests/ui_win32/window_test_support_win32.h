@@ -37,6 +37,8 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 10000);
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
 std::wstring Wide(const char* utf8);
+// The caption of a tab control's tab.
+std::wstring TabText(HWND tabs, int index);
 
 // The first visible dialog box (a message box, the folder browser) of this
 // thread; null when none is open.
