@@ -102,5 +102,62 @@ TEST_F(PipelineWindows, APageHandedInAnotherSlotsFileIsRefusedThere) {
   EXPECT_FALSE(ExistsW(b));
 }
 
+// Where letter case does not count, "скан ёж.png" and "СКАН ЁЖ.PNG" name one
+// image; a folder that tells case apart (one Windows marks so, a share from a
+// server, or here the Linux folder under Wine) holds both, and one listing
+// gives the image twice. It is never in two slots at once: with three slots
+// free, the second spelling waits until the first is done, then gets its own
+// text. Only a Linux program can make the second name here (Wine finds the
+// first for it), and Wine starts one as it starts any program.
+TEST_F(PipelineWindows, AnImageListedUnderTwoSpellingsIsNeverInTwoSlots) {
+  // "+slot" when an engine starts, "-slot" when it ends.
+  const std::string engineLog = dir / "engines.txt";
+  Settings settings = RunSettings();
+  settings.engineSlots = 3;
+  settings.engineCommand = ">>\"" + engineLog + "\" echo +%VORNEL_ENGINE_SLOT%& " + settings.engineCommand +
+                           "& >>\"" + engineLog + "\" echo -%VORNEL_ENGINE_SLOT%";
+  // Written first: a Windows program writing "скан ёж.png" would be given
+  // "СКАН ЁЖ.PNG".
+  ASSERT_TRUE(WriteFileW(hot + "\\скан ёж.png", "slow 1500 Ω\r\n"));
+  ASSERT_TRUE(WriteFileW(hot + "\\twin", "slow 1500 other spelling Ω\r\n"));
+  // Wine gives no handle to wait on for a Linux program: the move is done
+  // once "twin" is gone.
+  std::wstring move = L"Z:\\bin\\mv twin \"СКАН ЁЖ.PNG\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessW(L"Z:\\bin\\mv", move.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             Wide(hot).c_str(), &startup, &started));
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  for (int attempt = 0; attempt < 300 && ExistsW(hot + "\\twin"); ++attempt) Sleep(20);
+  ASSERT_FALSE(ExistsW(hot + "\\twin"));
+  ASSERT_TRUE(WriteFileW(hot + "\\b.png", "slow 1500 Ω\r\n"));
+
+  const std::string output = WatchOnce(settings, {}, "");
+  EXPECT_TRUE(LinesStartingWith(output, "Ошибка").empty()) << output;
+  const std::string upper = hot + "\\СКАН ЁЖ.PNG";
+  const std::string lower = hot + "\\скан ёж.png";
+  for (const std::string& image : {upper, lower, hot + "\\b.png"}) {
+    EXPECT_EQ(LinesStartingWith(output, "обработан файл " + image), std::vector<std::string>{"обработан файл " + image})
+        << output;
+  }
+  // Three images, three slots, yet never three engines at once.
+  int inEngine = 0;
+  int most = 0;
+  for (const std::string& line : TextLines(FileBytesW(engineLog))) {
+    inEngine += line[0] == '+' ? 1 : -1;
+    most = std::max(most, inEngine);
+  }
+  EXPECT_EQ(most, 2) << FileBytesW(engineLog);
+  // The first to go saw the other beside it and kept its whole name; the
+  // second, alone by then, takes the stem.
+  EXPECT_NE(FileBytesW(upper + ".txt").find("Page of СКАН ЁЖ.PNG\r\n\r\nslow 1500 other spelling Ω"),
+            std::string::npos)
+      << FileBytesW(upper + ".txt");
+  EXPECT_NE(FileBytesW(hot + "\\скан ёж.txt").find("Page of скан ёж.png\r\n\r\nslow 1500 Ω"), std::string::npos)
+      << FileBytesW(hot + "\\скан ёж.txt");
+}
+
 }  // namespace
 }  // namespace vornel::test
