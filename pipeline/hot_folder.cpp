@@ -568,8 +568,13 @@ class SlotPass {
     std::size_t next = 0;
     for (;;) {
       const bool stop = frontEnd_.CurrentRun().stopRequested;
+      // An image in the engine under another spelling of its name holds
+      // itself and the images after it back until it is done: images start
+      // in the pass's order.
       for (EngineSlot& slot : slots_) {
-        while (!stop && !slot.image && next < images.size()) StartNext(slot, images[next++], notWhole);
+        while (!stop && !slot.image && next < images.size() && !InEngineNow(images[next])) {
+          StartNext(slot, images[next++], notWhole);
+        }
       }
       if (InEngine() == 0) break;
       CollectHandOffs();
@@ -618,17 +623,24 @@ class SlotPass {
     return others;
   }
 
-  // Starts the image in the slot, once it is whole and not handled yet nor
-  // in another slot; an image whose engine cannot start is handled at once.
+  // True when a slot has the image in the engine. Where the system ignores
+  // letter case and a folder does not, one listing can give an image twice
+  // ("scan.png" and "SCAN.PNG"): the second waits until the first is done,
+  // as with one slot, and is then handled as an image of its own.
+  bool InEngineNow(const std::string& imagePath) const {
+    return std::any_of(slots_.begin(), slots_.end(), [&](const EngineSlot& slot) {
+      return slot.image && SameName(slot.image->image.path, imagePath);
+    });
+  }
+
+  // Starts the image in the slot, once it is whole and not handled yet; an
+  // image whose engine cannot start is handled at once.
   void StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole) {
     // Checked again at its turn: the image may have been handled already,
     // been written to while the images before it were handled, or gone.
     HandedImage image{imagePath, {}, {}};
     const bool there = IdentityOf(imagePath, image.file);
     if (there && frontEnd_.CurrentRun().processedImages.Contains(imagePath, image.file)) return;
-    for (const EngineSlot& other : slots_) {
-      if (other.image && SameName(other.image->image.path, imagePath)) return;
-    }
     if (!watch_.IsWhole(imagePath, SettleMs(frontEnd_), TickCount())) {
       notWhole.push_back(imagePath);
       return;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "association/association_commands.h"
@@ -114,6 +115,41 @@ TEST_F(AssociationWindows, ButtonsChangeTheRegistryThroughCmdAndRestoreTheSavedA
   EXPECT_EQ(ReadFile("oASSOC.bat"), "ASSOC .htm=htmlfile\r\n");
   EXPECT_EQ(ClassesValue(".htm"), "htmlfile");
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
+}
+
+// The engine of a slot tells its slot through the environment, which the
+// shell passes on to the relay the association starts: the relay writes
+// that slot's hand-off file; a value that names no slot is outside input and
+// counts as none, the page goes to "Flag.txt".
+TEST_F(AssociationWindows, TheRelayTheShellStartsWritesTheHandOffFileOfItsEnginesSlot) {
+  RegisterOwnFileType(frontEnd, frontEnd, program);
+  AssociateHtmWithOwnType(frontEnd, frontEnd);
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
+  const std::string page = dir / "страница 2.htm";
+  WriteFile(page, "<p>x</p>");
+  const struct {
+    std::optional<std::string> slot;
+    const char* file;
+  } cases[] = {{std::nullopt, "Flag.txt"}, {"2", "Flag2.txt"}, {"64", "Flag64.txt"},
+               {"02", "Flag.txt"},        {"65", "Flag.txt"},  {"2 ", "Flag.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot.value_or("(not set)"));
+    ScopedEnv slot("VORNEL_ENGINE_SLOT", c.slot);
+    EXPECT_TRUE(OpenDocument(page));
+    std::string flag;
+    for (int attempt = 0; attempt < 300 && flag.empty(); ++attempt) {
+      flag = ReadFile(program + c.file);
+      if (flag.empty()) Sleep(100);
+    }
+    EXPECT_EQ(flag, dir.path() + "\\\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0 2.htm\r\n");
+    for (const std::string& name : NamesIn(program)) {
+      if (name.rfind("Flag", 0) == 0) EXPECT_EQ(name, c.file);
+    }
+    DeleteFileW(Wide(program + c.file).c_str());
+  }
 }
 
 // The relay takes its argument from the command line by the Windows rule of

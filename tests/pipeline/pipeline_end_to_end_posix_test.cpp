@@ -581,20 +581,23 @@ TEST_F(PipelineEndToEnd, TheWaitEndsWhenTheEngineIsDoneWhateverItsExitStatus) {
 }
 
 // The hot folder is the program folder (the default without "ops.txt"): an
-// image whose text would overwrite one of the program's own files is refused
-// and kept; the others are recognised, and the next run still works.
+// image whose text would overwrite one of the program's own files (a slot's
+// hand-off file among them) is refused and kept; the others are recognised,
+// and the next run, with several images in the engine at once, still works.
 TEST_F(PipelineEndToEnd, ProgramsOwnFilesAreNeverAScansText) {
   settings.hotFolder = program.substr(0, program.size() - 1);
   settings.deleteImages = true;
-  WriteSettings();
-  const std::string ops = ReadFile(program + "ops.txt");
   WriteFile(program + "OldAssosHtm.txt", ".htm=htmlfile\r\n");
-  const std::vector<std::string> own = {"ops.png", "OldAssosHtm.png", "Flag.png", "NameForm.jpg",
-                                        "OPS.bmp", "defass.png"};
+  const std::vector<std::string> own = {"ops.png",  "OldAssosHtm.png", "Flag.png",   "NameForm.jpg",
+                                        "OPS.bmp",  "defass.png",      "Flag2.png",  "flag64.JPG"};
   for (const auto& name : own) WriteFile(program + name, "scan of " + name + "\n");
-  WriteFile(program + "scan.png", "a real scan\n");
-  for (int runs = 0; runs < 2; ++runs) {
-    SCOPED_TRACE(runs);
+  for (const int slots : {1, 3}) {
+    SCOPED_TRACE(std::to_string(slots) + " slots");
+    settings.engineSlots = slots;
+    WriteSettings();
+    const std::string ops = ReadFile(program + "ops.txt");
+    // "FRCMD2.png" gives "FRCMD2.txt", not the slot's batch file.
+    for (const auto& name : {"scan.png", "FRCMD2.png"}) WriteFile(program + name, std::string("a real ") + name + "\n");
     ProgramStart start;
     start.argv = {program + "vornel-watch", "--once"};
     start.env = environment;
@@ -607,13 +610,17 @@ TEST_F(PipelineEndToEnd, ProgramsOwnFilesAreNeverAScansText) {
                 std::string::npos)
           << name << "\n" << run.out;
     }
+    EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка").size(), own.size()) << run.out;
     EXPECT_EQ(ReadFile(program + "ops.txt"), ops);
     EXPECT_EQ(ReadFile(program + "OldAssosHtm.txt"), ".htm=htmlfile\r\n");
     EXPECT_FALSE(Exists(program + "NameForm.txt"));
     EXPECT_FALSE(Exists(program + "defass.txt"));
+    for (const auto& name : {"scan", "FRCMD2"}) {
+      EXPECT_NE(ReadFile(program + name + ".txt").find(std::string("a real ") + name + ".png"), std::string::npos)
+          << name;
+      EXPECT_FALSE(Exists(program + name + ".png")) << name;
+    }
   }
-  EXPECT_NE(ReadFile(program + "scan.txt").find("a real scan"), std::string::npos);
-  EXPECT_FALSE(Exists(program + "scan.png"));
 }
 
 // One run per program folder: a second runner is refused with the process

@@ -68,22 +68,34 @@ class PipelineWindows : public ::testing::Test {
     SetCurrentDirectoryW(oldDirectory.c_str());
   }
 
-  // One image of each name in the hot folder; one run of vornel-watch.exe
-  // with its output in a pipe. Each image gets its text beside it and is
-  // deleted; the pipe holds the log in UTF-8.
-  void RunOverImages(const std::vector<std::string>& names, const std::string& pageLine) {
-    HeadlessFrontEnd settings;
-    settings.CurrentSettings().hotFolder = hot;
-    settings.CurrentSettings().engineCommand = "\"" + program + "vornel-test-engine.exe\" %ImgF%";
-    settings.CurrentSettings().limitSeconds = 30;
-    settings.CurrentSettings().deleteImages = true;
-    std::string error;
-    ASSERT_TRUE(SettingsStore().Save(settings.CurrentSettings(), program, error)) << error;
-    for (const std::string& name : names)
-      ASSERT_TRUE(WriteFileW(hot + "\\" + name, pageLine + "\r\n")) << name;
+  // The settings of a run over the hot folder with the test engine, which
+  // deletes each image once its text is whole.
+  Settings RunSettings() const {
+    Settings settings;
+    settings.hotFolder = hot;
+    settings.engineCommand = "\"" + program + "vornel-test-engine.exe\" %ImgF%";
+    settings.limitSeconds = 30;
+    settings.deleteImages = true;
+    return settings;
+  }
 
+  // Saves the settings to "ops.txt", writes one image of each name with
+  // pageLine as its first line, and runs vornel-watch.exe once with its
+  // output in a pipe: the log in UTF-8.
+  std::string WatchOnce(const Settings& settings, const std::vector<std::string>& names,
+                        const std::string& pageLine, const std::vector<std::string>& env = {}) {
+    std::string error;
+    EXPECT_TRUE(SettingsStore().Save(settings, program, error)) << error;
+    for (const std::string& name : names) EXPECT_TRUE(WriteFileW(hot + "\\" + name, pageLine + "\r\n")) << name;
     std::string output;
-    EXPECT_EQ(RunProgram({program + "vornel-watch.exe", "--once"}, {}, program, &output), 0) << output;
+    EXPECT_EQ(RunProgram({program + "vornel-watch.exe", "--once"}, env, program, &output), 0) << output;
+    return output;
+  }
+
+  // One image of each name in the hot folder; one run of vornel-watch.exe.
+  // Each image gets its text beside it and is deleted.
+  void RunOverImages(const std::vector<std::string>& names, const std::string& pageLine) {
+    const std::string output = WatchOnce(RunSettings(), names, pageLine);
     EXPECT_EQ(output.find("Ошибка"), std::string::npos) << output;
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
