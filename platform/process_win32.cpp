@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -123,6 +124,11 @@ std::wstring EnvironmentBlockWith(const std::vector<std::string>& edits) {
     std::erase_if(entries, [&](const std::wstring& entry) { return VariableName(entry) == name; });
     entries.push_back(wide);
   }
+  // The system expects the block sorted by name, case ignored; the "=C:"
+  // entries sort first by the same rule.
+  std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+    return VariableName(a) < VariableName(b);
+  });
   std::wstring block;
   for (const std::wstring& entry : entries) {
     block += entry;

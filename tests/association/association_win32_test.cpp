@@ -146,7 +146,9 @@ TEST_F(AssociationWindows, TheRelayTheShellStartsWritesTheHandOffFileOfItsEngine
     }
     EXPECT_EQ(flag, dir.path() + "\\\xF1\xF2\xF0\xE0\xED\xE8\xF6\xE0 2.htm\r\n");
     for (const std::string& name : NamesIn(program)) {
-      if (name.rfind("Flag", 0) == 0) EXPECT_EQ(name, c.file);
+      if (name.rfind("Flag", 0) == 0) {
+        EXPECT_EQ(name, c.file);
+      }
     }
     DeleteFileW(Wide(program + c.file).c_str());
   }
