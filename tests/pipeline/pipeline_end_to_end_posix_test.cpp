@@ -1141,7 +1141,9 @@ TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
     }
     std::sort(slotsUsed.begin(), slotsUsed.end());
     slotsUsed.erase(std::unique(slotsUsed.begin(), slotsUsed.end()), slotsUsed.end());
-    if (c.slots > 1) EXPECT_EQ(slotsUsed, (std::vector<int>{1, 2, 3}));
+    if (c.slots > 1) {
+      EXPECT_EQ(slotsUsed, (std::vector<int>{1, 2, 3}));
+    }
     EXPECT_EQ(Lines(ReadFile(envLog)).size(), 4u);
     // Each slot its batch file; one slot only "FRCMD.bat", as before.
     EXPECT_TRUE(Exists(program + "FRCMD.bat"));
