@@ -13,7 +13,10 @@
 // and each run's ratio to the floor.
 //
 // Run from the build's program folder after a full build:
-//   build/bin/bench-backlog [PAGES [ROUNDS]]     (default: 8 pages a core, 2 rounds)
+//   build/bin/bench-backlog [PAGES [ROUNDS]] [--programs DIR]
+// (default: 8 pages a core, 2 rounds). --programs takes Vornel, vornel-watch
+// and vornel-ocr-engine from another build's program folder, to compare an
+// older build on the same pages.
 // Needs ImageMagick's convert, tesseract with eng and rus, xargs and the
 // DejaVu fonts (all in setup.sh).
 
@@ -105,12 +108,23 @@ struct Best {
 
 int main(int argc, char** argv) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : static_cast<int>(8 * cores);
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+  std::vector<std::string> numbers;
+  std::string programFolder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--programs" && i + 1 < argc) {
+      programFolder = argv[++i];
+      if (!programFolder.empty() && programFolder.back() != '/') programFolder += '/';
+    } else {
+      numbers.push_back(argument);
+    }
+  }
+  const int pages = numbers.size() > 0 ? std::max(1, std::atoi(numbers[0].c_str())) : static_cast<int>(8 * cores);
+  const int rounds = numbers.size() > 1 ? std::max(1, std::atoi(numbers[1].c_str())) : 2;
   ScanSetup setup;
   setup.tool = "bench-backlog";
   std::vector<std::string> images;
-  if (!vornel::bench::PrepareScanSetup(setup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}) ||
+  if (!vornel::bench::PrepareScanSetup(setup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}, programFolder) ||
       !vornel::bench::RenderScans(setup, pages, vornel::bench::PageShape::HalfSheet, images)) {
     return 1;
   }
@@ -134,6 +148,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("bench-backlog: %d half-A4 pages (English and Russian; PNG, TIFF, JPEG, BMP), %u cores,\n", pages, cores);
+  if (!programFolder.empty()) std::printf("programs of %s\n", programFolder.c_str());
   std::printf("best of %d rounds; texts written: %d of %d (default slots), %d of %d (one slot)\n", rounds,
               defaultTexts, pages, oneSlotTexts, pages);
   const auto print = [&](const char* what, double seconds) {

@@ -45,7 +45,8 @@ ScanSetup::~ScanSetup() {
   if (!root.empty()) fs::remove_all(root, ec);
 }
 
-bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs) {
+bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs, const std::string& programFolder) {
+  const std::string from = programFolder.empty() ? ProgramFolder() : programFolder;
   std::error_code ec;
   setup.root = (fs::temp_directory_path() / ("vornel-" + setup.tool + "-" + std::to_string(std::random_device()())))
                    .string();
@@ -57,10 +58,10 @@ bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs
   setup.hot = setup.root + "/hot";
   setup.tmp = setup.root + "/tmp";
   for (const std::string& program : programs) {
-    fs::copy_file(ProgramFolder() + program, setup.programs + program, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(from + program, setup.programs + program, fs::copy_options::overwrite_existing, ec);
     if (ec) {
       std::fprintf(stderr, "%s: cannot copy %s from %s (build everything first): %s\n", setup.tool.c_str(),
-                   program.c_str(), ProgramFolder().c_str(), ec.message().c_str());
+                   program.c_str(), from.c_str(), ec.message().c_str());
       return false;
     }
   }

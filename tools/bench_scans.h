@@ -19,9 +19,11 @@ struct ScanSetup {
   ~ScanSetup();
 };
 
-// Makes the folders and copies the named programs of this build into
+// Makes the folders and copies the named programs of this build (or of the
+// build whose program folder is given, with its trailing separator) into
 // setup.programs; false, with a message, when a program is missing.
-bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs);
+bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs,
+                      const std::string& programFolder = {});
 
 // Page shapes: a short label of five lines, or a half A4 sheet at 300 dpi
 // with some twenty-five lines of running text.
