@@ -1160,6 +1160,62 @@ TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
 // tells it slot 1. The page of slot 1's image, handed in slot 2's file, is
 // refused there; that of slot 2's image, handed in "Flag.txt", still
 // reaches its own image by the folder it lies in.
+// With several engines at once, the limit and STOP act on each image in the
+// engine as they do on the one image of a single engine.
+TEST_F(PipelineEndToEnd, WithSeveralEnginesTheLimitAndStopActOnEachImage) {
+  settings.engineSlots = 3;
+  {
+    SCOPED_TRACE("limit");
+    const std::string a = Image("a.jpg", "alpha");
+    const std::string b = Image("b.jpg", "beta");
+    settings.maxWait = 1;
+    const ProgramRun run =
+        Watch({"--once"}, {"VORNEL_TEST_ENGINE_MODE=hang", "VORNEL_TEST_ENGINE_DELAY_MS=20000"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Started in the pass's order: "a.jpg" in the first slot, "b.jpg" in the second.
+    std::vector<std::string> expected;
+    for (const auto& [batch, image] : {std::pair{program + "FRCMD.bat", a}, {program + "FRCMD2.bat", b}}) {
+      expected.push_back("Terminate Process " + BatchCommandLine(batch));
+      expected.push_back("Ошибка , не могу запустить " + batch);
+      expected.push_back("обработан файл " + image);
+    }
+    std::vector<std::string> lines = Lines(run.out);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected) << run.out;
+    EXPECT_LT(run.elapsedMs, 10000);
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+    EXPECT_FALSE(Exists(hot + "/b.txt"));
+    fs::remove(a);
+    fs::remove(b);
+    fs::remove(argLog);
+  }
+  {
+    SCOPED_TRACE("STOP");
+    const std::vector<std::string> images = {Image("c.jpg", "gamma"), Image("d.jpg", "delta"),
+                                             Image("e.jpg", "epsilon"), Image("f.jpg", "zeta")};
+    settings.maxWait = 20;
+    settings.deleteImages = true;
+    // STOP once the three engines have started.
+    const ProgramRun run = Watch({}, {"VORNEL_TEST_ENGINE_MODE=hang", "VORNEL_TEST_ENGINE_DELAY_MS=3000"},
+                                 [&](const std::string&) { return EngineRuns().size() == 3; });
+    ASSERT_TRUE(run.signalSent);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_FALSE(run.timedOut);
+    std::vector<std::string> lines = Lines(run.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"обработан файл " + images[0], "обработан файл " + images[1],
+                                               "обработан файл " + images[2]}))
+        << run.out;
+    std::vector<std::vector<std::string>> runs = EngineRuns();
+    std::sort(runs.begin(), runs.end());
+    EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{images[0]}, {images[1]}, {images[2]}}));
+    // No engine gave a page: every image stays, the fourth was never started.
+    for (const auto& image : images) EXPECT_TRUE(Exists(image)) << image;
+    EXPECT_LT(run.elapsedMs, 10000);
+  }
+}
+
 TEST_F(PipelineEndToEnd, APageHandedInAnotherSlotsFileIsRefusedThere) {
   const std::string a = Image("a.jpg", "alpha");
   const std::string b = Image("b.jpg", "slow 1500");
