@@ -1,0 +1,111 @@
+#pragma once
+// One image's steps, shared by both kinds of pass (one image at a time, and
+// several in the engine at once): the engine command and its batch file, the
+// checks of a handed page and their refusal lines, where the text goes,
+// convert-and-store, the report lines and marking an image handled. Used by
+// the passes only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/engine_runner.h"
+#include "pipeline/front_end.h"
+#include "pipeline/page_acceptance.h"
+#include "pipeline/workspace.h"
+#include "platform/fs.h"
+
+namespace vornel::pipeline_detail {
+
+// How often the passes' waits look again.
+constexpr unsigned kWaitPollMs = 100;
+
+// Limits are milliseconds as a signed 32-bit number, compared with the
+// elapsed ticks as whole numbers: a negative limit is below every elapsed time.
+bool LimitReached(std::uint32_t elapsedMs, int limitSeconds);
+
+// A name with a line break would split the log line; show control
+// characters as \xNN so that the line stays one line and names the file.
+std::string Printable(const std::string& path);
+
+// A hand-off left over from an earlier image or run would be taken for the
+// next page.
+void RemoveStaleHandOff(const Workspace& workspace);
+
+// What a run works with: its front end, its workspace and its engine.
+struct Run {
+  FrontEnd& frontEnd;
+  const Workspace& workspace;
+  EngineRunner& engine;
+};
+
+// What became of one image's hand-off.
+enum class HandOff {
+  Converted,  // the page gave text, which is stored
+  NoText,     // the page gave no text
+  Reported,   // failed with its own error line (text not written)
+  NoPage,     // no page came before the wait ended
+  Stopped,    // a stop was requested during the wait
+};
+
+// Resolves the handed page to its long form and checks that it can be this
+// image's result: from the engine (see CheckPageOrigin) and written after
+// the engine started.
+PageCheck CheckHandedPage(const Settings& settings, const std::string& handed,
+                          const EngineStartMarks& marks);
+
+// The refusal as the log says it. A page from outside the engine's folders
+// says once per run and folder how to accept pages from there.
+std::string RefusalLine(FrontEnd& frontEnd, const PageCheck& page, const std::string& imagePath);
+
+// The image as handed to the engine: the file at its path then, and the
+// folder it was taken from. A scan saved over it, or the folder moved away
+// and another made under its name, must not get this image's text or be
+// deleted for it.
+struct HandedImage {
+  std::string path;
+  FileIdentity file;
+  FileIdentity folder;
+};
+
+// Whether two paths name the same file: letter case counts only where the
+// file system tells it apart.
+bool SameName(const std::string& a, const std::string& b);
+
+// Turns the page into text and stores it beside the image (and beside the
+// archived page), then removes the image if asked and the engine's files.
+HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
+                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight);
+
+// How long the hand-off is awaited once the engine's batch and everything it
+// started have ended: a page handed by an opener outside the engine (a
+// desktop's) may still come.
+constexpr std::uint32_t kEndedEngineGraceMs = 5000;
+
+// How a wait for the page ended without one.
+struct HandOffResult {
+  HandOff end = HandOff::NoPage;
+  std::uint32_t waitedMs = 0;
+};
+
+// The engine command for the image, written into its batch file; empty,
+// with the line that says why, when the engine may not run for it.
+std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& imagePath,
+                                         const std::string& batchPath);
+
+// The line of an engine run that did not end by itself; false when it did.
+bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath);
+
+// The line of an image whose hand-off gave no text.
+void ReportHandOff(FrontEnd& frontEnd, const HandOffResult& result, const EngineOutcome& engine,
+                   const std::string& command, const std::string& imagePath);
+
+// The image's last line; it counts as handled for this run.
+void MarkHandled(FrontEnd& frontEnd, const HandedImage& image);
+
+// How long an image found without a known writer must keep its size and
+// time before it is taken.
+unsigned SettleMs(FrontEnd& frontEnd);
+
+}  // namespace vornel::pipeline_detail

@@ -1,0 +1,276 @@
+#include "pipeline/slot_pass.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "files/text_files.h"
+#include "pipeline/hand_off.h"
+#include "pipeline/own_files.h"
+#include "settings/engine_slots.h"
+#include "platform/clock.h"
+#include "platform/path_parts.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace vornel::pipeline_detail {
+
+// How often a pass with several engines looks whether a batch has ended.
+constexpr unsigned kBatchEndPollMs = 20;
+
+int SlotsForPass(const Settings& settings) {
+  const bool ownPageFolders = settings.enginePageFolders.find_first_not_of("; \t") != std::string::npos;
+  if (ownPageFolders || !settings.otherAccountUser.empty()) return 1;
+  return EngineSlotCount(settings);
+}
+
+SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch& watch, int slots)
+    : run_(run), frontEnd_(run.frontEnd), hotFolder_(hotFolder), watch_(watch),
+      limitSeconds_(run.frontEnd.CurrentSettings().limitSeconds),
+      handOffWatch_(FolderPart(run.workspace.handOffFile).empty() ? std::string(".")
+                                                                   : FolderPart(run.workspace.handOffFile)) {
+  const std::vector<std::string> base = EnginePageFolders(frontEnd_.CurrentSettings());
+  for (int number = 1; number <= slots && !base.empty(); ++number) {
+    EngineSlot slot;
+    slot.number = number;
+    slot.handOffFile = SlotHandOffFile(run.workspace, number);
+    slot.batchFile = SlotBatchFile(run.workspace, number);
+    const std::string folder = base.front() + kPathSeparator + "vornel-" +
+                               std::to_string(CurrentProcessId()) + "-" + std::to_string(number);
+    const std::optional<std::string> real = CreateDirectories(folder) ? CanonicalPath(folder) : std::nullopt;
+    if (!real) {
+      frontEnd_.AddLog("Ошибка , не могу создать папку " + folder + ": файлы распознаются по одному");
+      break;
+    }
+    slot.temporaryFolder = *real;
+    slots_.push_back(std::move(slot));
+  }
+  // A hand-off waiting now was made before these images' engines started.
+  for (const EngineSlot& slot : slots_) {
+    if (FileExists(slot.handOffFile)) DeleteFileRetry(slot.handOffFile);
+  }
+}
+
+SlotPass::~SlotPass() {
+  for (EngineSlot& slot : slots_) {
+    slot.image.reset();
+    // The folder goes when the engine left nothing in it.
+    RemoveEmptyFolder(slot.temporaryFolder);
+  }
+}
+
+std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::string>& images) {
+  std::vector<std::string> notWhole;
+  std::size_t next = 0;
+  for (;;) {
+    const bool stop = frontEnd_.CurrentRun().stopRequested;
+    // An image in the engine under another spelling of its name holds
+    // itself and the images after it back until it is done: images start
+    // in the pass's order.
+    for (EngineSlot& slot : slots_) {
+      while (!stop && !slot.image && next < images.size() && !InEngineNow(images[next])) {
+        StartNext(slot, images[next++], notWhole);
+      }
+    }
+    if (InEngine() == 0) break;
+    CollectHandOffs();
+    for (EngineSlot& slot : slots_) {
+      if (slot.image) Advance(slot);
+    }
+    if (InEngine() == 0) {
+      if (stop || next == images.size()) break;
+      continue;
+    }
+    ShowStatus();
+    frontEnd_.DispatchEvents();
+    // A batch's end wakes nothing here: while one runs, it is looked for
+    // often, so that its slot takes the next image soon after.
+    const unsigned pauseMs = BatchRunning() ? kBatchEndPollMs : kWaitPollMs;
+    if (handOffWatch_.Active()) {
+      SleepMsOrWake(pauseMs, handOffWatch_);
+      handOffWatch_.TakeNews();
+    } else {
+      SleepMs(pauseMs);
+    }
+  }
+  if (frontEnd_.CurrentRun().stopRequested) {
+    notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(next), images.end());
+  }
+  return notWhole;
+}
+
+bool SlotPass::BatchRunning() const {
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [](const EngineSlot& slot) { return slot.image && !slot.image->engine; });
+}
+
+std::size_t SlotPass::InEngine() const {
+  return static_cast<std::size_t>(
+      std::count_if(slots_.begin(), slots_.end(), [](const EngineSlot& slot) { return slot.image != nullptr; }));
+}
+
+std::vector<std::string> SlotPass::OthersInEngine(const EngineSlot& own) const {
+  std::vector<std::string> others;
+  for (const EngineSlot& slot : slots_) {
+    if (&slot != &own && slot.image) others.push_back(slot.image->image.path);
+  }
+  return others;
+}
+
+bool SlotPass::InEngineNow(const std::string& imagePath) const {
+  return std::any_of(slots_.begin(), slots_.end(), [&](const EngineSlot& slot) {
+    return slot.image && SameName(slot.image->image.path, imagePath);
+  });
+}
+
+void SlotPass::StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole) {
+  // Checked again at its turn: the image may have been handled already,
+  // been written to while the images before it were handled, or gone.
+  HandedImage image{imagePath, {}, {}};
+  const bool there = IdentityOf(imagePath, image.file);
+  if (there && frontEnd_.CurrentRun().processedImages.Contains(imagePath, image.file)) return;
+  if (!watch_.IsWhole(imagePath, SettleMs(frontEnd_), TickCount())) {
+    notWhole.push_back(imagePath);
+    return;
+  }
+  if (!there || !FileExists(imagePath)) return;
+  const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
+  if (!command) {
+    Finish(slot, image);
+    return;
+  }
+  // What was handed to this slot before its engine started is not this
+  // image's; "Flag.txt" is every slot's and stays.
+  slot.pages.clear();
+  if (slot.number > 1 && FileExists(slot.handOffFile)) DeleteFileRetry(slot.handOffFile);
+  IdentityOf(FolderPart(imagePath), image.folder);
+  auto recognition = std::make_unique<Recognition>();
+  recognition->image = std::move(image);
+  recognition->command = *command;
+  recognition->marks = std::make_unique<EngineStartMarks>(std::vector<std::string>{slot.temporaryFolder},
+                                                          slot.batchFile, slot.number);
+  recognition->startedAt = TickCount();
+  const EngineJob job{imagePath,
+                      *command,
+                      slot.batchFile,
+                      limitSeconds_,
+                      recognition->marks->Paths(),
+                      {std::string(kEngineSlotVariable) + "=" + std::to_string(slot.number),
+                       // Each engine on one core: OpenMP threads of several
+                       // engines would fight over the same cores.
+                       "OMP_THREAD_LIMIT=1", "TMPDIR=" + slot.temporaryFolder,
+                       "TEMP=" + slot.temporaryFolder, "TMP=" + slot.temporaryFolder}};
+  recognition->run = run_.engine.Start(frontEnd_, job);
+  slot.image = std::move(recognition);
+}
+
+void SlotPass::CollectHandOffs() {
+  for (EngineSlot& slot : slots_) {
+    const HandedPages handed = TakeHandedPages(slot.handOffFile);
+    if (!handed.present) continue;
+    if (!handed.removed) frontEnd_.AddLog("Ошибка , не могу удалить файл " + NamePart(slot.handOffFile));
+    for (const std::string& line : handed.pages) {
+      EngineSlot* owner = &slot;
+      if (slot.number == 1) {
+        const std::optional<std::string> real = CanonicalPath(line);
+        for (EngineSlot& other : slots_) {
+          if (real && IsInsideFolder(*real, other.temporaryFolder)) owner = &other;
+        }
+      }
+      owner->pages.push_back(line);
+      if (owner->image) owner->image->quietSince.reset();
+    }
+  }
+}
+
+std::string SlotPass::SlotRefusal(const EngineSlot& slot, const Recognition& recognition, const PageCheck& page) const {
+  const std::optional<std::string> real = CanonicalPath(page.path);
+  if (!real) return "не найдена";
+  if (!IsInsideFolder(*real, slot.temporaryFolder)) {
+    for (const EngineSlot& other : slots_) {
+      if (IsInsideFolder(*real, other.temporaryFolder)) return "от другого файла в работе";
+    }
+    return "не из временной папки своей программы распознавания";
+  }
+  // Written before this image's engine started: a late page of the
+  // slot's image before.
+  if (recognition.marks->WrittenBefore(*real, slot.temporaryFolder)) return "пришла от прежнего файла";
+  return {};
+}
+
+void SlotPass::Advance(EngineSlot& slot) {
+  Recognition& recognition = *slot.image;
+  if (!recognition.engine) {
+    std::optional<EngineOutcome> ended = recognition.run->Poll(frontEnd_);
+    if (!ended) return;
+    recognition.engine = std::move(*ended);
+    recognition.waitStart = TickCount();
+    if (ReportEngineNotFinished(frontEnd_, *recognition.engine, slot.batchFile)) {
+      Finish(slot, recognition.image);
+      return;
+    }
+  }
+  const std::vector<std::string> pages = std::exchange(slot.pages, {});
+  for (const std::string& line : pages) {
+    PageCheck page = CheckPageOrigin(frontEnd_.CurrentSettings(), line);
+    if (page.refusal.empty()) page.refusal = SlotRefusal(slot, recognition, page);
+    if (page.refusal.empty()) {
+      const HandOff end =
+          ConvertAndStore(frontEnd_, recognition.image, page.path, hotFolder_, OthersInEngine(slot));
+      EndWait(slot, {end, TickCount() - recognition.waitStart});
+      return;
+    }
+    if (recognition.refused.insert(page.path).second) {
+      frontEnd_.AddLog(RefusalLine(frontEnd_, page, recognition.image.path));
+    }
+  }
+  const std::uint32_t waited = TickCount() - recognition.waitStart;
+  if (frontEnd_.CurrentRun().stopRequested) {
+    EndWait(slot, {HandOff::Stopped, waited});
+  } else if (LimitReached(waited, limitSeconds_) || NothingMoreCanCome(recognition)) {
+    EndWait(slot, {HandOff::NoPage, waited});
+  }
+}
+
+bool SlotPass::NothingMoreCanCome(Recognition& recognition) const {
+  if (recognition.run->StillRunning()) {
+    recognition.quietSince.reset();
+    return false;
+  }
+  if (!recognition.quietSince) recognition.quietSince = TickCount();
+  const std::int64_t limitMs = static_cast<std::int64_t>(limitSeconds_) * 1000;
+  const std::int64_t graceMs = std::min<std::int64_t>(kEndedEngineGraceMs, std::max<std::int64_t>(limitMs, 0));
+  return static_cast<std::int64_t>(TickCount() - *recognition.quietSince) >= graceMs;
+}
+
+void SlotPass::EndWait(EngineSlot& slot, const HandOffResult& result) {
+  Recognition& recognition = *slot.image;
+  // Whatever the engine left running could only hand a page to a later
+  // image.
+  if (result.end == HandOff::NoPage) recognition.run->EndLeftovers();
+  ReportHandOff(frontEnd_, result, *recognition.engine, recognition.command, recognition.image.path);
+  Finish(slot, recognition.image);
+}
+
+void SlotPass::Finish(EngineSlot& slot, const HandedImage& image) {
+  const std::string imagePath = image.path;
+  MarkHandled(frontEnd_, image);
+  slot.image.reset();
+  watch_.Forget(imagePath);
+  // What happened in the folder meanwhile counts for the next image.
+  watch_.ApplyNews();
+}
+
+void SlotPass::ShowStatus() {
+  const Recognition* oldest = nullptr;
+  for (const EngineSlot& slot : slots_) {
+    if (slot.image && (!oldest || slot.image->startedAt - oldest->startedAt > 0x80000000u)) {
+      oldest = slot.image.get();
+    }
+  }
+  if (!oldest) return;
+  const std::uint32_t seconds = (TickCount() - oldest->startedAt) / 1000;
+  frontEnd_.SetStatus(std::to_string(seconds) + " жду распознавание файла." + oldest->image.path +
+                      " (в работе файлов: " + std::to_string(InEngine()) + ")");
+}
+
+}  // namespace vornel::pipeline_detail
