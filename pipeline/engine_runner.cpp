@@ -12,12 +12,12 @@ EngineOutcome OutcomeOf(const HiddenRunOutcome& hidden) {
     case HiddenRunEnd::CouldNotStart:
       return {EngineEnd::NotStarted, {}, hidden.startError};
     case HiddenRunEnd::KilledAtLimit:
-      return {EngineEnd::Killed, {}};
+      return {EngineEnd::Killed, {}, {}};
     case HiddenRunEnd::Ended:
     case HiddenRunEnd::LeftRunning:
       break;
   }
-  return {EngineEnd::Finished, hidden.exitStatus};
+  return {EngineEnd::Finished, hidden.exitStatus, {}};
 }
 
 // A run done before Start returned; what it left running is the runner's

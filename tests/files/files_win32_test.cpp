@@ -167,7 +167,9 @@ TEST(ShareModes, AnotherProcessKeepsWritersOutAndReadersInAsItsModeSays) {
       ASSERT_TRUE(other.Locked()) << c.what;
       std::string bytes;
       EXPECT_EQ(ReadWholeFile(path, bytes), c.canRead) << c.what;
-      if (c.canRead) EXPECT_EQ(bytes, "page.htm\r\n");
+      if (c.canRead) {
+        EXPECT_EQ(bytes, "page.htm\r\n");
+      }
       EXPECT_FALSE(WriteWholeFile(path, "other.htm\r\n")) << c.what;
       EXPECT_FALSE(DeleteFileOnce(path)) << c.what;
       EXPECT_FALSE(FileLock(path, /*exclusive=*/true).Locked()) << c.what;
