@@ -67,6 +67,16 @@ inline std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The load's log: the one line that names a bad number in "ops.txt" when the
+// line is bad, else nothing.
+inline void ExpectBadNumberNamedOnlyIfBad(const std::vector<std::string>& log, const std::string& line, bool bad) {
+  if (bad) {
+    EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + line});
+  } else {
+    EXPECT_TRUE(log.empty()) << Joined(log);
+  }
+}
+
 // A front end with the settings store it loads and saves through, as the
 // window has one.
 class StoredFrontEnd : public HeadlessFrontEnd {

@@ -154,13 +154,7 @@ TEST_F(SettingsStore, NumbersAreSignedIntegersAndAnythingElseKeepsTheDefaultWith
     auto frontEnd = Load();
     EXPECT_EQ(frontEnd->CurrentSettings().limitSeconds, c.expected);
     EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, "/hot");  // the rest still loads
-    const std::vector<std::string> log = frontEnd->CurrentRun().log;
-    if (c.logged) {
-      EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: SpinEditMaxWait.Value=" +
-                                              c.value});
-    } else {
-      EXPECT_TRUE(log.empty()) << Joined(log);
-    }
+    ExpectBadNumberNamedOnlyIfBad(frontEnd->CurrentRun().log, "SpinEditMaxWait.Value=" + c.value, c.logged);
   }
 }
 
@@ -185,12 +179,7 @@ TEST_F(SettingsStore, ImageSettleSecondsAreWholeSecondsFromNoneUpAndSurviveASave
     WriteFile(ops, "EditDirImg.Text=/hot\r\n" + c.line + "\r\n");
     auto frontEnd = Load();
     EXPECT_EQ(frontEnd->CurrentSettings().imageSettleSeconds, c.expected);
-    const std::vector<std::string> log = frontEnd->CurrentRun().log;
-    if (c.logged) {
-      EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + c.line});
-    } else {
-      EXPECT_TRUE(log.empty()) << Joined(log);
-    }
+    ExpectBadNumberNamedOnlyIfBad(frontEnd->CurrentRun().log, c.line, c.logged);
     std::string error;
     ASSERT_TRUE(Save(*frontEnd, error)) << error;
     EXPECT_EQ(Load()->CurrentSettings().imageSettleSeconds, c.expected);
@@ -230,12 +219,7 @@ TEST_F(SettingsStore, EngineSlotsDefaultToTheCoresForTheOwnEngineOnlyAndAreHeldT
       // FineReader's command, Windows's default, is not the program's own.
       const int expected = ownEngine && DefaultEngineIsOurs() ? c.ownEngine : c.otherEngine;
       EXPECT_EQ(EngineSlotCount(frontEnd->CurrentSettings()), expected) << command;
-      const std::vector<std::string> log = frontEnd->CurrentRun().log;
-      if (c.logged) {
-        EXPECT_EQ(log, std::vector<std::string>{"Ошибка , неверное число в ops.txt: " + c.line});
-      } else {
-        EXPECT_TRUE(log.empty()) << Joined(log);
-      }
+      ExpectBadNumberNamedOnlyIfBad(frontEnd->CurrentRun().log, c.line, c.logged);
       // Saved and loaded again, the setting is the same, and an unset one
       // stays out of the file.
       std::string error;

@@ -13,12 +13,6 @@
 namespace vornel::test {
 namespace {
 
-int PixelHeightOf(HFONT font) {
-  LOGFONTW logical{};
-  GetObjectW(font, sizeof logical, &logical);
-  return logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
-}
-
 class At144Dpi : public testing::Test {
  protected:
   void SetUp() override {

@@ -27,12 +27,6 @@ std::wstring FaceOf(HFONT font) {
   return logical.lfFaceName;
 }
 
-int PixelHeightOf(HFONT font) {
-  LOGFONTW logical{};
-  GetObjectW(font, sizeof logical, &logical);
-  return logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
-}
-
 class NativeLayout : public testing::Test {
  protected:
   void SetUp() override { form_.Open(); }

@@ -95,6 +95,12 @@ std::string Describe(const RECT& place) {
 
 }  // namespace
 
+int PixelHeightOf(HFONT font) {
+  LOGFONTW logical{};
+  GetObjectW(font, sizeof logical, &logical);
+  return logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
+}
+
 std::wstring TabText(HWND tabs, int index) {
   wchar_t text[256] = {};
   TCITEMW item{};

@@ -39,6 +39,8 @@ std::wstring ClassOf(HWND window);
 std::wstring Wide(const char* utf8);
 // The caption of a tab control's tab.
 std::wstring TabText(HWND tabs, int index);
+// The height in pixels a font was made with.
+int PixelHeightOf(HFONT font);
 
 // The first visible dialog box (a message box, the folder browser) of this
 // thread; null when none is open.
