@@ -8,6 +8,7 @@
 #include "pipeline/own_files.h"
 #include "settings/engine_slots.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 #include "platform/path_parts.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -23,6 +24,22 @@ int SlotsForPass(const Settings& settings) {
   return EngineSlotCount(settings);
 }
 
+namespace {
+
+// The slot's temporary folder, made new by this run: the name, or the name
+// with a number after it when something of that name is there already (a
+// folder left by a killed run, or one made ahead in a shared temporary
+// folder by another account, which could change the pages in it).
+std::optional<std::string> NewSlotFolder(const std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string folder = attempt == 0 ? name : name + "-" + std::to_string(attempt);
+    if (CreateNewFolder(folder)) return CanonicalPath(folder);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch& watch, int slots)
     : run_(run), frontEnd_(run.frontEnd), hotFolder_(hotFolder), watch_(watch),
       limitSeconds_(run.frontEnd.CurrentSettings().limitSeconds),
@@ -36,7 +53,7 @@ SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch&
     slot.batchFile = SlotBatchFile(run.workspace, number);
     const std::string folder = base.front() + kPathSeparator + "vornel-" +
                                std::to_string(CurrentProcessId()) + "-" + std::to_string(number);
-    const std::optional<std::string> real = CreateDirectories(folder) ? CanonicalPath(folder) : std::nullopt;
+    const std::optional<std::string> real = NewSlotFolder(folder);
     if (!real) {
       frontEnd_.AddLog("Ошибка , не могу создать папку " + folder + ": файлы распознаются по одному");
       break;

@@ -41,6 +41,11 @@ bool DirectoryExists(const std::string& path);
 bool FolderWritable(const std::string& folder);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
+// Creates a folder that does not exist yet, for this account alone on Linux
+// (0700; on Windows the account's temporary folder is its own already).
+// False when anything of that name is there, a link included: a folder made
+// ahead by someone else is never taken for ours.
+bool CreateNewFolder(const std::string& path);
 // Removes the folder when it is empty; false otherwise (nothing is removed).
 bool RemoveEmptyFolder(const std::string& path);
 // One attempt: copies source over target, replacing an existing target.

@@ -67,7 +67,9 @@ bool CreateDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
-bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+bool CreateNewFolder(const std::string& path) { return mkdir(SystemName(path).c_str(), 0700) == 0; }
+
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(SystemName(path).c_str()) == 0; }
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
   std::error_code error;

@@ -115,6 +115,8 @@ bool CreateDirectories(const std::string& path) {
   return DirectoryExists(path);
 }
 
+bool CreateNewFolder(const std::string& path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0; }
+
 bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
 
 bool CopyFileOver(const std::string& source, const std::string& target) {

@@ -269,7 +269,9 @@ TEST_F(RelayForTheUser, PagesNoRunWaitsForOrThatCannotBeTheEnginesOpenWithTheSav
     const std::string page = c.enginesPage ? enginePage : userPage;
     EXPECT_EQ(RunRelay(page), 0);
     EXPECT_EQ(Exists(flag()), c.handedOver);
-    if (c.handedOver) EXPECT_EQ(ReadFile(flag()), page + "\r\n");
+    if (c.handedOver) {
+      EXPECT_EQ(ReadFile(flag()), page + "\r\n");
+    }
     if (c.opened) {
       EXPECT_EQ(Opened(1), std::vector<std::string>{page});
     } else {

@@ -60,8 +60,8 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
     const std::uint32_t start = TickCount();
     const std::int64_t limitMs = static_cast<std::int64_t>(job.limitSeconds) * 1000;
     for (;;) {
-      if (static_cast<std::int64_t>(TickCount() - start) >= limitMs) return {EngineEnd::Killed, {}};
-      if (frontEnd.CurrentRun().stopRequested) return {EngineEnd::Finished, {}};
+      if (static_cast<std::int64_t>(TickCount() - start) >= limitMs) return {EngineEnd::Killed, {}, {}};
+      if (frontEnd.CurrentRun().stopRequested) return {EngineEnd::Finished, {}, {}};
       frontEnd.DispatchEvents();
       SleepMs(200);
     }
@@ -79,7 +79,7 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
       }
     }
   }
-  return {EngineEnd::Finished, script.exitStatus};
+  return {EngineEnd::Finished, script.exitStatus, {}};
 }
 
 bool FakeEngineRunner::StillRunning() {

@@ -53,6 +53,21 @@ bool WatcherIsWatching(const fs::path& testRoot) {
   return false;
 }
 
+// The process id of the test's vornel-watch once it watches its folder; 0
+// before.
+int WatchingWatcher(const fs::path& testRoot) {
+  std::error_code error;
+  const std::string root = fs::canonical(testRoot, error).string() + "/";
+  if (!WatcherIsWatching(testRoot)) return 0;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
+    if (!error && fs::path(exe).filename() == "vornel-watch" && exe.rfind(root, 0) == 0) {
+      return std::stoi(process.path().filename().string());
+    }
+  }
+  return 0;
+}
+
 // True while a live process carries the variable in its environment: every
 // process a run started (the engine, its opener, the relay) inherits it.
 bool ProcessWithVariableLives(const std::string& variable) {
@@ -1213,6 +1228,52 @@ TEST_F(PipelineEndToEnd, WithSeveralEnginesTheLimitAndStopActOnEachImage) {
     // No engine gave a page: every image stays, the fourth was never started.
     for (const auto& image : images) EXPECT_TRUE(Exists(image)) << image;
     EXPECT_LT(run.elapsedMs, 10000);
+  }
+}
+
+// In a temporary folder that other accounts share, a folder or link made
+// ahead under a slot's name is never the slot's: whoever made it could change
+// the pages in it. The slot makes a new folder of its own, for its account
+// alone, and nothing reaches the other one.
+TEST_F(PipelineEndToEnd, ASlotFolderMadeAheadByAnotherIsNeverUsed) {
+  settings.engineSlots = 2;
+  settings.deleteImages = true;
+  const std::string elsewhere = root / "neighbour";
+  fs::create_directories(elsewhere);
+  std::string openFolder;
+  bool prepared = false;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    if (!prepared) {
+      // Once the watcher runs, its slots' names are known: a link for the
+      // first, a folder open to all for the second, then two scans.
+      const int pid = WatchingWatcher(root.path());
+      if (pid == 0) return false;
+      const std::string name = engineTemp + "/vornel-" + std::to_string(pid) + "-";
+      fs::create_directory_symlink(elsewhere, name + "1");
+      openFolder = name + "2";
+      fs::create_directory(openFolder);
+      fs::permissions(openFolder, fs::perms::all);
+      Image("a.jpg", "alpha");
+      Image("b.jpg", "slow 500");
+      prepared = true;
+      return false;
+    }
+    return LinesStartingWith(Lines(out), "обработан файл ").size() == 2;
+  });
+  ASSERT_TRUE(run.signalSent) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_TRUE(LinesStartingWith(Lines(run.out), "Ошибка").empty()) << run.out;
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("Page of a.jpg"), std::string::npos);
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("Page of b.jpg"), std::string::npos);
+  // Nothing of the run went through the link or into the open folder, and
+  // neither was removed with the run's empty folders.
+  ASSERT_TRUE(fs::is_directory(elsewhere));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::is_directory(openFolder));
+  for (const auto& entry : fs::directory_iterator(engineTemp)) {
+    if (entry.path().filename().string().rfind("vornel-", 0) == 0 && fs::is_directory(entry.symlink_status())) {
+      EXPECT_TRUE(fs::is_empty(entry.path())) << entry.path();
+    }
   }
 }
 
