@@ -66,8 +66,14 @@ TEST_F(PipelineWindows, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
     // TEMP and TMP both name the slot's own folder, which went with its
     // pages: each page was taken from there.
     EXPECT_EQ(line.substr(slot.size() + 3), temporary + ";" + temporary);
-    EXPECT_NE(temporary.find("\\vornel-"), std::string::npos);
-    EXPECT_EQ(temporary.substr(temporary.rfind('-')), "-" + slot);
+    // "vornel-PID-SLOT", or "vornel-PID-SLOT-N" when a folder of that name
+    // was left by an earlier run whose process had the same id.
+    const std::size_t named = temporary.rfind("\\vornel-");
+    ASSERT_NE(named, std::string::npos);
+    const std::string pidAndSlot = temporary.substr(named + 8);
+    const std::size_t dash = pidAndSlot.find('-');
+    ASSERT_NE(dash, std::string::npos);
+    EXPECT_EQ(pidAndSlot.substr(dash + 1, pidAndSlot.find('-', dash + 1) - dash - 1), slot);
     EXPECT_FALSE(ExistsW(temporary));
   }
   std::sort(slotsUsed.begin(), slotsUsed.end());

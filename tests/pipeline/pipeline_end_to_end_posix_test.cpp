@@ -1151,8 +1151,13 @@ TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
       slotsUsed.push_back(std::stoi(slot));
       EXPECT_EQ(line.substr(slot.size(), 3), " 1 ") << line;
       const std::string temporary = line.substr(slot.size() + 3);
-      EXPECT_EQ(temporary.rfind(engineTemp + "/vornel-", 0), 0u) << line;
-      EXPECT_EQ(temporary.substr(temporary.rfind('-')), "-" + slot) << line;
+      // "vornel-PID-SLOT", or "vornel-PID-SLOT-N" when a folder of that name
+      // was there already.
+      ASSERT_EQ(temporary.rfind(engineTemp + "/vornel-", 0), 0u) << line;
+      const std::string pidAndSlot = temporary.substr(engineTemp.size() + 8);
+      const std::size_t dash = pidAndSlot.find('-');
+      ASSERT_NE(dash, std::string::npos) << line;
+      EXPECT_EQ(pidAndSlot.substr(dash + 1, pidAndSlot.find('-', dash + 1) - dash - 1), slot) << line;
     }
     std::sort(slotsUsed.begin(), slotsUsed.end());
     slotsUsed.erase(std::unique(slotsUsed.begin(), slotsUsed.end()), slotsUsed.end());
