@@ -97,16 +97,10 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
   std::vector<std::string> notWhole;
   for (std::size_t at = 0; at < images.size(); ++at) {
     const std::string& imagePath = images[at];
-    // Checked again at its turn: the image may have been handled already,
-    // been written to while the image before it was handled, or gone.
     HandedImage image{imagePath, {}, {}};
-    const bool there = IdentityOf(imagePath, image.file);
-    if (there && frontEnd.CurrentRun().processedImages.Contains(imagePath, image.file)) continue;
-    if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount())) {
-      notWhole.push_back(imagePath);
-      continue;
-    }
-    if (!there || !FileExists(imagePath)) continue;
+    const Turn turn = TurnOf(frontEnd, watch, image);
+    if (turn == Turn::NotWhole) notWhole.push_back(imagePath);
+    if (turn != Turn::Take) continue;
     HandleImage(run, folder, std::move(image), limitSeconds);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.

@@ -9,6 +9,7 @@
 #include "pipeline/engine_command.h"
 #include "pipeline/html_to_text.h"
 #include "pipeline/own_files.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -260,6 +261,14 @@ void MarkHandled(FrontEnd& frontEnd, const HandedImage& image) {
 
 unsigned SettleMs(FrontEnd& frontEnd) {
   return static_cast<unsigned>(std::max(0, frontEnd.CurrentSettings().imageSettleSeconds)) * 1000u;
+}
+
+Turn TurnOf(FrontEnd& frontEnd, HotFolderWatch& watch, HandedImage& image) {
+  const bool there = IdentityOf(image.path, image.file);
+  if (there && frontEnd.CurrentRun().processedImages.Contains(image.path, image.file)) return Turn::Skip;
+  if (!watch.IsWhole(image.path, SettleMs(frontEnd), TickCount())) return Turn::NotWhole;
+  if (!there || !FileExists(image.path)) return Turn::Skip;
+  return Turn::Take;
 }
 
 }  // namespace vornel::pipeline_detail

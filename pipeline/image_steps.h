@@ -12,6 +12,7 @@
 
 #include "pipeline/engine_runner.h"
 #include "pipeline/front_end.h"
+#include "pipeline/hot_folder_watch.h"
 #include "pipeline/page_acceptance.h"
 #include "pipeline/workspace.h"
 #include "platform/fs.h"
@@ -107,5 +108,15 @@ void MarkHandled(FrontEnd& frontEnd, const HandedImage& image);
 // How long an image found without a known writer must keep its size and
 // time before it is taken.
 unsigned SettleMs(FrontEnd& frontEnd);
+
+// What an image of a pass's list is when its turn comes.
+enum class Turn {
+  Take,      // whole and not handled yet: image.file is the file there now
+  NotWhole,  // still being written, or settling: for a later pass
+  Skip,      // handled already, or gone
+};
+// Checked again at its turn: the image may have been handled already, been
+// written to while the images before it were handled, or gone.
+Turn TurnOf(FrontEnd& frontEnd, HotFolderWatch& watch, HandedImage& image);
 
 }  // namespace vornel::pipeline_detail

@@ -140,16 +140,10 @@ bool SlotPass::InEngineNow(const std::string& imagePath) const {
 }
 
 void SlotPass::StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole) {
-  // Checked again at its turn: the image may have been handled already,
-  // been written to while the images before it were handled, or gone.
   HandedImage image{imagePath, {}, {}};
-  const bool there = IdentityOf(imagePath, image.file);
-  if (there && frontEnd_.CurrentRun().processedImages.Contains(imagePath, image.file)) return;
-  if (!watch_.IsWhole(imagePath, SettleMs(frontEnd_), TickCount())) {
-    notWhole.push_back(imagePath);
-    return;
-  }
-  if (!there || !FileExists(imagePath)) return;
+  const Turn turn = TurnOf(frontEnd_, watch_, image);
+  if (turn == Turn::NotWhole) notWhole.push_back(imagePath);
+  if (turn != Turn::Take) return;
   const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
   if (!command) {
     Finish(slot, image);
