@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -349,19 +350,21 @@ void ReapInBackground(pid_t pid) {
 
 }  // namespace
 
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& edits) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const std::string text = *entry;
-    bool edited = false;
-    for (const auto& edit : edits) edited = edited || NameOf(edit) == NameOf(text);
-    if (!edited) environment.push_back(text);
-  }
+std::vector<std::string> WithEdits(std::vector<std::string> environment, const std::vector<std::string>& edits) {
+  std::erase_if(environment, [&](const std::string& entry) {
+    return std::any_of(edits.begin(), edits.end(), [&](const std::string& edit) { return NameOf(edit) == NameOf(entry); });
+  });
   for (const auto& edit : edits) {
     const std::size_t equals = edit.find('=');
     if (equals != std::string::npos) environment.push_back(edit.substr(0, equals + 1) + SystemName(edit.substr(equals + 1)));
   }
   return environment;
+}
+
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& edits) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+  return WithEdits(std::move(environment), edits);
 }
 
 LaunchedChild::~LaunchedChild() {

@@ -92,8 +92,11 @@ class LaunchedChild {
   std::optional<int> exitStatus_;
 };
 
-// Our environment with edits: "NAME=value" adds or replaces, "NAME" removes.
-// A value given in UTF-8 goes in as the system's name for it.
+// An environment with edits: "NAME=value" adds or replaces, "NAME" removes.
+// A value given in UTF-8 goes in as the system's name for it (a path under a
+// locale whose character set is not UTF-8).
+std::vector<std::string> WithEdits(std::vector<std::string> environment, const std::vector<std::string>& edits);
+// Our own environment with edits, as WithEdits.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& edits);
 
 }  // namespace vornel

@@ -79,17 +79,6 @@ std::vector<std::string> AccountEnvironment(const LoginAccount& account) {
   return environment;
 }
 
-// The environment with "NAME=value" edits, each replacing a variable of
-// that name or added.
-std::vector<std::string> WithEdits(std::vector<std::string> environment,
-                                   const std::vector<std::string>& edits) {
-  for (const std::string& edit : edits) {
-    const std::string name = edit.substr(0, edit.find('=') + 1);
-    std::erase_if(environment, [&](const std::string& entry) { return StartsWith(entry, name.c_str()); });
-    environment.push_back(edit);
-  }
-  return environment;
-}
 
 // The living processes of a session, from /proc/<pid>/stat: the fields after
 // the name (which is in parentheses and may hold anything) are state, parent,

@@ -53,21 +53,6 @@ bool WatcherIsWatching(const fs::path& testRoot) {
   return false;
 }
 
-// The process id of the test's vornel-watch once it watches its folder; 0
-// before.
-int WatchingWatcher(const fs::path& testRoot) {
-  std::error_code error;
-  const std::string root = fs::canonical(testRoot, error).string() + "/";
-  if (!WatcherIsWatching(testRoot)) return 0;
-  for (const auto& process : fs::directory_iterator("/proc", error)) {
-    const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
-    if (!error && fs::path(exe).filename() == "vornel-watch" && exe.rfind(root, 0) == 0) {
-      return std::stoi(process.path().filename().string());
-    }
-  }
-  return 0;
-}
-
 // True while a live process carries the variable in its environment: every
 // process a run started (the engine, its opener, the relay) inherits it.
 bool ProcessWithVariableLives(const std::string& variable) {
@@ -1076,6 +1061,18 @@ TEST_F(PipelineEndToEnd, NamesInTheLocalesCharacterSetFromFolderToText) {
     EXPECT_NE(text.find("alpha"), std::string::npos) << text;
     EXPECT_FALSE(Exists(image));
     EXPECT_TRUE(test::NamesIn(temporary).empty());
+
+    // Two engines at once: each slot's folder is made and removed in the
+    // temporary folder of the locale's name.
+    WriteFile(folder + "/a.png", "alpha\n");
+    WriteFile(folder + "/b.png", "beta\n");
+    settings.engineSlots = 2;
+    const ProgramRun slots = Watch({"--once"}, {std::string("LC_ALL=") + c.locale});
+    settings.engineSlots = 0;
+    ASSERT_EQ(slots.exitCode, 0) << slots.out << slots.err;
+    EXPECT_NE(ReadFile(folder + "/a.txt").find("alpha"), std::string::npos) << slots.out << slots.err;
+    EXPECT_NE(ReadFile(folder + "/b.txt").find("beta"), std::string::npos);
+    EXPECT_TRUE(test::NamesIn(temporary).empty());
     std::replace(environment.begin(), environment.end(), "TMPDIR=" + temporary, "TMPDIR=" + engineTemp);
   }
 }
@@ -1097,6 +1094,13 @@ std::vector<int> WatcherIds(const fs::path& testRoot) {
     ids.push_back(std::stoi(process.path().filename().string()));
   }
   return ids;
+}
+
+// The process id of the test's vornel-watch once it watches its folder; 0
+// before.
+int WatchingWatcher(const fs::path& testRoot) {
+  const std::vector<int> ids = WatcherIds(testRoot);
+  return ids.size() == 1 && WatcherIsWatching(testRoot) ? ids.front() : 0;
 }
 
 // Several images in the engine at once: each slot's engine runs on one
