@@ -31,13 +31,13 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
 }
 
 TEST_F(PipelineWindows, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
-  // What each engine's batch was given, one line per engine: "slot;OpenMP
-  // threads;TEMP;TMP" (written by cmd.exe in the OEM code page; the folders
-  // here are ASCII).
-  const std::string envLog = dir / "engine-env.txt";
+  // What each engine's batch was given: "slot;OpenMP threads;TEMP;TMP" in
+  // "IMAGE.env" beside its image (written by cmd.exe in the OEM code page;
+  // the folders here are ASCII), a file for each engine, since appends of
+  // engines running at once to one file may overwrite each other.
   Settings settings = RunSettings();
   settings.engineSlots = 3;
-  settings.engineCommand = ">>\"" + envLog + "\" echo %VORNEL_ENGINE_SLOT%;%OMP_THREAD_LIMIT%;%TEMP%;%TMP%& " +
+  settings.engineCommand = ">>%ImgF%.env echo %VORNEL_ENGINE_SLOT%;%OMP_THREAD_LIMIT%;%TEMP%;%TMP%& " +
                            settings.engineCommand;
   // Each engine works a while, so that three are in at once; "Ω" keeps the
   // texts in UTF-8, as written here.
@@ -54,8 +54,13 @@ TEST_F(PipelineWindows, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
     EXPECT_FALSE(ExistsW(image));
   }
 
-  const std::vector<std::string> engines = TextLines(FileBytesW(envLog));
-  EXPECT_EQ(engines.size(), names.size()) << FileBytesW(envLog);
+  std::vector<std::string> engines;
+  for (const std::string& name : names) {
+    const std::vector<std::string> lines = TextLines(FileBytesW(hot + "\\" + name + ".env"));
+    EXPECT_EQ(lines.size(), 1u) << name;
+    engines.insert(engines.end(), lines.begin(), lines.end());
+  }
+  EXPECT_EQ(engines.size(), names.size());
   std::vector<std::string> slotsUsed;
   for (const std::string& line : engines) {
     SCOPED_TRACE(line);
