@@ -3,31 +3,16 @@
 #include "association/saved_association.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/own_files.h"
-#include "pipeline/page_acceptance.h"
+#include "pipeline/engine_runs.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/run_lock.h"
 #include "platform/working_folder.h"
-#include "settings/settings_store.h"
 
 namespace vornel {
 namespace {
-
-// Opens the page with the application saved before the program took ".htm"
-// over; false when none is saved or it could not be started.
-bool OpenForTheUser(const std::string& page) {
-  const auto fileType = SavedHtmFileType(WorkingFolder());
-  return fileType && OpenWithFileType(*fileType, page);
-}
-
-// True when the page can be the engine's by the rule the running copy
-// applies, with the settings the running copy works with.
-bool CanBeTheEnginesPage(const std::string& page) {
-  const Settings settings = SettingsStore().Load(WorkingFolder(), Settings()).settings;
-  return CheckPageOrigin(settings, page).refusal.empty();
-}
 
 }  // namespace
 
@@ -41,20 +26,17 @@ int RunRelay(const std::string& firstArgument) {
   if (!IsAbsolutePath(firstArgument) && here.empty()) return 0;
   const std::string page = here.empty() ? firstArgument : here + kPathSeparator + firstArgument;
 
-  const bool runWaits = RunLockHeld(OwnFilePath(kRunLockFileName));
-  if (!runWaits) {
-    // Nobody waits for a page: it is the user's, opened as before button (3).
-    if (OpenForTheUser(page)) return 0;
-  } else if (!CanBeTheEnginesPage(page)) {
-    // Handed over, it would only be refused; it must not crowd the engine's.
-    if (!OpenForTheUser(page)) Beep();
-    return 0;
-  }
-  // The engine of a slot other than the first tells its slot through the
-  // environment it passed on; a value that names no slot is outside input
-  // and counts as none.
+  // Nobody waits for a page: it is the user's, opened as before button (3).
+  // While a run waits, the running copy alone judges every page (it opens
+  // the user's own for the user): the relay reads no settings.
+  if (!RunLockHeld(OwnFilePath(kRunLockFileName)) && OpenForTheUser(WorkingFolder(), page)) return 0;
+  // The engine tells its slot and its run through the environment it passed
+  // on; values that name none are outside input and count as none.
   const int slot = EngineSlotOf(EnvironmentVariable(kEngineSlotVariable));
-  if (!HandOverPage(page, OwnFilePath(SlotHandOffFileName(slot)))) Beep();
+  const std::string token = EnvironmentVariable(kEngineRunVariable).value_or(std::string());
+  if (!HandOverPage(page, OwnFilePath(SlotHandOffFileName(slot)), IsEngineRunToken(token) ? token : std::string())) {
+    Beep();
+  }
   return 0;
 }
 

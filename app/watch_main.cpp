@@ -28,9 +28,11 @@ constexpr const char* kUsage =
     "\n"
     "  --once     one pass over the hot folder, then exit\n"
     "  (default)  pass after pass until SIGINT or SIGTERM (on Windows Ctrl-C,\n"
-    "             Ctrl-Break or closing the console), which act as STOP:\n"
-    "             the run ends after the current image (a second signal ends\n"
-    "             the program at once). A missing hot folder is polled too.\n"
+    "             Ctrl-Break or closing the console), which end the run: the\n"
+    "             engines still at work are ended and their images kept, with\n"
+    "             a line each (a second signal ends the program at once; the\n"
+    "             next start ends what it left). A missing hot folder is\n"
+    "             polled too.\n"
     "  --verbose  also write the status line to standard error\n"
     "  --help     this text\n"
     "\n"
@@ -65,7 +67,10 @@ class ConsoleFrontEnd : public vornel::HeadlessFrontEnd {
     vornel::WriteText(stderr, "vornel-watch: " + text + "\n");
   }
   void DispatchEvents() override {
-    if (stopSignal) vornel::RequestStop(*this);
+    if (!stopSignal) return;
+    // The program ends with the run: its engines end with it.
+    CurrentRun().endEnginesAtStop = true;
+    vornel::RequestStop(*this);
   }
 
  private:

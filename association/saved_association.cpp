@@ -19,4 +19,9 @@ std::optional<std::string> SavedHtmFileType(const std::string& folder) {
   return fileType;
 }
 
+bool OpenForTheUser(const std::string& folder, const std::string& page) {
+  const std::optional<std::string> fileType = SavedHtmFileType(folder);
+  return fileType && OpenWithFileType(*fileType, page);
+}
+
 }  // namespace vornel

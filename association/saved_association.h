@@ -19,4 +19,8 @@ std::optional<std::string> SavedHtmFileType(const std::string& folder);
 // entry (user's, then the system's). False when it could not be started.
 bool OpenWithFileType(const std::string& fileType, const std::string& path);
 
+// Opens a page of the user's with the application saved in folder's
+// "OldAssosHtm.txt"; false when none is saved or it could not be started.
+bool OpenForTheUser(const std::string& folder, const std::string& page);
+
 }  // namespace vornel

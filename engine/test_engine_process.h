@@ -16,6 +16,11 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // desktop's opener would. False when it could not be started.
 bool OpenLater(const std::string& page, long delayMs, bool detached);
 
+// Writes the page and opens it from a process that has left the engine's
+// session or job, after delayMs, once this one has ended: a helper of the
+// engine that finishes its work late. False when it could not be started.
+bool WriteAndOpenLater(const std::string& page, const std::string& html, long delayMs);
+
 // Waits up to ms, but ends early when the process that started us is gone
 // (killed at its limit), so that no engine outlives its test.
 void HangWhileParentLives(long ms);

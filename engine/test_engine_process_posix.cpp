@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/locked_file.h"
 #include "platform/open_document.h"
 #include "platform/system_names_posix.h"
 
@@ -24,6 +25,15 @@ bool OpenLater(const std::string& page, long delayMs, bool detached) {
   if (detached) setsid();
   std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   _exit(OpenDocument(page) ? 0 : 1);
+}
+
+bool WriteAndOpenLater(const std::string& page, const std::string& html, long delayMs) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child > 0) return true;
+  setsid();
+  std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  _exit(WriteWholeFile(page, html) && OpenDocument(page) ? 0 : 1);
 }
 
 void HangWhileParentLives(long ms) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/locked_file.h"
 #include "platform/wide_win32.h"
 
 namespace vornel::test_engine {
@@ -17,12 +18,14 @@ std::vector<std::string> Arguments(int, char**) {
   return arguments;
 }
 
-bool OpenLater(const std::string& page, long delayMs, bool detached) {
-  // The engine runs itself again as "--open-after MS PAGE".
+namespace {
+
+// The engine runs itself again as "OPTION MS PAGE".
+bool RunSelfLater(const wchar_t* option, const std::string& page, long delayMs, bool detached) {
   wchar_t self[MAX_PATH + 1] = {};
   const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
-  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --open-after " +
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" " + option + L" " +
                              std::to_wstring(delayMs) + L" \"" + Wide(page) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -37,6 +40,17 @@ bool OpenLater(const std::string& page, long delayMs, bool detached) {
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return true;
+}
+
+}  // namespace
+
+bool OpenLater(const std::string& page, long delayMs, bool detached) {
+  return RunSelfLater(L"--open-after", page, delayMs, detached);
+}
+
+bool WriteAndOpenLater(const std::string& page, const std::string& html, long delayMs) {
+  // The later process writes the page from what is kept beside it now.
+  return WriteWholeFile(page + ".later", html) && RunSelfLater(L"--write-after", page, delayMs, true);
 }
 
 // A process that outlives its limit is ended with its whole job here, the

@@ -22,8 +22,10 @@
 // engine itself work N ms before it writes and hands over its page, keeping
 // its batch waiting; one whose first line is "empty page" gets a page of no
 // bytes.
-// "--open-after MS PAGE" is its own later hand-over, where a system has no
-// fork to do it from.
+// "late page N": a helper that has left the engine's session writes the
+// page and hands it over N ms after the engine ended.
+// "--open-after MS PAGE" and "--write-after MS PAGE" are its own later
+// hand-overs, where a system has no fork to do them from.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,14 @@ int main(int argc, char** argv) {
     SleepMs(std::strtol(arguments[2].c_str(), nullptr, 10));
     return Open(arguments[3]) ? 0 : 1;
   }
+  if (arguments.size() == 4 && arguments[1] == "--write-after") {
+    SleepMs(std::strtol(arguments[2].c_str(), nullptr, 10));
+    std::string html;
+    const std::string kept = arguments[3] + ".later";
+    if (!vornel::ReadWholeFile(kept, html) || !WriteBytes(arguments[3], html)) return 1;
+    vornel::DeleteFileOnce(kept);
+    return Open(arguments[3]) ? 0 : 1;
+  }
   LogArguments(arguments);
   if (arguments.size() < 2) {
     std::fprintf(stderr, "usage: vornel-test-engine IMAGE\n");
@@ -135,7 +145,11 @@ int main(int argc, char** argv) {
   html += "<p>Page of " + EscapeHtml(NamePart(imagePath)) + "</p>\n";
   const std::string firstLine = FirstTextLine(bytes);
   bool detached = false;
-  if (firstLine.rfind("detached delay ", 0) == 0) {
+  bool late = false;
+  if (firstLine.rfind("late page ", 0) == 0) {
+    late = true;
+    delayMs = std::strtol(firstLine.c_str() + 10, nullptr, 10);
+  } else if (firstLine.rfind("detached delay ", 0) == 0) {
     mode = "delay";
     detached = true;
     delayMs = std::strtol(firstLine.c_str() + 15, nullptr, 10);
@@ -158,6 +172,7 @@ int main(int argc, char** argv) {
   }
   html += "</body></html>\n";
   if (firstLine == "empty page") html.clear();
+  if (late) return vornel::test_engine::WriteAndOpenLater(page, html, delayMs) ? 0 : 1;
   if (!WriteBytes(page, html)) {
     std::fprintf(stderr, "vornel-test-engine: cannot write %s\n", page.c_str());
     return 1;

@@ -50,6 +50,7 @@ class HiddenEngineRun : public EngineRun {
   }
   bool StillRunning() override { return ProcessSessionRunning(run_.SessionId()); }
   void EndLeftovers() override { KillProcessSession(run_.SessionId()); }
+  int SessionId() const override { return run_.SessionId(); }
 
  private:
   HiddenRun run_;

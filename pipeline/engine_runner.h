@@ -49,6 +49,9 @@ class EngineRun {
   virtual bool StillRunning() = 0;
   // Ends whatever the batch left running.
   virtual void EndLeftovers() = 0;
+  // The session (on Windows: the process in its job) that holds the batch
+  // and what it started; 0 when no process of the system stands for it.
+  virtual int SessionId() const { return 0; }
 };
 
 class EngineRunner {

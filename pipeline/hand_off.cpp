@@ -1,6 +1,7 @@
 #include "pipeline/hand_off.h"
 
 #include "files/text_files.h"
+#include "pipeline/engine_runs.h"
 #include "platform/clock.h"
 #include "platform/line_file.h"
 
@@ -11,18 +12,26 @@ namespace {
 // page, or UTF-8 behind a byte-order mark for a path the code page cannot
 // hold (TextFileBytes). A single line is then the file as any text file of
 // the program is written.
-std::vector<std::string> NonEmptyLines(const std::string& bytes) {
-  std::vector<std::string> lines;
+std::vector<HandedPage> NonEmptyLines(const std::string& bytes) {
+  std::vector<HandedPage> pages;
   for (std::string& line : SplitLines(bytes)) {
-    if (!line.empty()) lines.push_back(TextInUtf8(line));
+    if (line.empty()) continue;
+    const std::size_t bar = line.find('|');
+    if (bar != std::string::npos && IsEngineRunToken(line.substr(0, bar))) {
+      pages.push_back({TextInUtf8(line.substr(bar + 1)), line.substr(0, bar)});
+    } else {
+      pages.push_back({TextInUtf8(line), {}});
+    }
   }
-  return lines;
+  return pages;
 }
 
 }  // namespace
 
-bool HandOverPage(const std::string& pagePath, const std::string& handOffFile) {
-  const std::string line = TextFileBytes(NormalizeText(pagePath));
+bool HandOverPage(const std::string& pagePath, const std::string& handOffFile,
+                  const std::string& engineRunToken) {
+  std::string line = TextFileBytes(NormalizeText(pagePath));
+  if (IsEngineRunToken(engineRunToken)) line = engineRunToken + "|" + line;
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     if (AppendToLineFile(handOffFile, line)) return true;
     if (attempt < kFileAttempts) SleepMs(kFileRetryPauseMs);

@@ -10,14 +10,24 @@
 namespace vornel {
 
 // Adds pagePath as a line of handOffFile; false when that failed after the
-// retries.
-bool HandOverPage(const std::string& pagePath, const std::string& handOffFile);
+// retries. An engine run's token (see engine_runs.h), when the relay has
+// one, goes on the same line in front of the path: "TOKEN|PATH" (no path
+// that a relay hands over starts that way).
+bool HandOverPage(const std::string& pagePath, const std::string& handOffFile,
+                  const std::string& engineRunToken = {});
+
+// One handed page: its path, and the token of the engine run that handed
+// it; empty when it came without one.
+struct HandedPage {
+  std::string path;
+  std::string token;
+};
 
 // What the running copy found in the hand-off file.
 struct HandedPages {
   bool present = false;  // there was a hand-off file
   bool removed = false;  // it was taken away with what it held
-  std::vector<std::string> pages;  // the handed paths, in the order handed
+  std::vector<HandedPage> pages;  // in the order handed
 };
 
 // Reads the hand-off file and removes it in one hold, retrying while a relay

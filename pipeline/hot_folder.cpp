@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "files/find_files.h"
 #include "files/raised_error.h"
 #include "pipeline/hot_folder_watch.h"
+#include "pipeline/engine_runs.h"
 #include "pipeline/image_steps.h"
+#include "pipeline/own_files.h"
 #include "pipeline/one_at_a_time.h"
 #include "pipeline/slot_pass.h"
 #include "pipeline/workspace.h"
@@ -19,6 +22,7 @@
 #include "platform/folder_watch.h"
 #include "platform/fs.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 #include "platform/run_lock.h"
 
 namespace vornel {
@@ -75,6 +79,8 @@ std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::strin
   // inode; on Windows another write time). One written anew in place shows
   // only in its news, and is looked at.
   const auto isNew = [&](const std::string& path, std::uint64_t listedIdentity) {
+    // An image waiting to try its text again is listed: its turn keeps it
+    // waiting until then.
     if (!processed.ContainsListed(path, listedIdentity)) return true;
     if (!watch.HasNewsOf(NamePart(path))) return false;
     FileIdentity identity;
@@ -102,6 +108,7 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
     if (turn == Turn::NotWhole) notWhole.push_back(imagePath);
     if (turn != Turn::Take) continue;
     HandleImage(run, folder, std::move(image), limitSeconds);
+    if (WaitsForRetry(frontEnd, imagePath)) notWhole.push_back(imagePath);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
     watch.ApplyNews();
@@ -114,11 +121,26 @@ std::vector<std::string> HandleWholeImages(const Run& run, const std::string& fo
   return notWhole;
 }
 
+// A hot folder that is the engine's temporary folder is said once a run:
+// the engine's files never become scans, as each engine run writes into a
+// folder of its own inside it (or, with page folders of its own, its pages
+// go once taken).
+void NameEngineFolderAsHotFolder(const Run& run, const std::string& folder) {
+  const std::optional<std::string> real = CanonicalPath(folder);
+  if (!real) return;
+  const std::vector<std::string> engineFolders = EnginePageFolders(run.frontEnd.CurrentSettings());
+  if (std::find(engineFolders.begin(), engineFolders.end(), *real) == engineFolders.end()) return;
+  if (!run.frontEnd.CurrentRun().hotFoldersNamedAsEngines.insert(*real).second) return;
+  run.frontEnd.AddLog("Ошибка , горячая папка " + folder +
+                      " - временная папка программы распознавания: её страницы и рисунки не берутся как сканы");
+}
+
 // One pass of the loop. The folder is listed only when the watch saw an
 // image change (or lost track, or the rescan time has come); otherwise the
 // pass looks only at the images of earlier listings that were not whole yet.
 void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) {
   RemoveStaleHandOff(run.workspace);
+  NameEngineFolderAsHotFolder(run, folder);
   if (watch.Refresh(run.frontEnd, folder, TickCount())) {
     watch.Listed(ListImagesToHandle(run.frontEnd, folder, watch), TickCount());
   }
@@ -167,8 +189,30 @@ void RemoveLeftovers(const std::string& hotFolder, const Workspace& workspace) {
   }
 }
 
-// Holds the program folder for the run and enables the start buttons again
-// when it ends, also through an error.
+std::string EngineRecordFile(const Workspace& workspace) {
+  return FolderPart(workspace.runLockFile) + kEngineRecordFileName;
+}
+
+// The engines of a run, ended with it when its stop ends the program.
+class RunEngines {
+ public:
+  RunEngines(FrontEnd& frontEnd, const Workspace& workspace)
+      : frontEnd_(frontEnd), engineRuns_(EngineRecordFile(workspace), frontEnd) {}
+  ~RunEngines() {
+    if (frontEnd_.CurrentRun().endEnginesAtStop) engineRuns_.EndAll();
+  }
+  RunEngines(const RunEngines&) = delete;
+  RunEngines& operator=(const RunEngines&) = delete;
+  EngineRuns& Runs() { return engineRuns_; }
+
+ private:
+  FrontEnd& frontEnd_;
+  EngineRuns engineRuns_;
+};
+
+// Holds the program folder for the run, ends what an earlier run left
+// running, and enables the start buttons again when it ends, also through
+// an error.
 class RunGuard {
  public:
   RunGuard(FrontEnd& frontEnd, const Workspace& workspace) : frontEnd_(frontEnd) {
@@ -177,22 +221,33 @@ class RunGuard {
     frontEnd_.RunStarted();
     frontEnd_.CurrentRun().processedImages.Clear();
     frontEnd_.CurrentRun().pageFoldersNamed.clear();
+    frontEnd_.CurrentRun().textNotWritten.clear();
+    frontEnd_.CurrentRun().hotFoldersNamedAsEngines.clear();
     frontEnd_.CurrentRun().stopRequested = false;
+    engines_.emplace(frontEnd, workspace);
   }
-  ~RunGuard() { frontEnd_.RunFinished(); }
+  ~RunGuard() {
+    engines_.reset();
+    frontEnd_.RunFinished();
+  }
   RunGuard(const RunGuard&) = delete;
   RunGuard& operator=(const RunGuard&) = delete;
+  EngineRuns& Engines() { return engines_->Runs(); }
 
  private:
   RunLock lock_;
   FrontEnd& frontEnd_;
+  std::optional<RunEngines> engines_;
 };
 
 }  // namespace
 
-void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
-                   const std::string& folder) {
-  RemoveStaleHandOff(workspace);
+namespace {
+
+void ScanFolder(const Run& run, const std::string& folder) {
+  FrontEnd& frontEnd = run.frontEnd;
+  RemoveStaleHandOff(run.workspace);
+  NameEngineFolderAsHotFolder(run, folder);
   HotFolderWatch watch;
   watch.Refresh(frontEnd, folder, TickCount());
   const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder, watch);
@@ -212,7 +267,15 @@ void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner&
     frontEnd.DispatchEvents();
     watch.Pause(kWaitPollMs);
   }
-  HandleWholeImages({frontEnd, workspace, engine}, folder, images, watch);
+  HandleWholeImages(run, folder, images, watch);
+}
+
+}  // namespace
+
+void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
+                   const std::string& folder) {
+  RunEngines engines(frontEnd, workspace);
+  ScanFolder({frontEnd, workspace, engine, engines.Runs()}, folder);
 }
 
 void WaitForFile(FrontEnd& frontEnd, const std::string& path, const std::string& message,
@@ -255,7 +318,7 @@ bool EngineCommandGiven(FrontEnd& frontEnd) {
 void RunOnce(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
   RunGuard guard(frontEnd, workspace);
   if (!EngineCommandGiven(frontEnd)) return;
-  ScanHotFolder(frontEnd, workspace, engine, frontEnd.CurrentSettings().hotFolder);
+  ScanFolder({frontEnd, workspace, engine, guard.Engines()}, frontEnd.CurrentSettings().hotFolder);
 }
 
 void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine) {
@@ -264,7 +327,7 @@ void RunLoop(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engin
   HotFolderWatch watch;
   while (!frontEnd.CurrentRun().stopRequested) {
     // The folder is read anew for every pass: an edit takes effect at once.
-    LoopPass({frontEnd, workspace, engine}, frontEnd.CurrentSettings().hotFolder, watch);
+    LoopPass({frontEnd, workspace, engine, guard.Engines()}, frontEnd.CurrentSettings().hotFolder, watch);
     frontEnd.DispatchEvents();
     // Wakes early when an image in the folder changes; no pause at all when
     // an image arrived during the pass.

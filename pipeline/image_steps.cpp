@@ -116,15 +116,59 @@ void RemoveStaleHandOff(const Workspace& workspace) {
   if (FileExists(workspace.handOffFile)) DeleteFileRetry(workspace.handOffFile);
 }
 
-PageCheck CheckHandedPage(const Settings& settings, const std::string& handed,
-                          const EngineStartMarks& marks) {
-  PageCheck page = CheckPageOrigin(settings, handed);
+bool PagesCanBeProven(const Settings& settings) {
+  const bool ownPageFolders = settings.enginePageFolders.find_first_not_of("; \t") != std::string::npos;
+  return !ownPageFolders && settings.otherAccountUser.empty();
+}
+
+PageCheck JudgeHandedPage(const Settings& settings, const HandedPage& handed, const PageProof& proof) {
+  std::string real;
+  PageCheck page = ResolveHandedPage(handed.path, real);
   if (!page.refusal.empty()) return page;
-  // Written before this image's engine started: the late hand-off of an
-  // earlier image, or a page of the user's opened during the wait.
-  const std::optional<std::string> real = CanonicalPath(page.path);
-  if (real && marks.WrittenBefore(*real, page.engineFolder)) page.refusal = "пришла от прежнего файла";
+  const auto anotherRun = [&](const auto& belongs) {
+    return std::any_of(proof.others.begin(), proof.others.end(),
+                       [&](const EngineRunIdentity* other) { return other && belongs(*other); });
+  };
+  // Handed by another engine run: one in the engine now, or one before.
+  if (!handed.token.empty() && handed.token != proof.own.token) {
+    page.refusal = anotherRun([&](const EngineRunIdentity& other) { return other.token == handed.token; })
+                       ? "от другого файла в работе"
+                       : "пришла от прежнего файла";
+    return page;
+  }
+  // In the folder made for this engine run alone: whatever its time.
+  if (!proof.own.folder.empty() && IsInsideFolder(real, proof.own.folder)) return page;
+  if (!proof.own.folder.empty() && handed.token.empty()) {
+    if (anotherRun([&](const EngineRunIdentity& other) {
+          return !other.folder.empty() && IsInsideFolder(real, other.folder);
+        })) {
+      page.refusal = "от другого файла в работе";
+      return page;
+    }
+    if (!proof.runFolder.empty() && IsInsideFolder(real, proof.runFolder)) {
+      page.refusal = "пришла от прежнего файла";
+      return page;
+    }
+  }
+  // Handed by this engine run from elsewhere, or by an engine that writes
+  // into folders of its own: it must lie in the engine's folders, and be
+  // written after the engine started.
+  page = CheckPageOrigin(settings, handed.path);
+  if (!page.refusal.empty()) return page;
+  if (!proof.own.folder.empty() && handed.token.empty()) {
+    // In the temporary folder, but not in the one this engine run was given.
+    page.refusal = "не из временной папки своей программы распознавания";
+    return page;
+  }
+  if (proof.marks && proof.marks->WrittenBefore(real, page.engineFolder)) {
+    // The late hand-off of an earlier image, or an old page.
+    page.refusal = "пришла от прежнего файла";
+  }
   return page;
+}
+
+bool IsUsersPage(const HandedPage& handed, const PageCheck& page) {
+  return handed.token.empty() && !page.outsideFolder.empty();
 }
 
 std::string RefusalLine(FrontEnd& frontEnd, const PageCheck& page, const std::string& imagePath) {
@@ -168,9 +212,10 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, othersInFlight, image);
   const std::string stem = textPath.substr(0, textPath.size() - 4);
   if (!SaveTextRetry(text, textPath)) {
-    // The page and its pictures stay in the engine's folder for a later look.
-    frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
-    return HandOff::Reported;
+    // The page and its pictures stay in the engine's folder for a later
+    // look; the image is tried again later, and the line is not repeated.
+    if (!frontEnd.CurrentRun().textNotWritten.count(imagePath)) frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
+    return HandOff::NotWritten;
   }
   if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
     SaveTextRetry(text, archivedPagePath + ".txt");
@@ -218,8 +263,12 @@ std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& 
   return std::nullopt;
 }
 
-bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath) {
-  if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
+bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath,
+                             const std::string& imagePath, int limitSeconds) {
+  if (engine.end == EngineEnd::Killed) {
+    frontEnd.AddLog("Ошибка , программа распознавания файла " + Printable(imagePath) + " работала дольше " +
+                    std::to_string(limitSeconds) + " с и завершена, файл не удалён");
+  } else if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
     frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
   } else if (engine.end != EngineEnd::Finished) {
     frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
@@ -245,8 +294,39 @@ void ReportHandOff(FrontEnd& frontEnd, const HandOffResult& result, const Engine
   }
 }
 
-void MarkHandled(FrontEnd& frontEnd, const HandedImage& image) {
+void ReportStopped(FrontEnd& frontEnd, EngineRun& engine, const std::string& imagePath) {
+  if (!frontEnd.CurrentRun().endEnginesAtStop) return;
+  engine.EndLeftovers();
+  frontEnd.AddLog("Ошибка , работа остановлена: программа распознавания файла " + Printable(imagePath) +
+                  " завершена, файл не удалён");
+}
+
+namespace {
+
+constexpr std::uint32_t kFirstRetryMs = 5000;
+constexpr std::uint32_t kLongestRetryMs = 300000;
+
+}  // namespace
+
+bool WaitsForRetry(FrontEnd& frontEnd, const std::string& imagePath) {
+  const auto& waiting = frontEnd.CurrentRun().textNotWritten;
+  const auto found = waiting.find(imagePath);
+  return found != waiting.end() && static_cast<std::int32_t>(TickCount() - found->second.dueTick) < 0;
+}
+
+void MarkHandled(FrontEnd& frontEnd, const HandedImage& image, HandOff end) {
   const std::string& imagePath = image.path;
+  auto& waiting = frontEnd.CurrentRun().textNotWritten;
+  if (end == HandOff::NotWritten) {
+    const auto found = waiting.find(imagePath);
+    const bool first = found == waiting.end();
+    TextRetry& retry = waiting[imagePath];
+    retry.waitMs = first ? kFirstRetryMs : std::min(kLongestRetryMs, retry.waitMs * 2);
+    retry.dueTick = TickCount() + retry.waitMs;
+    if (!first) return;
+  } else {
+    waiting.erase(imagePath);
+  }
   const std::string handled = "обработан файл " + Printable(imagePath);
   frontEnd.SetStatus(handled);
   frontEnd.AddLog(handled);
@@ -254,6 +334,7 @@ void MarkHandled(FrontEnd& frontEnd, const HandedImage& image) {
   // and is a new image. Deleted (or moved away), the image is kept as a
   // name with no file: any scan saved under it later is new whatever number
   // the system gives it, and the name still tells that a text was written.
+  if (end == HandOff::NotWritten) return;
   FileIdentity handledFile = image.file;
   if (!FileExists(imagePath)) handledFile = {image.file.volume, 0, ProcessedImageList::kNoFile};
   frontEnd.CurrentRun().processedImages.Add(imagePath, handledFile);
@@ -266,6 +347,8 @@ unsigned SettleMs(FrontEnd& frontEnd) {
 Turn TurnOf(FrontEnd& frontEnd, HotFolderWatch& watch, HandedImage& image) {
   const bool there = IdentityOf(image.path, image.file);
   if (there && frontEnd.CurrentRun().processedImages.Contains(image.path, image.file)) return Turn::Skip;
+  // Looked at again at every pass until its next try.
+  if (WaitsForRetry(frontEnd, image.path)) return Turn::NotWhole;
   if (!watch.IsWhole(image.path, SettleMs(frontEnd), TickCount())) return Turn::NotWhole;
   if (!there || !FileExists(image.path)) return Turn::Skip;
   return Turn::Take;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "pipeline/engine_runner.h"
+#include "pipeline/engine_runs.h"
+#include "pipeline/hand_off.h"
 #include "pipeline/front_end.h"
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/page_acceptance.h"
@@ -34,27 +36,51 @@ std::string Printable(const std::string& path);
 // next page.
 void RemoveStaleHandOff(const Workspace& workspace);
 
-// What a run works with: its front end, its workspace and its engine.
+// What a run works with: its front end, its workspace, its engine and the
+// identities of its engine runs.
 struct Run {
   FrontEnd& frontEnd;
   const Workspace& workspace;
   EngineRunner& engine;
+  EngineRuns& engineRuns;
 };
+
+// True when every engine run can get a folder of its own and an identity
+// in its environment: the engine writes into the temporary folder it is
+// given (no "EnginePageFolders") as the current user.
+bool PagesCanBeProven(const Settings& settings);
 
 // What became of one image's hand-off.
 enum class HandOff {
   Converted,  // the page gave text, which is stored
   NoText,     // the page gave no text
   Reported,   // failed with its own error line (text not written)
+  NotWritten, // the text could not be written: tried again later in a loop run
   NoPage,     // no page came before the wait ended
   Stopped,    // a stop was requested during the wait
 };
 
-// Resolves the handed page to its long form and checks that it can be this
-// image's result: from the engine (see CheckPageOrigin) and written after
-// the engine started.
-PageCheck CheckHandedPage(const Settings& settings, const std::string& handed,
-                          const EngineStartMarks& marks);
+// What tells a handed page to be an engine run's.
+struct PageProof {
+  const EngineRunIdentity& own;  // the run that waits for its page
+  std::vector<const EngineRunIdentity*> others;  // the other runs in the engine now
+  std::string runFolder;  // the run's private folder
+  // The marks made in the engine's folders just before it started.
+  const EngineStartMarks* marks = nullptr;
+};
+
+// Resolves the handed page to its long form and checks that it is this
+// engine run's: it lies in the run's own folder, whatever its time; or it
+// carries the run's token (or, for an engine without a folder of its own:
+// page folders of its own, another account, no token at all) and lies in
+// the engine's folders, written after the engine started. A page with the
+// token of another run is never taken.
+PageCheck JudgeHandedPage(const Settings& settings, const HandedPage& handed, const PageProof& proof);
+
+// True when the refused page cannot be an engine's at all: it came without
+// a token from outside every engine folder. It is the user's, opened while
+// the program waits.
+bool IsUsersPage(const HandedPage& handed, const PageCheck& page);
 
 // The refusal as the log says it. A page from outside the engine's folders
 // says once per run and folder how to accept pages from there.
@@ -95,15 +121,28 @@ struct HandOffResult {
 std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& imagePath,
                                          const std::string& batchPath);
 
-// The line of an engine run that did not end by itself; false when it did.
-bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath);
+// The line of an engine run that did not end by itself (it could not start,
+// or ran past its limit and was ended); false when it did.
+bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath,
+                             const std::string& imagePath, int limitSeconds);
 
 // The line of an image whose hand-off gave no text.
 void ReportHandOff(FrontEnd& frontEnd, const HandOffResult& result, const EngineOutcome& engine,
                    const std::string& command, const std::string& imagePath);
 
-// The image's last line; it counts as handled for this run.
-void MarkHandled(FrontEnd& frontEnd, const HandedImage& image);
+// A stop during the image's wait: when the stop ends the program, its
+// engine is ended and the image kept, with a line that says so; after STOP
+// the engine runs on (its page can only ever prove itself to be its own
+// run's).
+void ReportStopped(FrontEnd& frontEnd, EngineRun& engine, const std::string& imagePath);
+
+// The image's last line; it counts as handled for this run. One whose text
+// could not be written is tried again after a wait instead (5 s, doubled at
+// each failure up to 5 min), and its lines are not repeated.
+void MarkHandled(FrontEnd& frontEnd, const HandedImage& image, HandOff end = HandOff::Converted);
+
+// True while an image whose text could not be written waits for its next try.
+bool WaitsForRetry(FrontEnd& frontEnd, const std::string& imagePath);
 
 // How long an image found without a known writer must keep its size and
 // time before it is taken.
@@ -112,7 +151,8 @@ unsigned SettleMs(FrontEnd& frontEnd);
 // What an image of a pass's list is when its turn comes.
 enum class Turn {
   Take,      // whole and not handled yet: image.file is the file there now
-  NotWhole,  // still being written, or settling: for a later pass
+  NotWhole,  // still being written, settling, or waiting to try its text
+             // again: for a later pass
   Skip,      // handled already, or gone
 };
 // Checked again at its turn: the image may have been handled already, been

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 
+#include "association/saved_association.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/hot_folder.h"
 #include "platform/clock.h"
@@ -13,13 +15,28 @@
 namespace vornel::pipeline_detail {
 namespace {
 
-// Waits for the image's page and converts it. Only a page that can be this
-// image's result is taken (see CheckHandedPage); any other is reported once,
-// left where it is, and the wait goes on. The wait ends at the limit, or
-// once nothing of the engine runs any more and the grace has passed without
-// a hand-off, whatever the engine's exit status.
-HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::string& hotFolder,
-                          int limitSeconds, const EngineStartMarks& marks) {
+// How often the engine's batch is looked at while it runs.
+constexpr unsigned kBatchPollMs = 20;
+
+// Waits for the engine's batch, counting the seconds on the status line.
+EngineOutcome WaitForEngine(FrontEnd& frontEnd, EngineRun& engine, const std::string& imagePath) {
+  const std::uint32_t start = TickCount();
+  for (;;) {
+    if (std::optional<EngineOutcome> ended = engine.Poll(frontEnd)) return std::move(*ended);
+    frontEnd.SetStatus(std::to_string((TickCount() - start) / 1000) + " жду распознавание файла." + imagePath);
+    frontEnd.DispatchEvents();
+    SleepMs(kBatchPollMs);
+  }
+}
+
+// Waits for the image's page and converts it. Only a page proven to be this
+// engine run's is taken (see JudgeHandedPage); any other is reported once,
+// left where it is (a page of the user's is opened for the user), and the
+// wait goes on. The wait ends at the limit, or once nothing of the engine
+// runs any more and the grace has passed without a hand-off, whatever the
+// engine's exit status.
+HandOffResult TakeHandOff(const Run& run, EngineRun& engine, const HandedImage& image,
+                          const std::string& hotFolder, int limitSeconds, const PageProof& proof) {
   FrontEnd& frontEnd = run.frontEnd;
   const std::string& imagePath = image.path;
   const std::string& handOffFile = run.workspace.handOffFile;
@@ -29,7 +46,7 @@ HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::s
   const std::int64_t graceMs = std::min<std::int64_t>(kEndedEngineGraceMs, std::max<std::int64_t>(limitMs, 0));
   std::optional<std::uint32_t> quietSince;  // nothing of the engine runs since then
   auto nothingMoreCanCome = [&] {
-    if (run.engine.StillRunning()) {
+    if (engine.StillRunning()) {
       quietSince.reset();
       return false;
     }
@@ -48,14 +65,15 @@ HandOffResult TakeHandOff(const Run& run, const HandedImage& image, const std::s
       return {frontEnd.CurrentRun().stopRequested ? HandOff::Stopped : HandOff::NoPage, TickCount() - start};
     }
     if (!handed.removed) frontEnd.AddLog("Ошибка , не могу удалить файл Flag.txt");
-    // The first page that can be this image's is taken; the others are
+    // The first page proven to be this image's is taken; the others are
     // reported, each once.
-    for (const std::string& line : handed.pages) {
-      const PageCheck page = CheckHandedPage(frontEnd.CurrentSettings(), line, marks);
+    for (const HandedPage& line : handed.pages) {
+      const PageCheck page = JudgeHandedPage(frontEnd.CurrentSettings(), line, proof);
       if (page.refusal.empty()) {
         return {ConvertAndStore(frontEnd, image, page.path, hotFolder, {}), TickCount() - start};
       }
       if (refused.insert(page.path).second) frontEnd.AddLog(RefusalLine(frontEnd, page, imagePath));
+      if (IsUsersPage(line, page)) OpenForTheUser(run.workspace.ownFilesFolder, page.path);
     }
     // A hand-off that came starts the grace anew.
     quietSince.reset();
@@ -70,24 +88,35 @@ void HandleImage(const Run& run, const std::string& hotFolder, HandedImage image
   FrontEnd& frontEnd = run.frontEnd;
   const std::string& imagePath = image.path;
   const std::string& batchPath = run.workspace.engineBatchFile;
+  HandOff end = HandOff::NoPage;
   if (const std::optional<std::string> command = PrepareEngine(frontEnd, imagePath, batchPath)) {
     // A hand-off waiting now was made before this image's engine started.
     RemoveStaleHandOff(run.workspace);
     IdentityOf(FolderPart(imagePath), image.folder);
+    const bool provable = PagesCanBeProven(frontEnd.CurrentSettings());
+    const EngineRunIdentity identity = run.engineRuns.NewEngineRun(provable);
     const EngineStartMarks marks(EnginePageFolders(frontEnd.CurrentSettings()), batchPath);
-    const EngineOutcome engine =
-        run.engine.Run(frontEnd, {imagePath, *command, batchPath, limitSeconds, marks.Paths(), {}});
-    if (!ReportEngineNotFinished(frontEnd, engine, batchPath)) {
-      const HandOffResult result = TakeHandOff(run, image, hotFolder, limitSeconds, marks);
-      if (result.end == HandOff::NoPage) {
-        // Whatever the engine left running could only hand a page to a
-        // later image.
-        run.engine.EndLeftovers();
-      }
-      ReportHandOff(frontEnd, result, engine, *command, imagePath);
+    const PageProof proof{identity, {}, run.engineRuns.Folder(), &marks};
+    std::vector<std::string> environment;
+    if (frontEnd.CurrentSettings().otherAccountUser.empty()) environment = run.engineRuns.EnvironmentOf(identity);
+    const EngineJob job{imagePath, *command, batchPath, limitSeconds,
+                        marks.Paths(), environment};
+    const std::unique_ptr<EngineRun> engine = run.engine.Start(frontEnd, job);
+    run.engineRuns.Started(identity, engine->SessionId(), marks.Paths());
+    const EngineOutcome outcome = WaitForEngine(frontEnd, *engine, imagePath);
+    if (!ReportEngineNotFinished(frontEnd, outcome, batchPath, imagePath, limitSeconds)) {
+      const HandOffResult result = TakeHandOff(run, *engine, image, hotFolder, limitSeconds, proof);
+      end = result.end;
+      // Whatever the engine left running could only hand a page to a later
+      // image; without a folder of its own nothing else would tell its page
+      // from the next image's.
+      if (result.end == HandOff::NoPage || identity.folder.empty()) engine->EndLeftovers();
+      ReportHandOff(frontEnd, result, outcome, *command, imagePath);
     }
+    if (end == HandOff::Stopped) ReportStopped(frontEnd, *engine, imagePath);
+    run.engineRuns.Done(identity, end == HandOff::Converted || end == HandOff::NoText);
   }
-  MarkHandled(frontEnd, image);
+  MarkHandled(frontEnd, image, end);
 }
 
 }  // namespace vornel::pipeline_detail

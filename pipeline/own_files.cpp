@@ -33,7 +33,7 @@ bool IsOwnName(const std::string& name) {
   if (IsNumbered(name, "Flag", ".txt") || IsNumbered(name, "FRCMD", ".bat")) return true;
   for (const char* own :
        {kSettingsFileName, kCaptionFileName, kHandOffFileName, kEngineBatchFileName, kRunLockFileName,
-        kFtypeBatch, kSaveAssocBatch, kApplyAssocBatch, kRestoreAssocBatch, kResetAssocBatch,
+        kEngineRecordFileName,        kFtypeBatch, kSaveAssocBatch, kApplyAssocBatch, kRestoreAssocBatch, kResetAssocBatch,
         kSavedAssociationFile, kAssocOutputFile}) {
     if (EqualIgnoringAsciiCase(name, own)) return true;
   }

@@ -12,6 +12,9 @@ namespace vornel {
 inline constexpr const char* kHandOffFileName = "Flag.txt";
 inline constexpr const char* kEngineBatchFileName = "FRCMD.bat";
 inline constexpr const char* kRunLockFileName = "Vornel.lock";
+// The engines of the current run and their folders, so that the next start
+// can end and remove what a run that died left behind.
+inline constexpr const char* kEngineRecordFileName = "Vornel.engines";
 
 // With several images in the engine at once, each engine slot (1, 2, ...)
 // has its own hand-off and batch file: slot 1 "Flag.txt" and "FRCMD.bat",

@@ -11,6 +11,7 @@
 #include "platform/logon.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/random.h"
 
 namespace vornel {
 namespace {
@@ -45,44 +46,53 @@ std::vector<std::string> EnginePageFolders(const Settings& settings) {
   return folders;
 }
 
-PageCheck CheckPageOrigin(const Settings& settings, const std::string& handed) {
+PageCheck ResolveHandedPage(const std::string& handed, std::string& real) {
   // Only an absolute path names the same file here as where the relay ran.
   if (!IsAbsolutePath(handed) || !DirectoryExists(FolderPart(handed))) return {handed, "не найдена", {}, {}};
   const std::string pagePath = LongDirName(FolderPart(handed)) + FoundFileName(handed);
   if (!FileExists(pagePath)) return {handed, "не найдена", {}, {}};
   // A FIFO or device would block the reader, and is no page.
   if (!IsRegularFile(pagePath)) return {pagePath, "не обычный файл", {}, {}};
-  const std::optional<std::string> real = CanonicalPath(pagePath);
-  if (!real) return {pagePath, "не найдена", {}, {}};
+  const std::optional<std::string> canonical = CanonicalPath(pagePath);
+  if (!canonical) return {pagePath, "не найдена", {}, {}};
+  if (IsOwnFile(pagePath) || IsOwnFile(*canonical) || IsEngineStartMark(*canonical)) {
+    return {pagePath, "- файл самой программы", {}, {}};
+  }
+  real = *canonical;
+  return {pagePath, {}, {}, {}};
+}
+
+PageCheck CheckPageOrigin(const Settings& settings, const std::string& handed) {
+  std::string real;
+  PageCheck page = ResolveHandedPage(handed, real);
+  if (!page.refusal.empty()) return page;
   const std::vector<std::string> folders = EnginePageFolders(settings);
   // The deepest folder that holds the page: its mark is the nearest.
   std::string engineFolder;
   for (const std::string& folder : folders) {
-    if (IsInsideFolder(*real, folder) && folder.size() > engineFolder.size()) engineFolder = folder;
+    if (IsInsideFolder(real, folder) && folder.size() > engineFolder.size()) engineFolder = folder;
   }
   if (engineFolder.empty()) {
-    std::string from = FolderPart(*real);
+    std::string from = FolderPart(real);
     while (from.size() > 1 && from.back() == kPathSeparator) from.pop_back();
-    return {pagePath, "не из папки программы распознавания", from, {}};
+    return {page.path, "не из папки программы распознавания", from, {}};
   }
-  if (IsOwnFile(pagePath) || IsOwnFile(*real) || IsEngineStartMark(*real)) {
-    return {pagePath, "- файл самой программы", {}, {}};
-  }
-  return {pagePath, {}, {}, engineFolder};
+  page.engineFolder = engineFolder;
+  return page;
 }
 
 bool IsEngineStartMark(const std::string& path) { return StartsWith(NamePart(path), kStartMarkPrefix); }
 
 EngineStartMarks::EngineStartMarks(const std::vector<std::string>& folders, std::string batchPath, int slot)
     : folders_(folders), batchPath_(std::move(batchPath)) {
-  std::string name = kStartMarkPrefix + std::to_string(CurrentProcessId());
+  // A name nobody can make ahead of us in a shared folder; a mark left by
+  // a run that was killed is removed by the next start.
+  std::string name = kStartMarkPrefix + RandomHex(8);
   if (slot > 1) name += "-" + std::to_string(slot);
   for (const std::string& folder : folders_) {
     std::string mark = folder;
     if (mark.empty() || mark.back() != kPathSeparator) mark += kPathSeparator;
     mark += name;
-    // Our own name: a mark left by a killed run of this process id is
-    // replaced.
     marks_.push_back(WriteWholeFile(mark, "") ? mark : std::string());
   }
 }

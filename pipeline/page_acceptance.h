@@ -1,8 +1,7 @@
 #pragma once
-// Which handed page can be the engine's result. The relay and the running
-// copy apply the same rule: the relay so that a page of the user's never
-// reaches the hand-off, the running copy so that only this image's page is
-// taken.
+// Which handed page can be the engine's result: where it lies, and for an
+// engine without a folder of its own, whether it was written after the
+// engine started.
 
 #include <string>
 #include <vector>
@@ -27,9 +26,12 @@ struct PageCheck {
   std::string engineFolder;
 };
 
-// What relay and running copy both ask of a page: an absolute path to a
-// regular file that lies in one of the engine's folders and is none of the
-// program's own files.
+// What is asked of every handed page: an absolute path to a regular file
+// that is none of the program's own files. On success path is its long form
+// and real its canonical form.
+PageCheck ResolveHandedPage(const std::string& handed, std::string& real);
+
+// The same, and the page lies in one of the engine's folders.
 PageCheck CheckPageOrigin(const Settings& settings, const std::string& handed);
 
 // Files made in each of the engine's folders just before the engine starts.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "association/saved_association.h"
 #include "files/text_files.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/own_files.h"
@@ -19,46 +20,19 @@ namespace vornel::pipeline_detail {
 constexpr unsigned kBatchEndPollMs = 20;
 
 int SlotsForPass(const Settings& settings) {
-  const bool ownPageFolders = settings.enginePageFolders.find_first_not_of("; \t") != std::string::npos;
-  if (ownPageFolders || !settings.otherAccountUser.empty()) return 1;
-  return EngineSlotCount(settings);
+  return PagesCanBeProven(settings) ? EngineSlotCount(settings) : 1;
 }
-
-namespace {
-
-// The slot's temporary folder, made new by this run: the name, or the name
-// with a number after it when something of that name is there already (a
-// folder left by a killed run, or one made ahead in a shared temporary
-// folder by another account, which could change the pages in it).
-std::optional<std::string> NewSlotFolder(const std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string folder = attempt == 0 ? name : name + "-" + std::to_string(attempt);
-    if (CreateNewFolder(folder)) return CanonicalPath(folder);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch& watch, int slots)
     : run_(run), frontEnd_(run.frontEnd), hotFolder_(hotFolder), watch_(watch),
       limitSeconds_(run.frontEnd.CurrentSettings().limitSeconds),
       handOffWatch_(FolderPart(run.workspace.handOffFile).empty() ? std::string(".")
                                                                    : FolderPart(run.workspace.handOffFile)) {
-  const std::vector<std::string> base = EnginePageFolders(frontEnd_.CurrentSettings());
-  for (int number = 1; number <= slots && !base.empty(); ++number) {
+  for (int number = 1; number <= slots; ++number) {
     EngineSlot slot;
     slot.number = number;
     slot.handOffFile = SlotHandOffFile(run.workspace, number);
     slot.batchFile = SlotBatchFile(run.workspace, number);
-    const std::string folder = base.front() + kPathSeparator + "vornel-" +
-                               std::to_string(CurrentProcessId()) + "-" + std::to_string(number);
-    const std::optional<std::string> real = NewSlotFolder(folder);
-    if (!real) {
-      frontEnd_.AddLog("Ошибка , не могу создать папку " + folder + ": файлы распознаются по одному");
-      break;
-    }
-    slot.temporaryFolder = *real;
     slots_.push_back(std::move(slot));
   }
   // A hand-off waiting now was made before these images' engines started.
@@ -67,13 +41,7 @@ SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch&
   }
 }
 
-SlotPass::~SlotPass() {
-  for (EngineSlot& slot : slots_) {
-    slot.image.reset();
-    // The folder goes when the engine left nothing in it.
-    RemoveEmptyFolder(slot.temporaryFolder);
-  }
-}
+SlotPass::~SlotPass() = default;
 
 std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::string>& images) {
   std::vector<std::string> notWhole;
@@ -112,6 +80,7 @@ std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::stri
   if (frontEnd_.CurrentRun().stopRequested) {
     notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(next), images.end());
   }
+  notWhole.insert(notWhole.end(), retryLater_.begin(), retryLater_.end());
   return notWhole;
 }
 
@@ -123,6 +92,14 @@ bool SlotPass::BatchRunning() const {
 std::size_t SlotPass::InEngine() const {
   return static_cast<std::size_t>(
       std::count_if(slots_.begin(), slots_.end(), [](const EngineSlot& slot) { return slot.image != nullptr; }));
+}
+
+std::vector<const EngineRunIdentity*> SlotPass::OtherRuns(const EngineSlot& own) const {
+  std::vector<const EngineRunIdentity*> others;
+  for (const EngineSlot& slot : slots_) {
+    if (&slot != &own && slot.image) others.push_back(&slot.image->identity);
+  }
+  return others;
 }
 
 std::vector<std::string> SlotPass::OthersInEngine(const EngineSlot& own) const {
@@ -157,20 +134,18 @@ void SlotPass::StartNext(EngineSlot& slot, const std::string& imagePath, std::ve
   auto recognition = std::make_unique<Recognition>();
   recognition->image = std::move(image);
   recognition->command = *command;
-  recognition->marks = std::make_unique<EngineStartMarks>(std::vector<std::string>{slot.temporaryFolder},
+  recognition->identity = run_.engineRuns.NewEngineRun(true);
+  recognition->marks = std::make_unique<EngineStartMarks>(EnginePageFolders(frontEnd_.CurrentSettings()),
                                                           slot.batchFile, slot.number);
   recognition->startedAt = TickCount();
-  const EngineJob job{imagePath,
-                      *command,
-                      slot.batchFile,
-                      limitSeconds_,
-                      recognition->marks->Paths(),
-                      {std::string(kEngineSlotVariable) + "=" + std::to_string(slot.number),
-                       // Each engine on one core: OpenMP threads of several
-                       // engines would fight over the same cores.
-                       "OMP_THREAD_LIMIT=1", "TMPDIR=" + slot.temporaryFolder,
-                       "TEMP=" + slot.temporaryFolder, "TMP=" + slot.temporaryFolder}};
+  std::vector<std::string> environment = run_.engineRuns.EnvironmentOf(recognition->identity);
+  environment.push_back(std::string(kEngineSlotVariable) + "=" + std::to_string(slot.number));
+  // Each engine on one core: OpenMP threads of several engines would fight
+  // over the same cores.
+  environment.push_back("OMP_THREAD_LIMIT=1");
+  const EngineJob job{imagePath, *command, slot.batchFile, limitSeconds_, recognition->marks->Paths(), environment};
   recognition->run = run_.engine.Start(frontEnd_, job);
+  run_.engineRuns.Started(recognition->identity, recognition->run->SessionId(), recognition->marks->Paths());
   slot.image = std::move(recognition);
 }
 
@@ -179,33 +154,24 @@ void SlotPass::CollectHandOffs() {
     const HandedPages handed = TakeHandedPages(slot.handOffFile);
     if (!handed.present) continue;
     if (!handed.removed) frontEnd_.AddLog("Ошибка , не могу удалить файл " + NamePart(slot.handOffFile));
-    for (const std::string& line : handed.pages) {
+    for (const HandedPage& page : handed.pages) {
+      // "Flag.txt" is every slot's: its page goes to the run it proves.
       EngineSlot* owner = &slot;
       if (slot.number == 1) {
-        const std::optional<std::string> real = CanonicalPath(line);
+        const std::optional<std::string> real = CanonicalPath(page.path);
         for (EngineSlot& other : slots_) {
-          if (real && IsInsideFolder(*real, other.temporaryFolder)) owner = &other;
+          if (!other.image) continue;
+          const EngineRunIdentity& run = other.image->identity;
+          if (page.token.empty() ? real && !run.folder.empty() && IsInsideFolder(*real, run.folder)
+                                 : page.token == run.token) {
+            owner = &other;
+          }
         }
       }
-      owner->pages.push_back(line);
+      owner->pages.push_back(page);
       if (owner->image) owner->image->quietSince.reset();
     }
   }
-}
-
-std::string SlotPass::SlotRefusal(const EngineSlot& slot, const Recognition& recognition, const PageCheck& page) const {
-  const std::optional<std::string> real = CanonicalPath(page.path);
-  if (!real) return "не найдена";
-  if (!IsInsideFolder(*real, slot.temporaryFolder)) {
-    for (const EngineSlot& other : slots_) {
-      if (IsInsideFolder(*real, other.temporaryFolder)) return "от другого файла в работе";
-    }
-    return "не из временной папки своей программы распознавания";
-  }
-  // Written before this image's engine started: a late page of the
-  // slot's image before.
-  if (recognition.marks->WrittenBefore(*real, slot.temporaryFolder)) return "пришла от прежнего файла";
-  return {};
 }
 
 void SlotPass::Advance(EngineSlot& slot) {
@@ -215,15 +181,16 @@ void SlotPass::Advance(EngineSlot& slot) {
     if (!ended) return;
     recognition.engine = std::move(*ended);
     recognition.waitStart = TickCount();
-    if (ReportEngineNotFinished(frontEnd_, *recognition.engine, slot.batchFile)) {
+    if (ReportEngineNotFinished(frontEnd_, *recognition.engine, slot.batchFile, recognition.image.path,
+                                limitSeconds_)) {
       Finish(slot, recognition.image);
       return;
     }
   }
-  const std::vector<std::string> pages = std::exchange(slot.pages, {});
-  for (const std::string& line : pages) {
-    PageCheck page = CheckPageOrigin(frontEnd_.CurrentSettings(), line);
-    if (page.refusal.empty()) page.refusal = SlotRefusal(slot, recognition, page);
+  const std::vector<HandedPage> pages = std::exchange(slot.pages, {});
+  const PageProof proof{recognition.identity, OtherRuns(slot), run_.engineRuns.Folder(), recognition.marks.get()};
+  for (const HandedPage& line : pages) {
+    const PageCheck page = JudgeHandedPage(frontEnd_.CurrentSettings(), line, proof);
     if (page.refusal.empty()) {
       const HandOff end =
           ConvertAndStore(frontEnd_, recognition.image, page.path, hotFolder_, OthersInEngine(slot));
@@ -233,6 +200,7 @@ void SlotPass::Advance(EngineSlot& slot) {
     if (recognition.refused.insert(page.path).second) {
       frontEnd_.AddLog(RefusalLine(frontEnd_, page, recognition.image.path));
     }
+    if (IsUsersPage(line, page)) OpenForTheUser(run_.workspace.ownFilesFolder, page.path);
   }
   const std::uint32_t waited = TickCount() - recognition.waitStart;
   if (frontEnd_.CurrentRun().stopRequested) {
@@ -259,12 +227,15 @@ void SlotPass::EndWait(EngineSlot& slot, const HandOffResult& result) {
   // image.
   if (result.end == HandOff::NoPage) recognition.run->EndLeftovers();
   ReportHandOff(frontEnd_, result, *recognition.engine, recognition.command, recognition.image.path);
-  Finish(slot, recognition.image);
+  if (result.end == HandOff::Stopped) ReportStopped(frontEnd_, *recognition.run, recognition.image.path);
+  Finish(slot, recognition.image, result.end);
 }
 
-void SlotPass::Finish(EngineSlot& slot, const HandedImage& image) {
+void SlotPass::Finish(EngineSlot& slot, const HandedImage& image, HandOff end) {
   const std::string imagePath = image.path;
-  MarkHandled(frontEnd_, image);
+  if (slot.image) run_.engineRuns.Done(slot.image->identity, end == HandOff::Converted || end == HandOff::NoText);
+  MarkHandled(frontEnd_, image, end);
+  if (WaitsForRetry(frontEnd_, imagePath)) retryLater_.push_back(imagePath);
   slot.image.reset();
   watch_.Forget(imagePath);
   // What happened in the folder meanwhile counts for the next image.

@@ -28,6 +28,7 @@ int SlotsForPass(const Settings& settings);
 struct Recognition {
   HandedImage image;
   std::string command;
+  EngineRunIdentity identity;
   std::unique_ptr<EngineStartMarks> marks;
   std::unique_ptr<EngineRun> run;
   std::uint32_t startedAt = 0;
@@ -38,24 +39,22 @@ struct Recognition {
   std::set<std::string> refused;
 };
 
-// An engine slot: its hand-off and batch file, the temporary folder its
-// engine writes into, the pages handed to it and not looked at yet, and the
-// image in it.
+// An engine slot: its hand-off and batch file, the pages handed to it and
+// not looked at yet, and the image in it.
 struct EngineSlot {
   int number = 1;
   std::string handOffFile;
   std::string batchFile;
-  std::string temporaryFolder;  // canonical
-  std::vector<std::string> pages;
+  std::vector<HandedPage> pages;
   std::unique_ptr<Recognition> image;
 };
 
-// The images of a pass, several in the engine at once: each slot's engine
-// gets a temporary folder of its own, and a slot takes only a page that
-// lies in its folder, whichever hand-off file brought it. A relay that knows
-// its slot writes the slot's own hand-off file; one that lost it (a page
-// opened through a desktop's service) writes "Flag.txt", whose pages go to
-// the slot whose folder holds them. Images are started in the pass's order;
+// The images of a pass, several in the engine at once: each engine run
+// gets a temporary folder and a token of its own, and a slot takes only a
+// page proven to be its engine run's, whichever hand-off file brought it. A
+// relay that knows its slot writes the slot's own hand-off file; one that
+// lost it (a page opened through a desktop's service) writes "Flag.txt",
+// whose pages go to the slot whose run they prove. Images are started in the pass's order;
 // their texts come as their engines finish.
 class SlotPass {
  public:
@@ -65,9 +64,9 @@ class SlotPass {
   SlotPass(const SlotPass&) = delete;
   SlotPass& operator=(const SlotPass&) = delete;
 
-  // False when the slots could not be set up: the pass then goes one image
-  // at a time.
-  bool Ready() const { return slots_.size() > 1; }
+  // False when the engine runs can get no folders of their own: the pass
+  // then goes one image at a time.
+  bool Ready() const { return !run_.engineRuns.Folder().empty(); }
 
   // Hands the images that are whole to the engines, in order; returns those
   // that are still being written (or settling), for a later pass.
@@ -80,6 +79,8 @@ class SlotPass {
 
   // The images in the engine now other than the slot's own.
   std::vector<std::string> OthersInEngine(const EngineSlot& own) const;
+  // The engine runs of the other slots.
+  std::vector<const EngineRunIdentity*> OtherRuns(const EngineSlot& own) const;
 
   // True when a slot has the image in the engine. Where the system ignores
   // letter case and a folder does not, one listing can give an image twice
@@ -96,9 +97,6 @@ class SlotPass {
   // the file.
   void CollectHandOffs();
 
-  // Why the slot may not take the page; empty when it may.
-  std::string SlotRefusal(const EngineSlot& slot, const Recognition& recognition, const PageCheck& page) const;
-
   // One look at the slot's image: its engine, then its pages.
   void Advance(EngineSlot& slot);
 
@@ -108,7 +106,9 @@ class SlotPass {
 
   void EndWait(EngineSlot& slot, const HandOffResult& result);
 
-  void Finish(EngineSlot& slot, const HandedImage& image);
+  // The image's end: what became of its hand-off. When its page was taken,
+  // what its engine left in its folder goes with it.
+  void Finish(EngineSlot& slot, const HandedImage& image, HandOff end = HandOff::NoPage);
 
   // The image longest in the engine and how many are in it.
   void ShowStatus();
@@ -120,6 +120,8 @@ class SlotPass {
   const int limitSeconds_;
   SystemFolderWatch handOffWatch_;
   std::vector<EngineSlot> slots_;
+  // The images whose text could not be written, for a later pass.
+  std::vector<std::string> retryLater_;
 };
 
 }  // namespace vornel::pipeline_detail

@@ -104,12 +104,6 @@ std::uint32_t UpperCodePoint(std::uint32_t code) {
   return code;
 }
 
-bool IsAscii(const std::string& text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Whether a UTF-8 text comes back whole from the code page.
 bool Fits(const std::string& utf8, const std::string& codePage) {
   if (IsAscii(utf8) || EqualIgnoringAsciiCase(codePage, "UTF-8")) return true;

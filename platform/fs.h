@@ -48,6 +48,10 @@ bool CreateDirectories(const std::string& path);
 bool CreateNewFolder(const std::string& path);
 // Removes the folder when it is empty; false otherwise (nothing is removed).
 bool RemoveEmptyFolder(const std::string& path);
+// Removes the folder with everything in it, links as links (never what they
+// point to). Only for a folder the program made for itself. True when it is
+// gone afterwards.
+bool RemoveFolderTree(const std::string& path);
 // One attempt: copies source over target, replacing an existing target.
 bool CopyFileOver(const std::string& source, const std::string& target);
 

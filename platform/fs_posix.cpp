@@ -71,6 +71,12 @@ bool CreateNewFolder(const std::string& path) { return mkdir(SystemName(path).c_
 
 bool RemoveEmptyFolder(const std::string& path) { return rmdir(SystemName(path).c_str()) == 0; }
 
+bool RemoveFolderTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(std::filesystem::path(SystemName(path)), error);
+  return !DirectoryExists(path);
+}
+
 bool CopyFileOver(const std::string& source, const std::string& target) {
   std::error_code error;
   if (!FileExists(source)) return false;

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/wide_win32.h"
 
 namespace vornel {
@@ -118,6 +121,12 @@ bool CreateDirectories(const std::string& path) {
 bool CreateNewFolder(const std::string& path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0; }
 
 bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
+
+bool RemoveFolderTree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(std::filesystem::path(WidePath(path)), error);
+  return !DirectoryExists(path);
+}
 
 bool CopyFileOver(const std::string& source, const std::string& target) {
   return FileExists(source) && CopyFileW(WidePath(source).c_str(), WidePath(target).c_str(), FALSE) != 0;

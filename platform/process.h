@@ -12,6 +12,7 @@
 // and platform/run_command.h, with one set-up: default signal handling,
 // nothing inherited but what is asked for, standard input on the null device.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,20 @@ bool ProcessSessionRunning(int sessionId);
 
 // This process's id.
 int CurrentProcessId();
+
+// When the process with this id started, in the system's own units (clock
+// ticks since boot here, a file time on Windows); empty when no such process
+// runs. Two processes that had the same id one after the other have
+// different stamps.
+std::optional<std::uint64_t> ProcessStartStamp(int pid);
+
+// Ends what is left of a session that an earlier run of the program started
+// and could not end itself (it was killed): every process of the session
+// sessionId, if its leader is still the process that started with
+// leaderStamp, or if the leader is gone, every member that started after it.
+// A leader's id now held by another process names another session: nothing
+// is touched then. Returns the number of processes signalled.
+int EndOrphanedSession(int sessionId, std::uint64_t leaderStamp);
 
 // The value of a variable of this process's environment; empty when unset.
 std::optional<std::string> EnvironmentVariable(const std::string& name);

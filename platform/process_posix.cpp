@@ -200,6 +200,46 @@ bool ProcessSessionRunning(int sessionId) {
 
 int CurrentProcessId() { return static_cast<int>(getpid()); }
 
+std::optional<std::uint64_t> ProcessStartStamp(int pid) {
+  if (pid <= 0) return std::nullopt;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[1024];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  // The start time is the 22nd field; the name (field 2) is in parentheses
+  // and may hold anything, so counting starts after its last ")".
+  const char* field = std::strrchr(text, ')');
+  if (!field) return std::nullopt;
+  char state = 0;
+  if (std::sscanf(field + 1, " %c", &state) != 1 || state == 'Z' || state == 'X') return std::nullopt;
+  for (int number = 3; number < 22; ++number) {
+    field = std::strchr(field + 1, ' ');
+    if (!field) return std::nullopt;
+  }
+  char* end = nullptr;
+  const unsigned long long stamp = std::strtoull(field + 1, &end, 10);
+  if (end == field + 1) return std::nullopt;
+  return static_cast<std::uint64_t>(stamp);
+}
+
+int EndOrphanedSession(int sessionId, std::uint64_t leaderStamp) {
+  if (sessionId <= 1 || sessionId == static_cast<int>(getsid(0))) return 0;
+  if (const std::optional<std::uint64_t> leader = ProcessStartStamp(sessionId)) {
+    return *leader == leaderStamp ? KillProcessSession(sessionId) : 0;
+  }
+  int signalled = 0;
+  for (const int pid : SessionMembers(sessionId)) {
+    const std::optional<std::uint64_t> started = ProcessStartStamp(pid);
+    if (started && *started >= leaderStamp && kill(pid, SIGKILL) == 0) ++signalled;
+  }
+  return signalled;
+}
+
 std::optional<std::string> EnvironmentVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   return value ? std::optional<std::string>(value) : std::nullopt;

@@ -243,6 +243,37 @@ bool ProcessSessionRunning(int sessionId) {
 
 int CurrentProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
+namespace {
+
+std::optional<std::uint64_t> StartStampOf(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+  DWORD code = 0;
+  if (GetExitCodeProcess(process, &code) && code != STILL_ACTIVE) return std::nullopt;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ProcessStartStamp(int pid) {
+  if (pid <= 0) return std::nullopt;
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  if (!process.Valid()) return std::nullopt;
+  return StartStampOf(process.get());
+}
+
+int EndOrphanedSession(int sessionId, std::uint64_t leaderStamp) {
+  // The engine's job ended its processes when the run that held it ended;
+  // what is left is the batch itself if it was never in a job.
+  if (sessionId <= 0 || sessionId == CurrentProcessId()) return 0;
+  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                             static_cast<DWORD>(sessionId)));
+  if (!process.Valid()) return 0;
+  const std::optional<std::uint64_t> stamp = StartStampOf(process.get());
+  if (!stamp || *stamp != leaderStamp) return 0;
+  return TerminateProcess(process.get(), kTerminatedExitCode) ? 1 : 0;
+}
+
 std::optional<std::string> EnvironmentVariable(const std::string& name) {
   const std::wstring wideName = Wide(name);
   const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);

@@ -23,12 +23,6 @@ bool IsAsciiCodeSet(const std::string& codeSet) {
          EqualIgnoringAsciiCase(codeSet, "US-ASCII");
 }
 
-bool IsAscii(const std::string& text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 // Owns one iconv conversion descriptor.
 class Converter {
  public:

@@ -29,6 +29,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool IsAsciiWhiteSpace(char c) { return kAsciiWhiteSpace.find(c) != std::string_view::npos; }
 
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 bool IsHtmlWhiteSpace(char c) { return kHtmlWhiteSpace.find(c) != std::string_view::npos; }
 
 std::string_view TrimAscii(std::string_view text, std::string_view blanks) {

@@ -24,6 +24,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 inline constexpr std::string_view kHtmlWhiteSpace = " \t\n\f\r";
 
 bool IsAsciiWhiteSpace(char c);
+// True when every byte of the text is below 0x80.
+bool IsAscii(std::string_view text);
 bool IsHtmlWhiteSpace(char c);
 // The text without the characters of `blanks` at its start and its end.
 std::string_view TrimAscii(std::string_view text, std::string_view blanks = kAsciiWhiteSpace);

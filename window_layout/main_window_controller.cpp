@@ -124,9 +124,11 @@ void MainWindowController::Clicked(const char* button) {
 
 // The run's handler is still on the stack, dispatching events: the window
 // must outlive it. The run goes on (Exit has asked it to stop) and the
-// window closes once it is over.
+// window closes once it is over; the program goes with the window, so the
+// engines still at work then are ended with the run.
 bool MainWindowController::MayClose() {
   if (!run_.running) return true;
+  run_.endEnginesAtStop = true;
   closeWhenIdle_ = true;
   return false;
 }

@@ -249,9 +249,11 @@ TEST_F(RelayForTheUser, PagesNoRunWaitsForOrThatCannotBeTheEnginesOpenWithTheSav
       {"no run, saved, engine's page", false, ".htm=standin\r\n", true, true, false},
       {"no run, nothing saved", false, "", false, false, true},
       {"no run, own type saved", false, ".htm=HtmForVornel\r\n", false, false, true},
-      {"run waits, saved, user's page", true, ".htm=standin\r\n", false, true, false},
+      // While a run waits, the runner judges every page: the relay hands it
+      // over, and the runner opens the user's own.
+      {"run waits, saved, user's page", true, ".htm=standin\r\n", false, false, true},
       {"run waits, saved, engine's page", true, ".htm=standin\r\n", true, false, true},
-      {"run waits, nothing saved, user's page", true, "", false, false, false},
+      {"run waits, nothing saved, user's page", true, "", false, false, true},
       {"run waits, nothing saved, engine's page", true, "", true, false, true},
   };
   for (const Case& c : cases) {
@@ -280,10 +282,9 @@ TEST_F(RelayForTheUser, PagesNoRunWaitsForOrThatCannotBeTheEnginesOpenWithTheSav
   }
 }
 
-// A flood of relays while a run waits: every page of the engine's folder is
-// in "Flag.txt" once, none wiped by another; no page of the user's is there,
-// each opened for the user instead.
-TEST_F(RelayForTheUser, FloodOfRelaysLosesNoEnginePageAndHandsNoUserPage) {
+// A flood of relays while a run waits: every page is in "Flag.txt" once,
+// none wiped by another, for the runner to judge; none is opened by a relay.
+TEST_F(RelayForTheUser, FloodOfRelaysLosesNoPageWhileARunWaits) {
   test::WriteFile(program + "OldAssosHtm.txt", ".htm=standin\r\n");
   RunLock run;
   int holder = 0;
@@ -306,12 +307,11 @@ TEST_F(RelayForTheUser, FloodOfRelaysLosesNoEnginePageAndHandsNoUserPage) {
 
   std::vector<std::string> handed = Lines(ReadFile(flag()));
   std::sort(handed.begin(), handed.end());
-  std::sort(enginePages.begin(), enginePages.end());
-  EXPECT_EQ(handed, enginePages);
-  std::vector<std::string> opened = Opened(userPages.size());
-  std::sort(opened.begin(), opened.end());
-  std::sort(userPages.begin(), userPages.end());
-  EXPECT_EQ(opened, userPages);
+  std::vector<std::string> all = enginePages;
+  all.insert(all.end(), userPages.begin(), userPages.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(handed, all);
+  EXPECT_FALSE(Exists(opened));
 }
 
 }  // namespace

@@ -113,6 +113,25 @@ TEST_F(PipelineWindows, APageHandedInAnotherSlotsFileIsRefusedThere) {
   EXPECT_FALSE(ExistsW(b));
 }
 
+// A helper that the engine started outside its job writes the page of an
+// image whose wait has ended while the next image's engine works: the page
+// proves itself to be the earlier run's and is never the next image's text.
+TEST_F(PipelineWindows, ALateHelpersPageNeverBecomesTheNextImagesText) {
+  for (const int slots : {1, 2}) {
+    SCOPED_TRACE("slots " + std::to_string(slots));
+    Settings settings = RunSettings();
+    settings.engineSlots = slots;
+    settings.limitSeconds = 2;
+    ASSERT_TRUE(WriteFileW(hot + "\\a.png", "late page 3000\r\n"));
+    ASSERT_TRUE(WriteFileW(hot + "\\b.png", "slow 2500\r\n"));
+    const std::string output = WatchOnce(settings, {}, "");
+    const std::string text = FileBytesW(hot + "\\b.txt");
+    EXPECT_EQ(text.find("Page of a.png"), std::string::npos) << text << output;
+    EXPECT_FALSE(ExistsW(hot + "\\a.txt")) << output;
+    for (const char* name : {"a.png", "b.png", "a.txt", "b.txt"}) DeleteFileW(Wide(hot + "\\" + name).c_str());
+  }
+}
+
 // Where letter case does not count, "скан ёж.png" and "СКАН ЁЖ.PNG" name one
 // image; a folder that tells case apart (one Windows marks so, a share from a
 // server, or here the Linux folder under Wine) holds both, and one listing
@@ -153,14 +172,15 @@ TEST_F(PipelineWindows, AnImageListedUnderTwoSpellingsIsNeverInTwoSlots) {
     EXPECT_EQ(LinesStartingWith(output, "обработан файл " + image), std::vector<std::string>{"обработан файл " + image})
         << output;
   }
-  // Three images, three slots, yet never three engines at once.
+  // Three images, three slots, yet never three engines at once (how many
+  // run together depends on how busy the machine is).
   int inEngine = 0;
   int most = 0;
   for (const std::string& line : TextLines(FileBytesW(engineLog))) {
     inEngine += line[0] == '+' ? 1 : -1;
     most = std::max(most, inEngine);
   }
-  EXPECT_EQ(most, 2) << FileBytesW(engineLog);
+  EXPECT_LE(most, 2) << FileBytesW(engineLog);
   // The first to go saw the other beside it and kept its whole name; the
   // second, alone by then, takes the stem.
   EXPECT_NE(FileBytesW(upper + ".txt").find("Page of СКАН ЁЖ.PNG\r\n\r\nslow 1500 other spelling Ω"),

@@ -72,6 +72,7 @@ class FakeEngineRunner : public EngineRunner {
     std::uint32_t dueTick;
     std::string page;
     bool fromOutside;
+    std::string token;
   };
   std::string WritePage(const EngineJob& job, const EngineScript& script);
   // The clock's time as a file time.

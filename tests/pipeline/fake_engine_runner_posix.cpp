@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/find_files.h"
+#include "pipeline/engine_runs.h"
 #include "pipeline/hand_off.h"
 #include "platform/clock.h"
 #include "tests/support/test_support.h"
@@ -21,9 +22,24 @@ fs::file_time_type FakeEngineRunner::Now() const {
   return startTime_ + std::chrono::milliseconds(TickCount() - startTick_);
 }
 
+namespace {
+
+// The value of an environment edit of the job; empty when it has none.
+std::string JobVariable(const EngineJob& job, const std::string& name) {
+  for (const std::string& edit : job.environment) {
+    if (edit.rfind(name + "=", 0) == 0) return edit.substr(name.size() + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
 std::string FakeEngineRunner::WritePage(const EngineJob& job, const EngineScript& script) {
+  // Into the temporary folder the job gives, as an engine does.
+  const std::string given = JobVariable(job, "TMPDIR");
+  const std::string folder = given.empty() ? pageFolder_ : given + "/";
   const std::string base = script.besideImage ? WithoutExtension(job.imagePath)
-                                              : pageFolder_ + "FR" + std::to_string(++pageNumber_);
+                                              : folder + "FR" + std::to_string(++pageNumber_);
   std::string html = "<html><head><meta charset=\"utf-8\"><title>Fake page</title></head><body>\n";
   html += "<p>Page of " + NamePart(job.imagePath) + "</p>\n";
   const std::string image = ReadFile(job.imagePath);
@@ -72,10 +88,12 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
   if (script.handsInstead) page = *script.handsInstead;
   if (!page.empty()) {
     for (const unsigned atMs : script.handOversAtMs) {
+      // The relay passes on the run's token from the environment it got.
+      const std::string token = script.handsInstead ? std::string() : JobVariable(job, kEngineRunVariable);
       if (atMs == 0) {
-        HandOverPage(page, handOffFile_);
+        HandOverPage(page, handOffFile_, token);
       } else {
-        pending_.push_back({TickCount() + atMs, page, script.handsOverFromOutside});
+        pending_.push_back({TickCount() + atMs, page, script.handsOverFromOutside, token});
       }
     }
   }
@@ -102,7 +120,7 @@ void FakeEngineRunner::Dispatch() {
     due.push_back(p);
     return true;
   });
-  for (const Pending& p : due) HandOverPage(p.page, handOffFile_);
+  for (const Pending& p : due) HandOverPage(p.page, handOffFile_, p.token);
 }
 
 }  // namespace vornel::test

@@ -209,8 +209,11 @@ TEST_F(PipelineHandOff, EngineWithoutHandOffIsReportedAfterItsWait) {
   }
 }
 
-// A failing exit status kills nothing: a process the batch started hands
-// the page over long after the batch ended with 1, and the page is taken.
+// A failing exit status kills nothing during the wait: a process the batch
+// started hands the page over long after the batch ended with 1, and the
+// page is taken. What is left of an engine that writes into page folders
+// of its own is ended before the next image, as nothing else would tell its
+// page from the next image's.
 TEST_F(PipelineHandOff, PageHandedLateByWhatAFailedBatchStartedIsTaken) {
   const std::string image = Image("a.jpg", "alpha");
   engine.standard.exitStatus = 1;
@@ -219,7 +222,7 @@ TEST_F(PipelineHandOff, PageHandedLateByWhatAFailedBatchStartedIsTaken) {
   Once();
   EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos) << Joined();
   EXPECT_TRUE(LogStartingWith("Ошибка").empty()) << Joined();
-  EXPECT_EQ(engine.leftoversEnded, 0);
+  EXPECT_EQ(engine.leftoversEnded, 1);
 }
 
 // The engine that is not there: the interpreter's exit status for a
@@ -291,7 +294,8 @@ TEST_F(PipelineHandOff, EngineKilledAtItsLimitGivesNoText) {
   frontEnd.CurrentSettings().limitSeconds = 1;
   const auto start = clock.clock.now;
   Once();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , не могу запустить " + workspace.engineBatchFile,
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , программа распознавания файла " + image +
+                                                 " работала дольше 1 с и завершена, файл не удалён",
                                              "обработан файл " + image}));
   EXPECT_EQ(clock.clock.now - start, 1000u);
   EXPECT_FALSE(Exists(hot + "/a.txt"));

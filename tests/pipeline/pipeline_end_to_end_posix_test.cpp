@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,7 +276,8 @@ TEST_F(PipelineEndToEnd, EngineHangingPastItsLimitIsKilled) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   const std::string batch = program + "FRCMD.bat";
   EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"Terminate Process " + BatchCommandLine(batch),
-                                                      "Ошибка , не могу запустить " + batch,
+                                                      "Ошибка , программа распознавания файла " + image +
+                                                          " работала дольше 1 с и завершена, файл не удалён",
                                                       "обработан файл " + image}));
   EXPECT_LT(run.elapsedMs, 10000);
   EXPECT_FALSE(Exists(hot + "/a.txt"));
@@ -290,7 +293,10 @@ TEST_F(PipelineEndToEnd, StopDuringAnEngineRunEndsAfterThatImage) {
   ASSERT_TRUE(run.signalSent);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_FALSE(run.timedOut);
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"обработан файл " + a}));
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{
+                                "Ошибка , работа остановлена: программа распознавания файла " + a +
+                                    " завершена, файл не удалён",
+                                "обработан файл " + a}));
   EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{a}}));
   EXPECT_LT(run.elapsedMs, 10000);
 }
@@ -386,7 +392,8 @@ TEST_F(PipelineEndToEnd, EngineLeftRunningIsKilledWithItsSession) {
   };
   const std::string batch = program + "FRCMD.bat";
   const std::vector<Case> cases = {
-      {"working past the limit", "slow 4000", "Ошибка , не могу запустить " + batch},
+      {"working past the limit", "slow 4000",
+       "Ошибка , программа распознавания файла " + hot + "/a.jpg работала дольше 3 с и завершена, файл не удалён"},
       {"handing over after the wait", "delay 4000", "Ошибка , нет страницы за 3 с для " + hot + "/a.jpg"},
   };
   for (const Case& c : cases) {
@@ -470,10 +477,10 @@ TEST_F(PipelineEndToEnd, CommandLineOfTheRunner) {
 
 // Pages that come by the real opener and relay but cannot be this image's
 // result: a user's own page opened through the association during the wait
-// (the relay keeps it from the hand-off: it lies outside the engine's
-// folders), one written before the engine started, a FIFO (which the relay
-// does not hand over). What reaches the hand-off is logged; nothing is
-// converted or deleted, and the run goes on to the end of the wait.
+// (it lies outside the engine's folders), one written before the engine
+// started, a FIFO (which the relay does not hand over). What reaches the
+// hand-off is judged by the runner and logged; nothing is converted or
+// deleted, and the run goes on to the end of the wait.
 TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
   const std::string user = root / "user";
   fs::create_directories(user);
@@ -487,7 +494,8 @@ TEST_F(PipelineEndToEnd, HandedPagesThatAreNotThisImagesAreRefused) {
   // Pages handed over by hand, and the other refusals, are in
   // hand_off_test.cpp; here they come by the real opener and relay.
   const std::vector<Case> cases = {
-      {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"), ""},
+      {"user's page opened with the association", "xdg-open " + *QuoteArgument(user + "/report.htm"),
+       " не из папки программы распознавания, жду страницу для "},
       {"page older than the engine", "cd " + *QuoteArgument(engineTemp) + " && " + relay + " old.htm",
        " пришла от прежнего файла, жду страницу для "},
       {"FIFO given to the relay", relay + " " + *QuoteArgument(engineFifo), ""},
@@ -1053,8 +1061,9 @@ TEST_F(PipelineEndToEnd, NamesInTheLocalesCharacterSetFromFolderToText) {
     // the image is done.
     const auto log = Lines(run.out);
     ASSERT_EQ(log.size(), 3u) << run.out;
-    EXPECT_TRUE(StartsWith(log[0], c.deleted + temporary + "/FR")) << log[0];
-    EXPECT_TRUE(StartsWith(log[1], "  Path+MaskImg=" + temporary + "/FR")) << log[1];
+    // In the engine run's own folder in the temporary folder.
+    EXPECT_TRUE(StartsWith(log[0], c.deleted + temporary + "/vornel-run-")) << log[0];
+    EXPECT_TRUE(StartsWith(log[1], "  Path+MaskImg=" + temporary + "/vornel-run-")) << log[1];
     EXPECT_EQ(log[2], c.handled + image);
     const std::string text = ReadFile(folder + "/" + c.text);
     EXPECT_NE(text.find(c.pageOf), std::string::npos) << text;
@@ -1144,25 +1153,26 @@ TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
     }
     for (const auto& image : images) EXPECT_FALSE(Exists(image)) << image;
 
-    // What each engine was given.
+    // What each engine was given: a new folder of its own in a folder of
+    // the run, both with names nobody can guess, whatever the slot.
     std::vector<int> slotsUsed;
+    std::set<std::string> folders;
     for (const auto& line : Lines(ReadFile(envLog))) {
-      if (c.slots == 1) {
-        EXPECT_EQ(line, "  " + engineTemp);
-        continue;
-      }
       const std::string slot = line.substr(0, line.find(' '));
-      slotsUsed.push_back(std::stoi(slot));
-      EXPECT_EQ(line.substr(slot.size(), 3), " 1 ") << line;
-      const std::string temporary = line.substr(slot.size() + 3);
-      // "vornel-PID-SLOT", or "vornel-PID-SLOT-N" when a folder of that name
-      // was there already.
-      ASSERT_EQ(temporary.rfind(engineTemp + "/vornel-", 0), 0u) << line;
-      const std::string pidAndSlot = temporary.substr(engineTemp.size() + 8);
-      const std::size_t dash = pidAndSlot.find('-');
-      ASSERT_NE(dash, std::string::npos) << line;
-      EXPECT_EQ(pidAndSlot.substr(dash + 1, pidAndSlot.find('-', dash + 1) - dash - 1), slot) << line;
+      if (c.slots == 1) {
+        EXPECT_EQ(slot, "") << line;
+      } else {
+        slotsUsed.push_back(std::stoi(slot));
+        EXPECT_EQ(line.substr(slot.size(), 3), " 1 ") << line;
+      }
+      const std::string temporary = line.substr(line.rfind(' ') + 1);
+      ASSERT_EQ(temporary.rfind(engineTemp + "/vornel-run-", 0), 0u) << line;
+      const std::string inRun = temporary.substr(engineTemp.size() + 12);
+      ASSERT_EQ(inRun.find("/engine-"), 32u) << line;
+      EXPECT_EQ(inRun.size(), 32u + 8u + 32u) << line;
+      folders.insert(temporary);
     }
+    EXPECT_EQ(folders.size(), 4u);
     std::sort(slotsUsed.begin(), slotsUsed.end());
     slotsUsed.erase(std::unique(slotsUsed.begin(), slotsUsed.end()), slotsUsed.end());
     if (c.slots > 1) {
@@ -1174,7 +1184,7 @@ TEST_F(PipelineEndToEnd, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
     EXPECT_EQ(Exists(program + "FRCMD2.bat"), c.slots > 1);
     EXPECT_EQ(Exists(program + "FRCMD3.bat"), c.slots > 1);
     for (const auto& name : test::NamesIn(program)) EXPECT_NE(name.rfind("Flag", 0), 0u) << name;
-    // The slots' folders went with their pages.
+    // The engines' folders went with their pages.
     EXPECT_TRUE(test::NamesIn(engineTemp).empty());
   }
 }
@@ -1200,7 +1210,8 @@ TEST_F(PipelineEndToEnd, WithSeveralEnginesTheLimitAndStopActOnEachImage) {
     std::vector<std::string> expected;
     for (const auto& [batch, image] : {std::pair{program + "FRCMD.bat", a}, {program + "FRCMD2.bat", b}}) {
       expected.push_back("Terminate Process " + BatchCommandLine(batch));
-      expected.push_back("Ошибка , не могу запустить " + batch);
+      expected.push_back("Ошибка , программа распознавания файла " + image +
+                         " работала дольше 1 с и завершена, файл не удалён");
       expected.push_back("обработан файл " + image);
     }
     std::vector<std::string> lines = Lines(run.out);
@@ -1226,11 +1237,14 @@ TEST_F(PipelineEndToEnd, WithSeveralEnginesTheLimitAndStopActOnEachImage) {
     ASSERT_TRUE(run.signalSent);
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_FALSE(run.timedOut);
-    std::vector<std::string> lines = Lines(run.out);
-    std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"обработан файл " + images[0], "обработан файл " + images[1],
-                                               "обработан файл " + images[2]}))
-        << run.out;
+    // The stop ends the program and the engines with it.
+    EXPECT_EQ(LinesStartingWith(Lines(run.out), "обработан файл ").size(), 3u) << run.out;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(run.out.find("Ошибка , работа остановлена: программа распознавания файла " + images[i] +
+                             " завершена, файл не удалён\n"),
+                std::string::npos)
+          << run.out;
+    }
     std::vector<std::vector<std::string>> runs = EngineRuns();
     std::sort(runs.begin(), runs.end());
     EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{images[0]}, {images[1]}, {images[2]}}));
@@ -1338,6 +1352,172 @@ TEST_F(PipelineEndToEnd, KilledWithImagesInTheEngineARestartLosesNoImage) {
   }
   // The restart gave every image still there its text.
   for (const auto& image : images) EXPECT_TRUE(Exists(fs::path(image).replace_extension(".txt"))) << image;
+}
+
+// A page must prove itself to be its own engine run's: its run's token or
+// its run's own folder. Where it lies in the temporary folder and when it
+// was written prove nothing.
+TEST_F(PipelineEndToEnd, ALateHelpersPageNeverBecomesTheNextImagesText) {
+  for (const int slots : {1, 2}) {
+    SCOPED_TRACE("slots " + std::to_string(slots));
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    // a's engine ends at once; a helper it left outside its session writes
+    // a's page while b's engine works.
+    const std::string a = Image("a.jpg", "late page 3000");
+    const std::string b = Image("b.jpg", "slow 2500");
+    settings.maxWait = 2;
+    settings.settleSeconds = 0;
+    settings.engineSlots = slots;
+    const ProgramRun run = Watch({"--once"});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string text = ReadFile(fs::path(b).replace_extension(".txt"));
+    EXPECT_EQ(text.find("Page of a.jpg"), std::string::npos) << text << run.out;
+    EXPECT_FALSE(Exists(fs::path(a).replace_extension(".txt"))) << run.out;
+  }
+}
+
+TEST_F(PipelineEndToEnd, AKilledRunsEngineIsEndedAtTheNextStartAndItsPageNeverTaken) {
+  const std::string a = Image("a.jpg", "slow 4000");
+  bool killed = false;
+  const ProgramRun first = Watch({}, {"VORNEL_TEST_RUN_MARK=killed-run"}, [&](const std::string&) {
+    if (!killed && EngineRuns().size() >= 1) {
+      for (const int id : WatcherIds(root.path())) kill(id, SIGKILL);
+      killed = true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(killed);
+  // The user takes that scan away and puts in the next.
+  fs::remove(a);
+  const std::string b = Image("b.jpg", "slow 6000");
+  settings.maxWait = 10;
+  const ProgramRun after = Watch({"--once"});
+  ASSERT_EQ(after.exitCode, 0) << after.out << after.err;
+  const std::string text = ReadFile(fs::path(b).replace_extension(".txt"));
+  EXPECT_NE(text.find("Page of b.jpg"), std::string::npos) << text << after.out;
+  EXPECT_EQ(text.find("Page of a.jpg"), std::string::npos) << text << after.out;
+  EXPECT_FALSE(ProcessWithVariableLives("VORNEL_TEST_RUN_MARK=killed-run"));
+  // Nothing of either run is left in the temporary folder.
+  EXPECT_EQ(test::NamesIn(engineTemp), std::vector<std::string>{}) << after.out;
+}
+
+TEST_F(PipelineEndToEnd, AStopSignalEndsEveryEngineOfTheRunAndKeepsTheirImages) {
+  for (const int slots : {1, 3}) {
+    SCOPED_TRACE("slots " + std::to_string(slots));
+    fs::remove_all(hot);
+    fs::create_directories(hot);
+    fs::remove(argLog);
+    std::vector<std::string> images;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) images.push_back(Image(name, "slow 30000"));
+    settings.engineSlots = slots;
+    settings.maxWait = 60;
+    settings.deleteImages = true;
+    const std::string mark = "VORNEL_TEST_RUN_MARK=stopped-" + std::to_string(slots);
+    const ProgramRun run = Watch({}, {mark}, [&](const std::string&) {
+      return EngineRuns().size() >= static_cast<std::size_t>(slots);
+    });
+    ASSERT_TRUE(run.signalSent);
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Ended with the runner, not when their own work would be done.
+    EXPECT_FALSE(ProcessWithVariableLives(mark)) << run.out;
+    for (const auto& image : images) EXPECT_TRUE(Exists(image)) << image;
+    EXPECT_FALSE(LinesStartingWith(Lines(run.out), "Ошибка , работа остановлена: программа распознавания файла ")
+                     .empty())
+        << run.out;
+    EXPECT_EQ(test::NamesIn(engineTemp), std::vector<std::string>{}) << run.out;
+  }
+}
+
+// The relay reads no settings while a run waits: the runner judges every
+// page with the settings it works with and says why it refused one.
+TEST_F(PipelineEndToEnd, TheRunnerJudgesEveryHandedPageAndSaysWhy) {
+  const std::string mine = root / "mine";
+  const std::string userPage = mine + "/letter.htm";
+  fs::create_directories(mine);
+  WriteFile(userPage, "<p>my letter</p>");
+  const std::string a = Image("a.jpg", "slow 2500");
+  settings.maxWait = 10;
+  ProgramStart open;
+  open.argv = {program + "Vornel", userPage};
+  open.env = environment;
+  open.cwd = root.path();
+  bool handed = false;
+  const ProgramRun run = Watch({"--once"}, {}, [&](const std::string&) {
+    if (!handed && EngineRuns().size() >= 1) {
+      // The user opens a page of their own while the engine works, and the
+      // settings are saved meanwhile with page folders of another engine.
+      test::RunBounded(open);
+      std::ofstream(program + "ops.txt", std::ios::app) << "EnginePageFolders=" << mine << "\r\n";
+      handed = true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(handed);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(LinesStartingWith(Lines(run.out), "Ошибка , страница " + userPage + " не из папки программы распознавания")
+                   .empty())
+      << run.out;
+  EXPECT_NE(ReadFile(fs::path(a).replace_extension(".txt")).find("Page of a.jpg"), std::string::npos) << run.out;
+}
+
+// A text that could not be written (here its file is held by a reader that
+// locks it) keeps its image, and a loop run writes it once the cause has
+// passed: after a wait, not at every pass, with the line said once.
+TEST_F(PipelineEndToEnd, ATextThatCouldNotBeWrittenIsWrittenOnceTheCauseHasPassed) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string text = hot + "/a.txt";
+  WriteFile(text, "");
+  const int reader = open(text.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(reader, F_OFD_SETLK, &lock), 0);
+  settings.deleteImages = true;
+  settings.settleSeconds = 0;
+  bool released = false;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    if (!released && out.find("Ошибка , не могу сохранить") != std::string::npos) {
+      close(reader);
+      released = true;
+    }
+    return released && ReadFile(text).find("Page of a.jpg") != std::string::npos;
+  });
+  if (!released) close(reader);
+  ASSERT_TRUE(released) << run.out;
+  EXPECT_FALSE(run.timedOut) << run.out;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , не могу сохранить "),
+            std::vector<std::string>{"Ошибка , не могу сохранить " + hot + "/a"})
+      << run.out;
+  EXPECT_NE(ReadFile(text).find("alpha"), std::string::npos);
+  EXPECT_FALSE(Exists(a));
+}
+
+// The engine's own output is never a scan: with the hot folder as its
+// temporary folder, its pages and pictures go into a folder of its run,
+// and the log says once what that folder is.
+TEST_F(PipelineEndToEnd, AHotFolderThatIsTheEnginesTemporaryFolderNeverFeedsItself) {
+  const std::string a = Image("a.jpg", "alpha");
+  const std::string b = Image("b.jpg", "beta");
+  settings.settleSeconds = 0;
+  std::vector<std::string> env = environment;
+  std::erase_if(environment, [](const std::string& entry) { return entry.rfind("TMPDIR=", 0) == 0; });
+  environment.push_back("TMPDIR=" + hot);
+  long handledAt = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun run = Watch({}, {"VORNEL_TEST_ENGINE_PICTURES=2"}, [&](const std::string& out) {
+    const long now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (handledAt == 0 && LinesStartingWith(Lines(out), "обработан файл ").size() >= 2) handledAt = now;
+    // A few loop passes after both images, for anything the engine wrote.
+    return handledAt > 0 && now - handledAt > 3000;
+  });
+  environment = env;
+  ASSERT_TRUE(run.signalSent) << run.out;
+  EXPECT_EQ(EngineRuns(), (std::vector<std::vector<std::string>>{{a}, {b}})) << run.out;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , горячая папка ").size(), 1u) << run.out;
+  EXPECT_NE(ReadFile(hot + "/a.txt").find("alpha"), std::string::npos);
+  EXPECT_NE(ReadFile(hot + "/b.txt").find("beta"), std::string::npos);
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ TEST(WindowUnderCp1251, LogShowsTheNamesOfTheDisk) {
   // "Сканы" and "лист 1.png" as a program under this locale makes them.
   std::filesystem::create_directories(folder + "\xD1\xEA\xE0\xED\xFB");
   WriteFile(folder + "\xD1\xEA\xE0\xED\xFB/\xEB\xE8\xF1\xF2 1.png", "not really a picture");
-  // The engine writes its page and hands it over as the relay would.
+  // The engine writes its page into the temporary folder it is given and
+  // hands it over as the relay would.
   WriteFile(folder + "engine.sh",
-            "printf '<html><body><p>Hello from the engine</p></body></html>' > '" + folder + "FR1.htm'\n"
-            "printf '%s' '" + folder + "FR1.htm' > '" + folder + "Flag.txt'\n");
+            "printf '<html><body><p>Hello from the engine</p></body></html>' > \"$TMPDIR/FR1.htm\"\n"
+            "printf '%s' \"$TMPDIR/FR1.htm\" > '" + folder + "Flag.txt'\n");
 
   MainWindow window(folder, WorkspaceIn(folder));
   window.show();

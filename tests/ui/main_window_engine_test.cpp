@@ -55,10 +55,9 @@ class WindowEngineRun : public testing::Test {
 TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
   OpenWithEngine("touch '" + folder_ + "engine-running'\n"
                  "sleep 1\n"
-                 "printf '<html><body><p>Hello from the engine</p></body></html>' > '" +
-                 folder_ + "FR12.htm'\n"
+                 "printf '<html><body><p>Hello from the engine</p></body></html>' > \"$TMPDIR/FR12.htm\"\n"
                  "rm '" + folder_ + "engine-running'\n"
-                 "printf '%s' '" + folder_ + "FR12.htm' > '" + folder_ + "Flag.txt'\n");
+                 "printf '%s' \"$TMPDIR/FR12.htm\" > '" + folder_ + "Flag.txt'\n");
   int whileEngineRan = 0;
   int withStartEnabled = 0;
   {
