@@ -167,13 +167,19 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   }
   const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, othersInFlight, image);
   const std::string stem = textPath.substr(0, textPath.size() - 4);
-  if (!SaveTextRetry(text, textPath)) {
+  const TextEncoding encoding = TextEncodingNamed(frontEnd.CurrentSettings().textEncoding);
+  std::size_t replaced = 0;
+  if (!SavePageTextRetry(text, textPath, encoding, replaced)) {
     // The page and its pictures stay in the engine's folder for a later look.
     frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
     return HandOff::Reported;
   }
+  if (replaced > 0) {
+    frontEnd.AddLog("в " + Printable(textPath) + " знаков, которых нет в кодовой странице ANSI, заменено на \"?\": " +
+                    std::to_string(replaced) + " (TextEncoding=UTF-8 в ops.txt пишет тексты в UTF-8)");
+  }
   if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
-    SaveTextRetry(text, archivedPagePath + ".txt");
+    SavePageTextRetry(text, archivedPagePath + ".txt", encoding, replaced);
   }
   // Without text there is nothing worth losing the image for: it stays, and
   // the next run tries it again.
