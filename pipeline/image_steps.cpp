@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
+#include "settings/engine_slots.h"
 
 namespace vornel::pipeline_detail {
 namespace {
@@ -210,7 +211,7 @@ std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& 
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.CurrentSettings().engineCommand, imagePath);
-  if (IsOwnFile(textPath)) {
+  if (IsOwnFile(textPath, EngineSlotCount(frontEnd.CurrentSettings()))) {
     // Its text would overwrite the settings, the hand-off or the association.
     frontEnd.AddLog("Ошибка , текст файла " + Printable(imagePath) + " заменил бы файл программы " +
                     textPath);
@@ -225,12 +226,13 @@ std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& 
 }
 
 bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath) {
-  if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
-    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
-  } else if (engine.end != EngineEnd::Finished) {
-    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
-  } else {
-    return false;
+  if (engine.end == EngineEnd::Finished) return false;
+  frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
+  // The line above stays the same whatever happened; why a start failed
+  // goes on a line of its own.
+  if (engine.end == EngineEnd::NotStarted) {
+    frontEnd.AddLog(engine.startError.empty() ? "причина: система её не сообщила"
+                                              : "причина: " + engine.startError);
   }
   return true;
 }

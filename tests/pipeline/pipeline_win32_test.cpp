@@ -6,6 +6,7 @@
 
 #include "pipeline/page_acceptance.h"
 #include "platform/codepage.h"
+#include "platform/logon.h"
 #include "platform/paths.h"
 
 namespace vornel::test {
@@ -28,6 +29,18 @@ TEST_F(PipelineWindows, ImagesOfAnyNameBecomeTextThroughEngineShellAndRelay) {
               std::string::npos)
         << output;
   }
+}
+
+// vornel-watch.exe's output is its log, in UTF-8: the lines the batch and
+// the engine print (cmd.exe's echo of each command, in the OEM code page)
+// are not the runner's and do not reach it.
+TEST_F(PipelineWindows, TheRunnersOutputIsItsLogAloneInUtf8) {
+  const std::string output = RunOverImages({"скан ёж.png"}, "Жар");
+  EXPECT_TRUE(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, output.data(), static_cast<int>(output.size()),
+                                  nullptr, 0) > 0)
+      << output;
+  EXPECT_EQ(output.find("vornel-test-engine"), std::string::npos) << output;
+  EXPECT_NE(output.find("обработан файл " + hot + "\\скан ёж.png"), std::string::npos) << output;
 }
 
 // "TextEncoding=UTF-8" in "ops.txt": every text is UTF-8 with a byte-order
@@ -60,6 +73,30 @@ TEST(PageFoldersWindows, AnotherAccountsProfileTemporaryFolderIsAmongTheDefaults
   const auto system = CanonicalPath(SystemTemporaryFolder());
   ASSERT_TRUE(own && system);
   EXPECT_EQ(folders, (std::vector<std::string>{*own, *system}));
+}
+
+// An account that has never logged on has no profile yet: its first start
+// makes one. The profile's temporary folder is then found, not the answer
+// of the first look-up kept for the rest of the process.
+TEST(PageFoldersWindows, AProfileMadeAfterTheFirstLookUpIsFound) {
+  wchar_t profiles[MAX_PATH] = {};
+  DWORD size = sizeof profiles;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                         L"ProfilesDirectory", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                         profiles, &size),
+            ERROR_SUCCESS);
+  wchar_t expanded[MAX_PATH] = {};
+  ASSERT_GT(ExpandEnvironmentStringsW(profiles, expanded, MAX_PATH), 0u);
+  const std::string user = "vornel-later-" + std::to_string(GetCurrentProcessId());
+  const std::string profile = Utf8(expanded) + "\\" + user;
+  const std::string before = OtherAccountTemporaryFolder(user, "");
+  ASSERT_TRUE(CreateDirectoryW(Wide(profile).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Wide(profile + "\\Temp").c_str(), nullptr));
+  const std::string after = OtherAccountTemporaryFolder(user, "");
+  RemoveDirectoryW(Wide(profile + "\\Temp").c_str());
+  RemoveDirectoryW(Wide(profile).c_str());
+  EXPECT_NE(before, profile + "\\Temp");
+  EXPECT_EQ(after, profile + "\\Temp");
 }
 
 }  // namespace
