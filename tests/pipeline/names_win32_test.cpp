@@ -4,6 +4,8 @@
 // but a UTF-8 Unix locale, in which Wine can store such names at all.
 #include "tests/pipeline/pipeline_win32_fixture.h"
 
+#include "platform/run_lock.h"
+
 namespace vornel::test {
 namespace {
 
@@ -39,6 +41,12 @@ TEST_F(PipelineWindows, ImagesNamedOutsideTheCodePagesBecomeText) {
 TEST_F(PipelineWindows, TheRelayHandsOverAPageNamedOutsideTheCodePage) {
   const std::string page = dir / "σελίδα  1 & 2.htm";
   ASSERT_TRUE(WriteFileW(page, "<p>x</p>"));
+  // A run waits for the page (else the relay opens it for the user with
+  // the association (3) saved).
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   std::wstring commandLine = Wide("\"" + program + "Vornel.exe\" " + page);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
