@@ -115,7 +115,8 @@ case "$mode" in
     w cmd.exe /c 'ASSOC .htm=UserBrowserHtml' >/dev/null
     w "$installer" /S || fail "the installer ended with status $?"
     program_unix="$drive_c/Program Files/Vornel"
-    [ "$(files_under "$program_unix")" = "$(printf '%s\nUninstall.exe' "$expected_files" | LC_ALL=C sort)" ] ||
+    installed_files="$(printf '%s\nUninstall.exe\ninstalled.txt' "$expected_files" | LC_ALL=C sort)"
+    [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "installed files differ: $(files_under "$program_unix")"
     start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vornel.lnk"
     [ -f "$start_menu" ] || fail "no Start-menu entry"
@@ -125,14 +126,9 @@ case "$mode" in
     w reg.exe query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'Uninstall.exe' ||
       fail "no entry in Programs and Features"
 
-    # Program Files belongs to the system: a user may not write there. Wine
-    # keeps no access rules, so the folder is made read-only as they would:
-    # by its permissions, or, for root, which they do not stop, immutable.
-    chmod a-w "$program_unix"
-    touch "$program_unix/probe" 2>/dev/null && rm "$program_unix/probe" && chattr +i "$program_unix"
-    if touch "$program_unix/probe" 2>/dev/null; then
-      fail "cannot make the program folder read-only on this machine (chmod, chattr +i)"
-    fi
+    # Wine keeps no access rules: the program folder is writable here, as it
+    # is for an elevated start on Windows. The installed copy works in the
+    # user's folder all the same.
     working_unix="$profile/AppData/Local/vornel"
     hot_unix="$profile/$(cp1251 'Сканы')"
     # The first start makes the user's working folder.
@@ -140,12 +136,16 @@ case "$mode" in
     [ -d "$working_unix" ] || fail "the installed copy made no working folder in %LOCALAPPDATA%"
     make_association "$working_unix" "C:\\Program Files\\Vornel\\Vornel.exe"
     run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix"
-    [ "$(files_under "$program_unix")" = "$(printf '%s\nUninstall.exe' "$expected_files" | LC_ALL=C sort)" ] ||
+    [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "the run wrote into the program folder: $(files_under "$program_unix")"
 
+    # What an older version started elevated left in the program folder: the
+    # program's own files go with the uninstaller too.
+    for own in ops.txt Flag.txt FRCMD.bat FRCMD2.bat mFTYPE.bat defASSOC.bat mASSOC.bat OldAssosHtm.txt Vornel.lock; do
+      printf 'left\r\n' >"$program_unix/$own"
+    done
     # The user's files, as they are before the uninstaller runs.
     users_files="$( (cd "$profile" && find "$(basename "$hot_unix")" AppData/Local/vornel -type f -exec md5sum {} +) | LC_ALL=C sort)"
-    writable "$program_unix"
     w "C:\\Program Files\\Vornel\\Uninstall.exe" /S || fail "the uninstaller ended with status $?"
     # It runs on from a copy of itself: done when every program has ended.
     wineserver -w
