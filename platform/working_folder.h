@@ -23,6 +23,10 @@ inline constexpr const char* kInstalledMarkFileName = "installed.txt";
 // so that a relay never makes a folder no running copy reads.
 std::string WorkingFolder();
 
+// Where an installed copy's working folder is, in this system's words, for
+// the programs' help texts.
+std::string UserWorkingFolderWords();
+
 // True when WorkingFolder() is the user's own folder, not the program folder.
 bool WorkingInUserFolder();
 

@@ -21,6 +21,7 @@
 #include "ui_win32/wide_text.h"
 #include "ui_win32/window_dpi.h"
 #include "window_layout/dpi_scale.h"
+#include "platform/working_folder.h"
 #include "window_layout/help_text.h"
 
 namespace vornel {
@@ -218,7 +219,7 @@ void Win32MainWindow::BuildLayout() {
   ApplyKeyboardOrder();
   AddHints();
   SetText("SpinEditMaxWait", std::to_string(kDefaultLimitSeconds));
-  SetText("MemoHelp", HelpText(HelpSystem::kWindows));
+  SetText("MemoHelp", HelpText(HelpSystem::kWindows, {WorkingFolder(), WorkingInUserFolder()}));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);
   FitToDpi();

@@ -117,5 +117,14 @@ TEST_F(InstalledCopyWindows, FirstStartMakesAScansFolderInTheDocuments) {
   EXPECT_EQ(output.find("Создана папка"), std::string::npos) << output;
 }
 
+// vornel-watch.exe --help names the working folder in Windows's words.
+TEST_F(InstalledCopyWindows, HelpNamesTheWindowsWorkingFolder) {
+  std::string output;
+  ASSERT_EQ(Run({program + "vornel-watch.exe", "--help"}, &output), 0) << output;
+  EXPECT_NE(output.find("%LOCALAPPDATA%\\vornel"), std::string::npos) << output;
+  EXPECT_EQ(output.find("XDG"), std::string::npos) << output;
+  EXPECT_EQ(output.find("~/"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace vornel

@@ -91,6 +91,21 @@ make_association() {
   [ "$(htm_association)" = ".htm=HtmForVornel" ] || fail "the association was not made: $(htm_association)"
 }
 
+# The user's guide in the program folder: UTF-8 with a byte-order mark and
+# CR LF after every line, so that any Notepad shows it, and on the topics a
+# user needs, not the developers' README.
+check_readme() {
+  local readme="$1/README.txt"
+  [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte-order mark"
+  [ "$(tr -cd '\n' <"$readme" | wc -c)" = "$(grep -c $'\r$' "$readme")" ] ||
+    fail "README.txt has lines that do not end in CR LF"
+  local topic
+  for topic in 'Установка' 'Программа распознавания' 'Первая страница' 'Кнопки' 'Другие учётные записи' 'Удаление'; do
+    grep -q "$topic" "$readme" || fail "README.txt says nothing under \"$topic\""
+  done
+  if grep -q '\./test' "$readme"; then fail "README.txt is the developers' README"; fi
+}
+
 # One pass of vornel-watch over a hot folder holding one image, with the
 # test engine; settings in the working folder. Leaves the text's path in
 # $text_file.
@@ -118,6 +133,7 @@ case "$mode" in
     installed_files="$(printf '%s\nUninstall.exe\ninstalled.txt' "$expected_files" | LC_ALL=C sort)"
     [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "installed files differ: $(files_under "$program_unix")"
+    check_readme "$program_unix"
     start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vornel.lnk"
     [ -f "$start_menu" ] || fail "no Start-menu entry"
     strings -a "$start_menu" | grep -q 'Program Files\\Vornel\\Vornel.exe' ||
@@ -167,6 +183,7 @@ case "$mode" in
     (cd "$folder_unix" && cmake -E tar xf "$zip")
     [ "$(files_under "$folder_unix")" = "$expected_files" ] ||
       fail "the zip holds other files: $(files_under "$folder_unix")"
+    check_readme "$folder_unix"
     # A folder the user may write to is the working folder itself.
     folder="$(winpath "$folder_unix")"
     make_association "$folder_unix" "$folder\\Vornel.exe"
