@@ -147,9 +147,19 @@ case "$mode" in
     # user's folder all the same.
     working_unix="$profile/AppData/Local/vornel"
     hot_unix="$profile/$(cp1251 'Сканы')"
-    # The first start makes the user's working folder.
-    w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once >/dev/null 2>&1 || true
+    # Wine links the user's documents to the Linux home: a folder of the
+    # prefix's own instead, so that the first start makes its scans folder
+    # there.
+    documents_unix="$profile/Documents"
+    if [ -L "$documents_unix" ]; then rm "$documents_unix"; fi
+    mkdir -p "$documents_unix"
+    # The first start makes the user's working folder, and "Сканы" in the
+    # documents as its hot folder, named in the log.
+    first_log="$(w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once 2>&1)" || true
     [ -d "$working_unix" ] || fail "the installed copy made no working folder in %LOCALAPPDATA%"
+    [ -d "$documents_unix/$(cp1251 'Сканы')" ] || fail "the first start made no \"Сканы\" in the documents: $first_log"
+    grep -q "Создана папка для сканов C:\\\\users\\\\$user\\\\Documents\\\\Сканы" <<<"$first_log" ||
+      fail "the first start did not name the scans folder it made: $first_log"
     make_association "$working_unix" "C:\\Program Files\\Vornel\\Vornel.exe"
     run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix"
     [ "$(files_under "$program_unix")" = "$installed_files" ] ||
