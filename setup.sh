@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev libgumbo-dev libsodium-dev libpam0g-dev libgtest-dev
           libtesseract-dev libleptonica-dev libmagick++-dev
           xdg-utils file mailcap tesseract-ocr tesseract-ocr-eng tesseract-ocr-rus
-          xvfb xauth imagemagick fonts-dejavu-core fonts-dejavu-extra
+          xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-dejavu-extra
           qt6-translations-l10n
           desktop-file-utils groff-base systemd
           exfatprogs exfat-fuse
@@ -51,7 +51,8 @@ cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
 cmake --build "$here/build-win"
 # The Wine prefixes of this build tree, made once: the one of most tests,
-# and one whose screen has 144 dots per inch (Wine reads it for the whole
-# prefix) for the window's tests at that size.
+# and those whose screens have 120 and 144 dots per inch (Wine reads it for
+# the whole prefix) for the window's tests at those sizes.
 "$here/tests/support/wine_prefix.sh" create "$here/build-win/wine-prefix"
+"$here/tests/support/wine_prefix.sh" create "$here/build-win/wine-prefix-120dpi" 120
 "$here/tests/support/wine_prefix.sh" create "$here/build-win/wine-prefix-144dpi" 144

@@ -14,33 +14,35 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: vornel-watch [--once] [--verbose]\n"
-    "       vornel-watch --help\n"
-    "\n"
-    "Recognises the images of the hot folder into text files without a window,\n"
-    "with the settings the window keeps in \"ops.txt\" in the working folder: the\n"
-    "folder of this executable when you may write to it, else (an installed copy)\n"
-    "$XDG_STATE_HOME/vornel, by default ~/.local/state/vornel. It changes into the\n"
-    "working folder first, so that it meets the \"Flag.txt\" that the relay writes\n"
-    "there; a relative hot folder is therefore taken relative to the working\n"
-    "folder, as in the window.\n"
-    "\n"
-    "  --once     one pass over the hot folder, then exit\n"
-    "  (default)  pass after pass until SIGINT or SIGTERM (on Windows Ctrl-C,\n"
-    "             Ctrl-Break or closing the console), which end the run: the\n"
-    "             engines still at work are ended and their images kept, with\n"
-    "             a line each (a second signal ends the program at once; the\n"
-    "             next start ends what it left). A missing hot folder is\n"
-    "             polled too.\n"
-    "  --verbose  also write the status line to standard error\n"
-    "  --help     this text\n"
-    "\n"
-    "Log lines go to standard output as they happen: on Linux in the locale's\n"
-    "character set; on Windows a console shows them as they are and a file or\n"
-    "pipe gets them in UTF-8. Exit status: 0 after a\n"
-    "finished run or a stop, 1 when an error ended the run (the message goes\n"
-    "to standard error), 2 for a bad command line.\n";
+// The working folder's words are the system's.
+std::string Usage() {
+  return "Usage: vornel-watch [--once] [--verbose]\n"
+         "       vornel-watch --help\n"
+         "\n"
+         "Recognises the images of the hot folder into text files without a window,\n"
+         "with the settings the window keeps in \"ops.txt\" in the working folder: the\n"
+         "folder of this executable when you may write to it and it is not an\n"
+         "installed copy, else " + vornel::UserWorkingFolderWords() + ".\n"
+         "It changes into the working folder first, so that it meets the \"Flag.txt\"\n"
+         "that the relay writes there; a relative hot folder is therefore taken\n"
+         "relative to the working folder, as in the window.\n"
+         "\n"
+         "  --once     one pass over the hot folder, then exit\n"
+         "  (default)  pass after pass until SIGINT or SIGTERM (on Windows Ctrl-C,\n"
+         "             Ctrl-Break or closing the console), which end the run: the\n"
+         "             engines still at work are ended and their images kept, with\n"
+         "             a line each (a second signal ends the program at once; the\n"
+         "             next start ends what it left). A missing hot folder is\n"
+         "             polled too.\n"
+         "  --verbose  also write the status line to standard error\n"
+         "  --help     this text\n"
+         "\n"
+         "Log lines go to standard output as they happen: on Linux in the locale's\n"
+         "character set; on Windows a console shows them as they are and a file or\n"
+         "pipe gets them in UTF-8. The engine's own output is not shown. Exit\n"
+         "status: 0 after a finished run or a stop, 1 when an error ended the run\n"
+         "(the message goes to standard error), 2 for a bad command line.\n";
+}
 
 volatile std::sig_atomic_t stopSignal = 0;
 
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
   bool verbose = false;
   for (const std::string& argument : vornel::ProgramArguments(argc, argv)) {
     if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+      vornel::WriteText(stdout, Usage());
       return 0;
     }
     if (argument == "--once") {
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
     } else if (argument == "--verbose") {
       verbose = true;
     } else {
-      vornel::WriteText(stderr, "vornel-watch: unknown argument \"" + argument + "\"\n\n" + kUsage);
+      vornel::WriteText(stderr, "vornel-watch: unknown argument \"" + argument + "\"\n\n" + Usage());
       return 2;
     }
   }

@@ -3,10 +3,9 @@
 #include "platform/shell.h"
 
 namespace vornel {
-namespace {
 
-// What "ASSOC .htm" printed, with the blanks that some command interpreters
-// put before the "=" (Wine's prints ".htm =htmlfile") taken out.
+// Some command interpreters put blanks before the "=" (Wine's prints
+// ".htm =htmlfile").
 std::string WithoutBlanksBeforeEquals(const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos) return text;
@@ -14,8 +13,6 @@ std::string WithoutBlanksBeforeEquals(const std::string& text) {
   while (keyEnd > 0 && text[keyEnd - 1] == ' ') --keyEnd;
   return text.substr(0, keyEnd) + text.substr(equals);
 }
-
-}  // namespace
 
 std::optional<std::string> ShellWord(const std::string& text) { return BatchWord(text); }
 

@@ -48,5 +48,8 @@ std::optional<std::string> RestoreAssocBatchLine(const std::string& savedAssocia
 // with ".htm=" and names a type. Blanks before the "=" are allowed (Wine's
 // cmd.exe prints ".htm =htmlfile"); the restore line leaves them out.
 bool IsHtmAssociation(const std::string& text);
+// What "ASSOC .htm" printed without the blanks before the "=", as the user
+// reads it (".htm=htmlfile").
+std::string WithoutBlanksBeforeEquals(const std::string& text);
 
 }  // namespace vornel

@@ -1,11 +1,13 @@
 #include "files/text_files.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/locked_file.h"
+#include "text/ascii.h"
 #include "text/utf16.h"
 
 namespace vornel {
@@ -82,6 +84,49 @@ std::string TextFileBytes(const std::string& utf8) {
   return std::string(kUtf8Mark) + utf8;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts with lead; a stray byte is a
+// sequence of its own.
+std::size_t SequenceLength(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// How many characters of original came back as something else. Every
+// character becomes one character of the code page (itself or "?"), so
+// the two texts are walked side by side; what is left of original counts.
+std::size_t CharactersChanged(const std::string& original, const std::string& back) {
+  auto lengthAt = [](const std::string& text, std::size_t at) {
+    return std::min(SequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
+  };
+  std::size_t changed = 0;
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < original.size()) {
+    const std::size_t lengthA = lengthAt(original, a);
+    const std::size_t lengthB = b < back.size() ? lengthAt(back, b) : 0;
+    if (original.compare(a, lengthA, back, b, lengthB) != 0) ++changed;
+    a += lengthA;
+    b += lengthB;
+  }
+  return changed;
+}
+
+}  // namespace
+
+TextEncoding TextEncodingNamed(const std::string& name) {
+  const std::string_view value = TrimAscii(name);
+  return EqualIgnoringAsciiCase(value, "UTF-8") || EqualIgnoringAsciiCase(value, "UTF8") ? TextEncoding::Utf8
+                                                                                        : TextEncoding::Ansi;
+}
+
+EncodedText EncodeText(const std::string& utf8, TextEncoding encoding) {
+  if (encoding == TextEncoding::Utf8) return {std::string(kUtf8Mark) + utf8, 0};
+  EncodedText encoded{Utf8ToAnsi(utf8), 0};
+  if (!FitsAnsi(utf8)) encoded.replaced = CharactersChanged(utf8, AnsiToUtf8(encoded.bytes));
+  return encoded;
+}
+
 std::string ReplaceAll(const std::string& source, const std::string& pattern,
                        const std::string& replacement) {
   if (pattern.empty()) return source;
@@ -140,6 +185,13 @@ bool WriteRetry(const std::string& bytes, const std::string& path) {
 
 bool SaveTextRetry(const std::string& text, const std::string& path) {
   return WriteRetry(TextFileBytes(NormalizeText(text)), path);
+}
+
+bool SavePageTextRetry(const std::string& text, const std::string& path, TextEncoding encoding,
+                       std::size_t& replaced) {
+  const EncodedText encoded = EncodeText(NormalizeText(text), encoding);
+  replaced = encoded.replaced;
+  return WriteRetry(encoded.bytes, path);
 }
 
 bool SaveTextOemRetry(const std::string& text, const std::string& path) {

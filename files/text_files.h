@@ -30,6 +30,22 @@ std::string TextInUtf8(const std::string& bytes);
 // byte-order mark, so that no character is lost.
 std::string TextFileBytes(const std::string& utf8);
 
+// How the texts of pages (NAME.txt) are written: all in the ANSI code page,
+// as programs that read them expect, or all in UTF-8 with a byte-order mark.
+// One choice for every text, never one per page: a reader must not meet a
+// file in another encoding than the one before.
+enum class TextEncoding { Ansi, Utf8 };
+// "UTF-8" (or "UTF8", any letter case, blanks around it) chooses UTF-8; anything else, the
+// ANSI code page.
+TextEncoding TextEncodingNamed(const std::string& name);
+// A text as written in the encoding, and how many of its characters the
+// encoding could not hold and became "?".
+struct EncodedText {
+  std::string bytes;
+  std::size_t replaced = 0;
+};
+EncodedText EncodeText(const std::string& utf8, TextEncoding encoding);
+
 std::string ReplaceAll(const std::string& source, const std::string& pattern,
                        const std::string& replacement);
 
@@ -42,6 +58,10 @@ std::string LoadTextRetry(const std::string& path);
 std::string LoadPageRetry(const std::string& path);
 // Normalized and written as TextFileBytes gives it.
 bool SaveTextRetry(const std::string& text, const std::string& path);
+// Normalized and written as EncodeText gives it; replaced counts the
+// characters that became "?".
+bool SavePageTextRetry(const std::string& text, const std::string& path, TextEncoding encoding,
+                       std::size_t& replaced);
 // Normalized and written in the OEM code page (the batch files).
 bool SaveTextOemRetry(const std::string& text, const std::string& path);
 

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
+#include "settings/engine_slots.h"
 
 namespace vornel::pipeline_detail {
 namespace {
@@ -211,14 +212,20 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   }
   const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, othersInFlight, image);
   const std::string stem = textPath.substr(0, textPath.size() - 4);
-  if (!SaveTextRetry(text, textPath)) {
+  const TextEncoding encoding = TextEncodingNamed(frontEnd.CurrentSettings().textEncoding);
+  std::size_t replaced = 0;
+  if (!SavePageTextRetry(text, textPath, encoding, replaced)) {
     // The page and its pictures stay in the engine's folder for a later
     // look; the image is tried again later, and the line is not repeated.
     if (!frontEnd.CurrentRun().textNotWritten.count(imagePath)) frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
     return HandOff::NotWritten;
   }
+  if (replaced > 0) {
+    frontEnd.AddLog("в " + Printable(textPath) + " знаков, которых нет в кодовой странице ANSI, заменено на \"?\": " +
+                    std::to_string(replaced) + " (TextEncoding=UTF-8 в ops.txt пишет тексты в UTF-8)");
+  }
   if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
-    SaveTextRetry(text, archivedPagePath + ".txt");
+    SavePageTextRetry(text, archivedPagePath + ".txt", encoding, replaced);
   }
   // Without text there is nothing worth losing the image for: it stays, and
   // the next run tries it again.
@@ -249,7 +256,7 @@ std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& 
   const std::string textPath = WithoutExtension(imagePath) + ".txt";
   const std::optional<std::string> command =
       BuildEngineCommand(frontEnd.CurrentSettings().engineCommand, imagePath);
-  if (IsOwnFile(textPath)) {
+  if (IsOwnFile(textPath, EngineSlotCount(frontEnd.CurrentSettings()))) {
     // Its text would overwrite the settings, the hand-off or the association.
     frontEnd.AddLog("Ошибка , текст файла " + Printable(imagePath) + " заменил бы файл программы " +
                     textPath);
@@ -265,15 +272,18 @@ std::optional<std::string> PrepareEngine(FrontEnd& frontEnd, const std::string& 
 
 bool ReportEngineNotFinished(FrontEnd& frontEnd, const EngineOutcome& engine, const std::string& batchPath,
                              const std::string& imagePath, int limitSeconds) {
+  if (engine.end == EngineEnd::Finished) return false;
   if (engine.end == EngineEnd::Killed) {
     frontEnd.AddLog("Ошибка , программа распознавания файла " + Printable(imagePath) + " работала дольше " +
                     std::to_string(limitSeconds) + " с и завершена, файл не удалён");
-  } else if (engine.end == EngineEnd::NotStarted && !engine.startError.empty()) {
-    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath + ": " + engine.startError);
-  } else if (engine.end != EngineEnd::Finished) {
-    frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
-  } else {
-    return false;
+    return true;
+  }
+  frontEnd.AddLog("Ошибка , не могу запустить " + batchPath);
+  // The line above stays the same whatever happened; why a start failed
+  // goes on a line of its own.
+  if (engine.end == EngineEnd::NotStarted) {
+    frontEnd.AddLog(engine.startError.empty() ? "причина: система её не сообщила"
+                                              : "причина: " + engine.startError);
   }
   return true;
 }

@@ -19,18 +19,21 @@ std::string& RedirectedFolder() {
   return folder;
 }
 
-// "<stem><digits><extension>", in any letter case: a slot's file.
-bool IsNumbered(const std::string& name, const std::string& stem, const std::string& extension) {
+// "<stem><number><extension>", in any letter case, the number one of the
+// slots 2 to slotsInUse as the program writes it: a slot's file.
+bool IsSlotName(const std::string& name, const std::string& stem, const std::string& extension,
+                int slotsInUse) {
   if (name.size() <= stem.size() + extension.size()) return false;
   if (!EqualIgnoringAsciiCase(name.substr(0, stem.size()), stem) ||
       !EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension))
     return false;
   const std::string digits = name.substr(stem.size(), name.size() - stem.size() - extension.size());
-  return digits.find_first_not_of("0123456789") == std::string::npos;
+  const int slot = EngineSlotOf(digits);
+  return slot > 1 && slot <= slotsInUse && std::to_string(slot) == digits;
 }
 
-bool IsOwnName(const std::string& name) {
-  if (IsNumbered(name, "Flag", ".txt") || IsNumbered(name, "FRCMD", ".bat")) return true;
+bool IsOwnName(const std::string& name, int slotsInUse) {
+  if (IsSlotName(name, "Flag", ".txt", slotsInUse) || IsSlotName(name, "FRCMD", ".bat", slotsInUse)) return true;
   for (const char* own :
        {kSettingsFileName, kCaptionFileName, kHandOffFileName, kEngineBatchFileName, kRunLockFileName,
         kEngineRecordFileName,        kFtypeBatch, kSaveAssocBatch, kApplyAssocBatch, kRestoreAssocBatch, kResetAssocBatch,
@@ -74,8 +77,8 @@ void RedirectOwnFiles(const std::string& folder) { RedirectedFolder() = folder; 
 
 std::string OwnFilePath(const std::string& name) { return OwnFilesFolder() + name; }
 
-bool IsOwnFile(const std::string& path) {
-  if (!IsOwnName(NamePart(path))) return false;
+bool IsOwnFile(const std::string& path, int slotsInUse) {
+  if (!IsOwnName(NamePart(path), slotsInUse)) return false;
   const std::optional<std::string> folder = FolderOf(path);
   if (!folder) return false;
   for (const std::string& ownFolder : {ProgramFolder(), OwnFilesFolder(), CurrentDirectory()}) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "settings/engine_slots.h"
+
 namespace vornel {
 
 inline constexpr const char* kHandOffFileName = "Flag.txt";
@@ -42,7 +44,9 @@ std::string OwnFilePath(const std::string& name);
 // hand-off, batch, lock and association files) in the program folder, the
 // own-files folder or the current directory, where the program reads and
 // writes them. Names are compared ignoring letter case, folders by what they
-// really are, so no spelling of the path slips by.
-bool IsOwnFile(const std::string& path);
+// really are, so no spelling of the path slips by. A slot's hand-off and
+// batch file count for the slots 2 to slotsInUse; a scan may have the name
+// of a slot the run does not use.
+bool IsOwnFile(const std::string& path, int slotsInUse = kMostEngineSlots);
 
 }  // namespace vornel

@@ -12,8 +12,8 @@
 //   when read and written: "ops.txt", "Flag.txt", "OldAssosHtm.txt",
 //   "defass.txt", "NameForm.txt" in the ANSI code page (files/text_files.h);
 //   the batch files in the OEM code page. A page's text file (NAME.txt) is in
-//   the ANSI code page when every character fits, else UTF-8 with a
-//   byte-order mark, so that no character is lost.
+//   the ANSI code page, "?" for what it cannot hold, unless the settings
+//   choose UTF-8 with a byte-order mark for every text (TextEncoding).
 // - Linux: the ANSI and OEM code pages are the locale's character set, which
 //   the window and the terminal are converted to and from as well.
 // - Linux names: a file name is bytes in the locale's character set on disk,

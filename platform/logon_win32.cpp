@@ -90,20 +90,19 @@ std::string OtherAccountTemporaryFolder(const std::string& user, const std::stri
   // A logon with the profile sets TEMP to the profile's own temporary folder.
   // Where the profile keeps it differs between versions (Wine keeps it at
   // the profile's top): the first that is there, else the usual one.
+  // Only a folder that is there is kept for later: a profile not made yet
+  // (the account has never logged on) is made by the first start under it,
+  // and its folder is looked up again at the next call.
   const std::wstring profile = ProfileFolderOf(user, domain);
-  std::string folder = SystemTemporaryFolder();
-  if (!profile.empty()) {
-    folder = Utf8(profile + L"\\AppData\\Local\\Temp");
-    for (const wchar_t* place : {L"\\AppData\\Local\\Temp", L"\\Local Settings\\Temp", L"\\Temp"}) {
-      const DWORD attributes = GetFileAttributesW((profile + place).c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        folder = Utf8(profile + place);
-        break;
-      }
+  if (profile.empty()) return SystemTemporaryFolder();
+  for (const wchar_t* place : {L"\\AppData\\Local\\Temp", L"\\Local Settings\\Temp", L"\\Temp"}) {
+    const DWORD attributes = GetFileAttributesW((profile + place).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      known[key] = Utf8(profile + place);
+      return known[key];
     }
   }
-  known[key] = folder;
-  return folder;
+  return Utf8(profile + L"\\AppData\\Local\\Temp");
 }
 
 bool CanStartAsOtherUser() {

@@ -172,21 +172,50 @@ bool ChildProcess::Launch(const LoginAccount* account, const std::string& comman
     std::wstring wide = Wide(commandLine);
     DWORD code = 0;
     if (!CreateProcessAsAccount(*account, wide, flags, started, code)) {
-      error = SystemErrorText(code);
+      // A failure that leaves no error code (Wine's stub) has no reason to
+      // give: the text of code 0 would say the call succeeded.
+      error = code == ERROR_SUCCESS ? std::string() : SystemErrorText(code);
       return false;
     }
   } else {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
+    // The child's standard input and output are the null device: what the
+    // batch echoes and the engine prints (in the OEM code page) is not ours
+    // to show, and must not land among the lines of our own console or pipe.
+    // Only that one handle is inherited.
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    Handle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inheritable, OPEN_EXISTING, 0, nullptr));
+    HANDLE inherited = nul.get();
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    const bool listed = nul.Valid() && InitializeProcThreadAttributeList(attributes, 1, 0, &size) &&
+                        UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited,
+                                                  sizeof inherited, nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    if (listed) {
+      startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
+      startup.StartupInfo.hStdInput = inherited;
+      startup.StartupInfo.hStdOutput = inherited;
+      startup.StartupInfo.hStdError = inherited;
+      startup.lpAttributeList = attributes;
+    }
     std::wstring line = Wide(commandLine);
     // Without edits the child inherits our environment as it is.
     std::wstring block = edits.empty() ? std::wstring() : EnvironmentBlockWith(edits);
     const DWORD blockFlags = edits.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags | blockFlags,
-                        edits.empty() ? nullptr : block.data(), nullptr, &startup, &started)) {
-      error = SystemErrorText(GetLastError());
+    const DWORD listFlags = listed ? EXTENDED_STARTUPINFO_PRESENT : 0;
+    const bool created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, listed ? TRUE : FALSE,
+                                        flags | blockFlags | listFlags, edits.empty() ? nullptr : block.data(),
+                                        nullptr, &startup.StartupInfo, &started);
+    const DWORD code = GetLastError();
+    if (listed) DeleteProcThreadAttributeList(attributes);
+    if (!created) {
+      error = SystemErrorText(code);
       return false;
     }
   }

@@ -14,8 +14,10 @@ namespace vornel {
 // command line itself (GetCommandLineW) by the Windows rule of
 // SplitCommandLine, as the shell's "%1" hands it over: a backslash means
 // nothing special there. An unquoted first argument followed by more words
-// is a path with blanks that an unquoted "%1" split: the whole rest of the
-// command line after the program's own name is taken, blanks included.
+// may be a path with blanks that an unquoted "%1" split: the whole rest of
+// the command line after the program's own name is taken, blanks included,
+// when it names a file and the first argument does not; else the first
+// argument, the others being extra ones.
 std::string FirstProgramArgument(int argc, char** argv);
 
 // Every argument after the program's own name, in UTF-8, split as the

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/fs.h"
 #include "platform/wide_win32.h"
 #include "text/command_line.h"
 
@@ -59,8 +60,11 @@ std::string FirstProgramArgument(int, char**) {
   if (arguments.size() <= 1) return std::string();
   const std::string rest = AfterProgramName(line);
   if (arguments.size() == 2 || rest.empty() || rest.front() == '"') return arguments[1];
-  // An unquoted "%1" split a path with blanks: the rest is the path.
-  return rest;
+  // An unquoted "%1" split a path with blanks: the rest is the path, when it
+  // names a file and the first argument does not. Otherwise the first
+  // argument is the page and the others are extra ones, which are ignored.
+  if (FileExists(rest) && !FileExists(arguments[1])) return rest;
+  return arguments[1];
 }
 
 std::vector<std::string> ProgramArguments(int, char**) {

@@ -41,6 +41,13 @@ std::string UserConfigFolder();
 // Trailing separator included. Nothing is created.
 std::string UserStateFolder();
 
+// The user's own documents folder, where a new user looks for files: on
+// Windows the known folder "Documents" (its place in the registry may move
+// it). Empty on Linux, whose installed copy keeps its default hot folder in
+// its working folder, and when the system names none. No trailing
+// separator. Nothing is created.
+std::string UserDocumentsFolder();
+
 // Creates folder with mode 0700 and its missing parents with the default
 // mode; an existing folder is kept as it is. False with error when it cannot
 // be made or is not a folder.

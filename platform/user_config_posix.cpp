@@ -123,6 +123,8 @@ std::string UserConfigFolder() { return XdgConfigHome() + "/vornel/"; }
 
 std::string UserStateFolder() { return XdgStateHome() + "/vornel/"; }
 
+std::string UserDocumentsFolder() { return {}; }
+
 bool CreatePrivateFolder(const std::string& folder, std::string& error) {
   std::string path;
   std::size_t from = 0;

@@ -5,6 +5,8 @@
 #include "platform/handle_win32.h"
 
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "platform/wide_win32.h"
 
@@ -76,6 +78,17 @@ std::string UserConfigFolder() { return ProfileFolder("APPDATA", "\\AppData\\Roa
 
 // State that belongs to this machine stays out of the roaming profile.
 std::string UserStateFolder() { return ProfileFolder("LOCALAPPDATA", "\\AppData\\Local"); }
+
+std::string UserDocumentsFolder() {
+  wchar_t* path = nullptr;
+  std::string folder;
+  if (SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path) {
+    folder = Utf8(path);
+  }
+  CoTaskMemFree(path);
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
 
 bool CreatePrivateFolder(const std::string& folder, std::string& error) {
   // Inside the user's profile the inherited access rules already keep other

@@ -6,7 +6,8 @@
 namespace vornel {
 
 bool WorkingInUserFolder() {
-  static const bool inUserFolder = !FolderWritable(ProgramFolder());
+  static const bool inUserFolder =
+      FileExists(ProgramFolder() + kInstalledMarkFileName) || !FolderWritable(ProgramFolder());
   return inUserFolder;
 }
 

@@ -10,10 +10,22 @@
 
 namespace vornel {
 
-// The program folder when the user may write to it, else UserStateFolder().
-// Decided once per process. Trailing separator included; nothing is created,
+// A file that the installer puts into the program folder: the copy is an
+// installed one, whose files go to the user's own folder even where the
+// program folder is writable (an elevated start, a system without access
+// rules). Otherwise one account's elevated start and its normal start would
+// work in two folders, and the relay of one would never reach the other.
+inline constexpr const char* kInstalledMarkFileName = "installed.txt";
+
+// UserStateFolder() for an installed copy (kInstalledMarkFileName beside
+// the program) and when the user may not write into the program folder;
+// else the program folder. Decided once per process. Trailing separator included; nothing is created,
 // so that a relay never makes a folder no running copy reads.
 std::string WorkingFolder();
+
+// Where an installed copy's working folder is, in this system's words, for
+// the programs' help texts.
+std::string UserWorkingFolderWords();
 
 // True when WorkingFolder() is the user's own folder, not the program folder.
 bool WorkingInUserFolder();

@@ -10,6 +10,8 @@
 
 namespace vornel {
 
+std::string UserWorkingFolderWords() { return "$XDG_STATE_HOME/vornel, by default ~/.local/state/vornel"; }
+
 bool EnterWorkingFolder(std::string& error) {
   if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
   if (chdir(SystemName(WorkingFolder()).c_str()) != 0) {

@@ -10,6 +10,8 @@
 
 namespace vornel {
 
+std::string UserWorkingFolderWords() { return "%LOCALAPPDATA%\\vornel"; }
+
 bool EnterWorkingFolder(std::string& error) {
   if (WorkingInUserFolder() && !CreatePrivateFolder(WorkingFolder(), error)) return false;
   if (!SetCurrentDirectoryW(WidePath(WorkingFolder()).c_str())) {

@@ -30,6 +30,9 @@ const SettingBinding kBindings[] = {
     // default for the engine command holds (EngineSlotCount).
     {.control = "EngineSlots", .property = "", .member = &Settings::engineSlots, .lowest = 1,
      .highest = std::numeric_limits<int>::max(), .onlyWhenSet = true},
+    // Set by hand: "UTF-8" writes every page's text in UTF-8.
+    {.control = "TextEncoding", .property = "", .member = &Settings::textEncoding,
+     .onlyWhenSet = true},
 };
 
 }  // namespace

@@ -46,6 +46,10 @@ struct Settings {
   // How many images are in the engine at once; 0: the default (see
   // EngineSlotCount). Kept in "ops.txt" only.
   int engineSlots = 0;
+  // How the texts of pages are written: "UTF-8" for UTF-8 with a byte-order
+  // mark; otherwise (empty) the ANSI code page (see TextEncodingNamed). Kept
+  // in "ops.txt" only.
+  std::string textEncoding;
 };
 
 }  // namespace vornel

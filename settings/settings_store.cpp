@@ -224,8 +224,21 @@ LoadedSettings SettingsStore::Load(const std::string& programFolder, const Setti
   unopenedPassword_.clear();
   const std::string path = programFolder + kSettingsFileName;
   // Without a file that can be read, the hot folder is the program folder.
-  if (!FileExists(path) || !LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
+  const bool firstStart = !FileExists(path);
+  if (firstStart || !LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
     loaded.settings.hotFolder = programFolder;
+  }
+  // An installed copy's working folder is hidden in the user's profile: its
+  // first start gives it a hot folder the user sees, in the documents.
+  if (firstStart && WorkingInUserFolder()) {
+    if (const std::string documents = UserDocumentsFolder(); !documents.empty()) {
+      const std::string scans = documents + kPathSeparator + kDefaultScansFolderName;
+      const bool existed = DirectoryExists(scans);
+      if (existed || CreateDirectories(scans)) {
+        loaded.settings.hotFolder = scans;
+        if (!existed) loaded.warnings.push_back("Создана папка для сканов " + scans);
+      }
+    }
   }
   return loaded;
 }

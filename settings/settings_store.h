@@ -15,6 +15,9 @@ inline constexpr const char* kCaptionFileName = "NameForm.txt";
 inline constexpr const char* kBackupSuffix = ".bak";
 // The per-user key that protects the stored password (in UserConfigFolder()).
 inline constexpr const char* kPasswordKeyFileName = "password.key";
+// The hot folder an installed copy makes in the user's documents on its
+// first start.
+inline constexpr const char* kDefaultScansFolderName = "Сканы";
 
 // What a load found: the settings, and the log lines that say what could
 // not be taken from the file.
@@ -30,7 +33,10 @@ class SettingsStore {
   // The settings of the file over base: a key the file does not hold, or
   // holds with a value that cannot be taken, keeps base's value and the
   // latter is named in the warnings. Without a file that can be read, the
-  // hot folder is the program folder. The window opens regardless.
+  // hot folder is the program folder; an installed copy's first start (no
+  // file yet) makes "Сканы" in the user's documents its hot folder instead,
+  // with a line that names it when it was made. The window opens
+  // regardless.
   LoadedSettings Load(const std::string& programFolder, const Settings& base);
 
   // Writes "ops.txt". Returns false and fills error (a text for the error

@@ -36,8 +36,13 @@ set_tests_properties(xvfb_stop PROPERTIES FIXTURES_CLEANUP x_display)
 # at that size. Fixtures start the display and, before and after the tests,
 # stop the prefix's server: the next program starts one on that display.
 set(VORNEL_WINE_PREFIX_SCRIPT ${CMAKE_SOURCE_DIR}/tests/support/wine_prefix.sh)
+# The screen of each number of dots per inch: its size and the work area a
+# 40-pixel taskbar at the bottom leaves, as a user has them: 125 % on a
+# 1366x768 laptop, 150 % on a 1920x1080 monitor.
+set(VORNEL_SCREEN_120DPI 1366x768x24 1366x728)
+set(VORNEL_SCREEN_144DPI 1920x1080x24 1920x1040)
 function(vornel_screen_fixtures dpi prefix xvfbState)
-  add_test(NAME xvfb_${dpi}dpi_start COMMAND ${VORNEL_XVFB_SCRIPT} start ${xvfbState} 1920x1200x24)
+  add_test(NAME xvfb_${dpi}dpi_start COMMAND ${VORNEL_XVFB_SCRIPT} start ${xvfbState} ${VORNEL_SCREEN_${dpi}DPI})
   add_test(NAME wine_${dpi}dpi_restart COMMAND ${VORNEL_WINE_PREFIX_SCRIPT} stop ${prefix})
   add_test(NAME wine_${dpi}dpi_stop COMMAND ${VORNEL_WINE_PREFIX_SCRIPT} stop ${prefix})
   add_test(NAME xvfb_${dpi}dpi_stop COMMAND ${VORNEL_XVFB_SCRIPT} stop ${xvfbState})

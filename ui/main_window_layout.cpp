@@ -24,6 +24,7 @@
 #include "ui/page_view.h"
 #include "ui/readable_colors.h"
 #include "window_layout/dpi_scale.h"
+#include "platform/working_folder.h"
 #include "window_layout/help_text.h"
 #include "window_layout/main_window_layout.h"
 
@@ -221,7 +222,7 @@ void MainWindow::BuildLayout() {
   }
 
   SetText("SpinEditMaxWait", std::to_string(kDefaultLimitSeconds));
-  SetText("MemoHelp", HelpText(HelpSystem::kFreedesktop));
+  SetText("MemoHelp", HelpText(HelpSystem::kFreedesktop, {WorkingFolder(), WorkingInUserFolder()}));
   ShowSheet("TabSheetControl");
   ShowSheet("TabSheetHtm");
   resize(layout.clientSize.width, layout.clientSize.height);

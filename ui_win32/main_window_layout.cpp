@@ -21,6 +21,7 @@
 #include "ui_win32/wide_text.h"
 #include "ui_win32/window_dpi.h"
 #include "window_layout/dpi_scale.h"
+#include "platform/working_folder.h"
 #include "window_layout/help_text.h"
 
 namespace vornel {
@@ -218,15 +219,24 @@ void Win32MainWindow::BuildLayout() {
   ApplyKeyboardOrder();
   AddHints();
   SetText("SpinEditMaxWait", std::to_string(kDefaultLimitSeconds));
-  SetText("MemoHelp", HelpText(HelpSystem::kWindows));
+  SetText("MemoHelp", HelpText(HelpSystem::kWindows, {WorkingFolder(), WorkingInUserFolder()}));
   ShowTab("PageControlMain", 0);
   ShowTab("PageControlDoc", 0);
   FitToDpi();
   const SIZE outer = OuterSizeFor({ScaledPixels(layout.clientSize.width, dpi_),
                                    ScaledPixels(layout.clientSize.height, dpi_)},
                                   kWindowStyle, kWindowExStyle, dpi_);
-  SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // No larger than the work area of its monitor (the screen without the
+  // taskbar), at its top left: at 125 % on a small screen the drawn size
+  // would run off the bottom, the status line with it. The log and the last
+  // text, anchored on all sides, give up what is missing.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& work = monitor.rcWork;
+  SetWindowPos(window_, nullptr, work.left, work.top,
+               std::min<LONG>(outer.cx, work.right - work.left), std::min<LONG>(outer.cy, work.bottom - work.top),
+               SWP_NOZORDER | SWP_NOACTIVATE);
   Relayout();
 }
 

@@ -29,11 +29,19 @@ WindowActions CoreWindowActions(Workspace workspace) {
     RunLoop(frontEnd, workspace, engine);
   };
   actions.requestStop = RequestStop;
-  actions.createFileType = [](FrontEnd& frontEnd) { RegisterOwnFileType(frontEnd, frontEnd); };
-  actions.saveAssociation = [](FrontEnd& frontEnd) { SaveHtmAssociation(frontEnd, frontEnd); };
-  actions.applyAssociation = [](FrontEnd& frontEnd) { AssociateHtmWithOwnType(frontEnd, frontEnd); };
-  actions.restoreAssociation = [](FrontEnd& frontEnd) { RestoreHtmAssociation(frontEnd, frontEnd); };
-  actions.resetAssociation = [](FrontEnd& frontEnd) { ResetHtmAssociation(frontEnd, frontEnd); };
+  // Each association button says in the log what it did; when it failed its
+  // error line is there already.
+  using Command = std::string (*)(RunControl&, LogSink&);
+  auto button = [](Command command) {
+    return [command](FrontEnd& frontEnd) {
+      if (const std::string line = command(frontEnd, frontEnd); !line.empty()) frontEnd.AddLog(line);
+    };
+  };
+  actions.createFileType = button(RegisterOwnFileType);
+  actions.saveAssociation = button(SaveHtmAssociation);
+  actions.applyAssociation = button(AssociateHtmWithOwnType);
+  actions.restoreAssociation = button(RestoreHtmAssociation);
+  actions.resetAssociation = button(ResetHtmAssociation);
   return actions;
 }
 

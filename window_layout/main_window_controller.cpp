@@ -114,6 +114,9 @@ void MainWindowController::Clicked(const char* button) {
     if (Named(button, folder.button)) view_.PickFolderInto(folder.field);
   }
   if (Named(button, "ButtonStop")) {
+    // STOP says what it did: a run that is not going has nothing to stop.
+    AddLog(run_.running ? "STOP: прогон остановится, как только закончится работа с текущим файлом"
+                        : "STOP: прогон не идёт, останавливать нечего");
     if (actions_.requestStop) actions_.requestStop(*this);
   } else if (Named(button, "ButtonExit")) {
     // A running loop ends at its next check; the window closes when it has.

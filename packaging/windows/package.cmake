@@ -1,5 +1,5 @@
 # What a Windows user gets: the two programs and the window library, the
-# README as text and the licence texts of what is linked in, as an installer
+# user's guide and the licence texts of what is linked in, as an installer
 # (CPack's NSIS generator, Debian's makensis) and as a portable zip. Test
 # programs stay in the build.
 
@@ -18,7 +18,9 @@ function(vornel_windows_text source target)
   file(WRITE ${CMAKE_BINARY_DIR}/package/${target} "${text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
 endfunction()
-vornel_windows_text(${CMAKE_SOURCE_DIR}/README.md README.txt)
+# The user's guide, not the developers' README: UTF-8 with its byte-order
+# mark in the source, which an older Notepad needs to tell it from ANSI.
+vornel_windows_text(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt README.txt)
 vornel_windows_text(${CMAKE_SOURCE_DIR}/third_party/gumbo/COPYING licences/gumbo.txt)
 # The compiler's thread library (winpthreads) is linked into every program;
 # its notice is in mingw-w64's copyright file.

@@ -157,7 +157,8 @@ TEST_F(AssociationWindows, TheRelayTheShellStartsWritesTheHandOffFileOfItsEngine
 // The relay takes its argument from the command line by the Windows rule of
 // the shell's "%1": quotes group, a backslash is an ordinary character. An
 // unquoted "%1" splits a path with blanks: the rest of the command line is
-// the path. "Flag.txt" holds it in the ANSI code page (for a path outside
+// the path when it names a file and the first argument does not; otherwise
+// the first argument is the page and the others are ignored. "Flag.txt" holds it in the ANSI code page (for a path outside
 // it see names_win32_test.cpp).
 TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
   TempDir dir;
@@ -170,7 +171,9 @@ TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
   const std::string blanksFlag =
       dir.path() + "\\Local Settings\\\xC8\xE2\xE0\xED  \xCF\xE5\xF2\xF0\xEE\xE2 & 100%! ^.htm\r\n";
   ASSERT_TRUE(CreateDirectoryW(Wide(dir / "Local Settings").c_str(), nullptr));
-  for (const std::string& path : {page, blanks}) WriteFile(path, "<p>x</p>");
+  const std::string plain = dir / "plain.htm";
+  const std::string plainFlag = dir.path() + "\\plain.htm\r\n";
+  for (const std::string& path : {page, blanks, plain}) WriteFile(path, "<p>x</p>");
   struct Case {
     std::string arguments;
     std::string flag;  // empty: nothing written
@@ -183,6 +186,10 @@ TEST(RelayWindows, TheWholePageArgumentOfTheCommandLineIsHandedOver) {
       // An unquoted "%1": the path with its blanks, trailing blanks dropped.
       {page, flag},
       {blanks + "  ", blanksFlag},
+      // A page and one more argument: the page.
+      {plain + " extra", plainFlag},
+      {plain + " " + page, plainFlag},
+      {plain + " \"" + page + "\"", plainFlag},
       {"\"" + dir / "missing.htm" + "\"", ""},
       {"\"" + dir.path() + "\"", ""},
   };

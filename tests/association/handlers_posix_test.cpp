@@ -207,6 +207,27 @@ TEST_F(AssociationButtons, RestoreRunsTheSavedTextAsOneArgumentOnly) {
   }
 }
 
+// (3) with nothing saved keeps the user's association first, as (2) would,
+// and its line says so; (4) then brings it back. Each command's line says
+// what it did.
+TEST_F(AssociationButtons, ApplyingWithNothingSavedSavesTheUsersAssociationFirst) {
+  EXPECT_EQ(RegisterOwnFileType(frontEnd, frontEnd, env.program),
+            "Тип файлов HtmForVornel создан: страницы открывает " + env.program + "Vornel");
+  EXPECT_EQ(AssociateHtmWithOwnType(frontEnd, frontEnd),
+            "Файлы .htm открываются этой программой (HtmForVornel); прежнее сопоставление .htm=browser "
+            "сначала сохранено в OldAssosHtm.txt, как кнопкой (2)");
+  EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
+  EXPECT_EQ(env.QueryDefault(), "HtmForVornel.desktop\n");
+  // Saved once, it stays as it is.
+  EXPECT_EQ(AssociateHtmWithOwnType(frontEnd, frontEnd), "Файлы .htm открываются этой программой (HtmForVornel)");
+  EXPECT_EQ(SaveHtmAssociation(frontEnd, frontEnd),
+            "Файлы .htm уже открываются этой программой (HtmForVornel), OldAssosHtm.txt оставлен без изменений");
+  EXPECT_EQ(ReadFile(env.program + kSavedAssociationFile), ".htm=browser\r\n");
+  EXPECT_EQ(RestoreHtmAssociation(frontEnd, frontEnd), "Сопоставление .htm=browser восстановлено из OldAssosHtm.txt");
+  EXPECT_EQ(env.QueryDefault(), "browser.desktop\n");
+  EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
+}
+
 // Without a saved association to go back to, ".htm" stays with this program:
 // the log says why and names the reset button, and nothing is run.
 TEST_F(AssociationButtons, RestoreWithoutASavedAssociationSaysWhyAndPointsToTheReset) {

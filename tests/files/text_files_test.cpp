@@ -140,7 +140,7 @@ TEST_F(RetryingFiles, SaveOemWritesTheBatchFileInTheOemCodePage) {
   EXPECT_EQ(ReadFile(dir / "b.bat"), "\x8F\xE0\xA8\xA2\xA5\xE2\r\nC:\\x\r\n");
 }
 
-// A text file (NAME.txt, and the program's own files) is in the ANSI code
+// The program's own files ("Flag.txt" and the others) are in the ANSI code
 // page when every character fits there, else UTF-8 with a byte-order mark;
 // read back, either gives the text again.
 TEST_F(RetryingFiles, SaveKeepsEveryCharacterOfTheText) {
@@ -162,6 +162,49 @@ TEST_F(RetryingFiles, SaveKeepsEveryCharacterOfTheText) {
     EXPECT_EQ(ReadFile(dir / "NAME.txt"), c.bytes) << c.what;
     EXPECT_EQ(LoadTextRetry(dir / "NAME.txt"), c.text + "\r\n") << c.what;
   }
+}
+
+// A page's text (NAME.txt) is in the ANSI code page whatever the page
+// holds: what the code page cannot hold becomes "?" and is counted. Chosen
+// in the settings, every text is UTF-8 with a byte-order mark instead, the
+// plain ones too.
+TEST_F(RetryingFiles, PageTextKeepsOneEncodingWhateverThePageHolds) {
+  test::ScopedEnv ansiCodePage("VORNEL_ANSI_CODEPAGE", "CP1251");
+  const struct {
+    const char* what;
+    std::string text;
+    TextEncoding encoding;
+    std::string bytes;
+    std::size_t replaced;
+  } cases[] = {
+      {"ASCII", "Page of scan 1", TextEncoding::Ansi, "Page of scan 1\r\n", 0},
+      {"Russian and the euro sign of CP1251", "Привет €100", TextEncoding::Ansi,
+       "\xCF\xF0\xE8\xE2\xE5\xF2 \x88" "100\r\n", 0},
+      {"Greek", "€100 Ελληνικά", TextEncoding::Ansi, "\x88" "100 ????????\r\n", 8},
+      {"Latin beyond CP1251 among Russian", "Жар naïve café", TextEncoding::Ansi,
+       "\xC6\xE0\xF0 na?ve caf?\r\n", 2},
+      {"an emoji is one character", "ok \xF0\x9F\x98\x80!", TextEncoding::Ansi, "ok ?!\r\n", 1},
+      {"a replacement character left by a bad byte", "Жар \xEF\xBF\xBD", TextEncoding::Ansi,
+       "\xC6\xE0\xF0 ?\r\n", 1},
+      {"a question mark of the page is not counted", "why? Ω", TextEncoding::Ansi, "why? ?\r\n", 1},
+      {"UTF-8: ASCII", "Page of scan 1", TextEncoding::Utf8, "\xEF\xBB\xBFPage of scan 1\r\n", 0},
+      {"UTF-8: Russian", "Привет €100", TextEncoding::Utf8, "\xEF\xBB\xBFПривет €100\r\n", 0},
+      {"UTF-8: Greek and an emoji", "Ελληνικά \xF0\x9F\x98\x80", TextEncoding::Utf8,
+       "\xEF\xBB\xBFΕλληνικά \xF0\x9F\x98\x80\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    std::size_t replaced = 99;
+    ASSERT_TRUE(SavePageTextRetry(c.text, dir / "NAME.txt", c.encoding, replaced)) << c.what;
+    EXPECT_EQ(ReadFile(dir / "NAME.txt"), c.bytes) << c.what;
+    EXPECT_EQ(replaced, c.replaced) << c.what;
+  }
+}
+
+TEST(TextEncodingSetting, OnlyUtf8NamesUtf8) {
+  for (const char* name : {"UTF-8", "utf-8", "UTF8", "Utf8", " UTF-8\t"})
+    EXPECT_EQ(TextEncodingNamed(name), TextEncoding::Utf8) << name;
+  for (const char* name : {"", "ANSI", "CP1251", "UTF-16", "UTF-8-BOM"})
+    EXPECT_EQ(TextEncodingNamed(name), TextEncoding::Ansi) << name;
 }
 
 TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {

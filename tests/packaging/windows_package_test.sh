@@ -91,6 +91,21 @@ make_association() {
   [ "$(htm_association)" = ".htm=HtmForVornel" ] || fail "the association was not made: $(htm_association)"
 }
 
+# The user's guide in the program folder: UTF-8 with a byte-order mark and
+# CR LF after every line, so that any Notepad shows it, and on the topics a
+# user needs, not the developers' README.
+check_readme() {
+  local readme="$1/README.txt"
+  [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte-order mark"
+  [ "$(tr -cd '\n' <"$readme" | wc -c)" = "$(grep -c $'\r$' "$readme")" ] ||
+    fail "README.txt has lines that do not end in CR LF"
+  local topic
+  for topic in 'Установка' 'Программа распознавания' 'Первая страница' 'Кнопки' 'Другие учётные записи' 'Удаление'; do
+    grep -q "$topic" "$readme" || fail "README.txt says nothing under \"$topic\""
+  done
+  if grep -q '\./test' "$readme"; then fail "README.txt is the developers' README"; fi
+}
+
 # One pass of vornel-watch over a hot folder holding one image, with the
 # test engine; settings in the working folder. Leaves the text's path in
 # $text_file.
@@ -115,8 +130,10 @@ case "$mode" in
     w cmd.exe /c 'ASSOC .htm=UserBrowserHtml' >/dev/null
     w "$installer" /S || fail "the installer ended with status $?"
     program_unix="$drive_c/Program Files/Vornel"
-    [ "$(files_under "$program_unix")" = "$(printf '%s\nUninstall.exe' "$expected_files" | LC_ALL=C sort)" ] ||
+    installed_files="$(printf '%s\nUninstall.exe\ninstalled.txt' "$expected_files" | LC_ALL=C sort)"
+    [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "installed files differ: $(files_under "$program_unix")"
+    check_readme "$program_unix"
     start_menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Vornel.lnk"
     [ -f "$start_menu" ] || fail "no Start-menu entry"
     strings -a "$start_menu" | grep -q 'Program Files\\Vornel\\Vornel.exe' ||
@@ -125,27 +142,36 @@ case "$mode" in
     w reg.exe query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'Uninstall.exe' ||
       fail "no entry in Programs and Features"
 
-    # Program Files belongs to the system: a user may not write there. Wine
-    # keeps no access rules, so the folder is made read-only as they would:
-    # by its permissions, or, for root, which they do not stop, immutable.
-    chmod a-w "$program_unix"
-    touch "$program_unix/probe" 2>/dev/null && rm "$program_unix/probe" && chattr +i "$program_unix"
-    if touch "$program_unix/probe" 2>/dev/null; then
-      fail "cannot make the program folder read-only on this machine (chmod, chattr +i)"
-    fi
+    # Wine keeps no access rules: the program folder is writable here, as it
+    # is for an elevated start on Windows. The installed copy works in the
+    # user's folder all the same.
     working_unix="$profile/AppData/Local/vornel"
     hot_unix="$profile/$(cp1251 'Сканы')"
-    # The first start makes the user's working folder.
-    w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once >/dev/null 2>&1 || true
+    # Wine links the user's documents to the Linux home: a folder of the
+    # prefix's own instead, so that the first start makes its scans folder
+    # there.
+    documents_unix="$profile/Documents"
+    if [ -L "$documents_unix" ]; then rm "$documents_unix"; fi
+    mkdir -p "$documents_unix"
+    # The first start makes the user's working folder, and "Сканы" in the
+    # documents as its hot folder, named in the log.
+    first_log="$(w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once 2>&1)" || true
     [ -d "$working_unix" ] || fail "the installed copy made no working folder in %LOCALAPPDATA%"
+    [ -d "$documents_unix/$(cp1251 'Сканы')" ] || fail "the first start made no \"Сканы\" in the documents: $first_log"
+    grep -q "Создана папка для сканов C:\\\\users\\\\$user\\\\Documents\\\\Сканы" <<<"$first_log" ||
+      fail "the first start did not name the scans folder it made: $first_log"
     make_association "$working_unix" "C:\\Program Files\\Vornel\\Vornel.exe"
     run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix"
-    [ "$(files_under "$program_unix")" = "$(printf '%s\nUninstall.exe' "$expected_files" | LC_ALL=C sort)" ] ||
+    [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "the run wrote into the program folder: $(files_under "$program_unix")"
 
+    # What an older version started elevated left in the program folder: the
+    # program's own files go with the uninstaller too.
+    for own in ops.txt Flag.txt FRCMD.bat FRCMD2.bat mFTYPE.bat defASSOC.bat mASSOC.bat OldAssosHtm.txt Vornel.lock; do
+      printf 'left\r\n' >"$program_unix/$own"
+    done
     # The user's files, as they are before the uninstaller runs.
     users_files="$( (cd "$profile" && find "$(basename "$hot_unix")" AppData/Local/vornel -type f -exec md5sum {} +) | LC_ALL=C sort)"
-    writable "$program_unix"
     w "C:\\Program Files\\Vornel\\Uninstall.exe" /S || fail "the uninstaller ended with status $?"
     # It runs on from a copy of itself: done when every program has ended.
     wineserver -w
@@ -167,6 +193,7 @@ case "$mode" in
     (cd "$folder_unix" && cmake -E tar xf "$zip")
     [ "$(files_under "$folder_unix")" = "$expected_files" ] ||
       fail "the zip holds other files: $(files_under "$folder_unix")"
+    check_readme "$folder_unix"
     # A folder the user may write to is the working folder itself.
     folder="$(winpath "$folder_unix")"
     make_association "$folder_unix" "$folder\\Vornel.exe"

@@ -39,8 +39,9 @@ TEST_F(PipelineWindows, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
   settings.engineSlots = 3;
   settings.engineCommand = ">>%ImgF%.env echo %VORNEL_ENGINE_SLOT%;%OMP_THREAD_LIMIT%;%TEMP%;%TMP%& " +
                            settings.engineCommand;
-  // Each engine works a while, so that three are in at once; "Ω" keeps the
-  // texts in UTF-8, as written here.
+  // Each engine works a while, so that three are in at once; the texts in
+  // UTF-8, as written here.
+  settings.textEncoding = "UTF-8";
   const std::vector<std::string> names = {"скан 1.png", "скан 2.png", "Ёж и ель.png", "scan 4.png"};
   const std::string output = WatchOnce(settings, names, "slow 1500 Ω");
   EXPECT_TRUE(LinesStartingWith(output, "Ошибка").empty()) << output;
@@ -97,6 +98,7 @@ TEST_F(PipelineWindows, APageHandedInAnotherSlotsFileIsRefusedThere) {
   Settings settings = RunSettings();
   settings.engineSlots = 2;
   settings.engineCommand = "set /a VORNEL_ENGINE_SLOT=3-VORNEL_ENGINE_SLOT >nul& " + settings.engineCommand;
+  settings.textEncoding = "UTF-8";
   ASSERT_TRUE(WriteFileW(hot + "\\b скан.png", "slow 1500 Ω\r\n"));
   const std::string output = WatchOnce(settings, {"a скан.png"}, "alpha Ω");
   const std::string a = hot + "\\a скан.png";
@@ -146,6 +148,7 @@ TEST_F(PipelineWindows, AnImageListedUnderTwoSpellingsIsNeverInTwoSlots) {
   settings.engineSlots = 3;
   settings.engineCommand = ">>\"" + engineLog + "\" echo +%VORNEL_ENGINE_SLOT%& " + settings.engineCommand +
                            "& >>\"" + engineLog + "\" echo -%VORNEL_ENGINE_SLOT%";
+  settings.textEncoding = "UTF-8";
   // Written first: a Windows program writing "скан ёж.png" would be given
   // "СКАН ЁЖ.PNG".
   ASSERT_TRUE(WriteFileW(hot + "\\скан ёж.png", "slow 1500 Ω\r\n"));

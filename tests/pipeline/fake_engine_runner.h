@@ -38,6 +38,8 @@ struct EngineScript {
   bool handsOverFromOutside = false;
   // The batch's exit status when it ends by itself.
   int exitStatus = 0;
+  // The start fails with this reason (empty: the system gave none).
+  std::optional<std::string> startFailure;
   // Runs until its limit (killed then) or until a stop is requested.
   bool hangs = false;
   // What the batch started runs on this long after the batch ended, handing

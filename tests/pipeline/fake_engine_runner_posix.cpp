@@ -63,6 +63,7 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
   imagesRun.push_back(job.imagePath);
   const auto found = scripts.find(NamePart(job.imagePath));
   const EngineScript& script = found == scripts.end() ? standard : found->second;
+  if (script.startFailure) return {EngineEnd::NotStarted, std::nullopt, *script.startFailure};
   // The batch file and the engine's files carry the clock's time, so that
   // which came first is the clock's order, not that of a file system's
   // coarse time stamps.

@@ -286,6 +286,27 @@ TEST_F(PipelineHandOff, PageIsJudgedByTheClockOfItsOwnFolder) {
   EXPECT_TRUE(test::NamesIn(pages).empty());
 }
 
+// A start that fails keeps its line as it is; the reason follows on a line
+// of its own, the system's words or that it gave none.
+TEST_F(PipelineHandOff, FailedStartGivesItsReasonOnALineOfItsOwn) {
+  const struct {
+    std::string reason;
+    std::string line;
+  } cases[] = {
+      {"Access is denied", "причина: Access is denied"},
+      {"", "причина: система её не сообщила"},
+  };
+  for (const auto& c : cases) {
+    const std::string image = Image("a.jpg", "alpha");
+    engine.standard.startFailure = c.reason;
+    frontEnd.CurrentRun().log.clear();
+    Once();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , не могу запустить " + workspace.engineBatchFile,
+                                               c.line, "обработан файл " + image}));
+    EXPECT_FALSE(Exists(hot + "/a.txt"));
+  }
+}
+
 // Killed at its limit (the real kill and its log line are RunHidden's): no
 // wait for a page follows, and the image gets no text.
 TEST_F(PipelineHandOff, EngineKilledAtItsLimitGivesNoText) {

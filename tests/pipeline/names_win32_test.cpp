@@ -4,25 +4,28 @@
 // but a UTF-8 Unix locale, in which Wine can store such names at all.
 #include "tests/pipeline/pipeline_win32_fixture.h"
 
+#include "platform/run_lock.h"
+
 namespace vornel::test {
 namespace {
 
 TEST_F(PipelineWindows, ImagesNamedOutsideTheCodePagesBecomeText) {
   ASSERT_EQ(GetACP(), 1251u);
   ASSERT_EQ(GetOEMCP(), 866u);
-  const std::string kUtf8Mark = "\xEF\xBB\xBF";
+  // Every text is in the ANSI code page, "?" for each character of the
+  // name it cannot hold.
+  const std::string page = "\r\n\r\n\xD2\xE5\xEA\xF1\xF2 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB\r\n";  // in CP1251
   const struct {
     std::string name;
     std::string text;  // the bytes of its text file
   } cases[] = {
-      {"Ελληνικά 1.png", kUtf8Mark + "Page of Ελληνικά 1.png\r\n\r\nТекст страницы\r\n"},
-      {"漢字.png", kUtf8Mark + "Page of 漢字.png\r\n\r\nТекст страницы\r\n"},
-      {"naïve café.png", kUtf8Mark + "Page of naïve café.png\r\n\r\nТекст страницы\r\n"},
-      {"smile \xF0\x9F\x98\x80.png", kUtf8Mark + "Page of smile \xF0\x9F\x98\x80.png\r\n\r\nТекст страницы\r\n"},
+      {"Ελληνικά 1.png", "Page of ???????? 1.png" + page},
+      {"漢字.png", "Page of ??.png" + page},
+      {"naïve café.png", "Page of na?ve caf?.png" + page},
+      {"smile \xF0\x9F\x98\x80.png", "Page of smile ?.png" + page},
       // "€" is in the ANSI code page, not in the OEM one: a short name in
       // the batch file, a text in CP1251.
-      {"Иван € 5.png", "Page of \xC8\xE2\xE0\xED \x88 5.png\r\n\r\n"
-                       "\xD2\xE5\xEA\xF1\xF2 \xF1\xF2\xF0\xE0\xED\xE8\xF6\xFB\r\n"},
+      {"Иван € 5.png", "Page of \xC8\xE2\xE0\xED \x88 5.png" + page},
   };
   std::vector<std::string> names;
   for (const auto& c : cases) names.push_back(c.name);
@@ -38,6 +41,12 @@ TEST_F(PipelineWindows, ImagesNamedOutsideTheCodePagesBecomeText) {
 TEST_F(PipelineWindows, TheRelayHandsOverAPageNamedOutsideTheCodePage) {
   const std::string page = dir / "σελίδα  1 & 2.htm";
   ASSERT_TRUE(WriteFileW(page, "<p>x</p>"));
+  // A run waits for the page (else the relay opens it for the user with
+  // the association (3) saved).
+  RunLock run;
+  int holder = 0;
+  std::string error;
+  ASSERT_EQ(run.Take(program + "Vornel.lock", holder, error), RunLock::Result::Taken) << error;
   std::wstring commandLine = Wide("\"" + program + "Vornel.exe\" " + page);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

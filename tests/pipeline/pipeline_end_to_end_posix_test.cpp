@@ -589,23 +589,36 @@ TEST_F(PipelineEndToEnd, TheWaitEndsWhenTheEngineIsDoneWhateverItsExitStatus) {
 }
 
 // The hot folder is the program folder (the default without "ops.txt"): an
-// image whose text would overwrite one of the program's own files (a slot's
-// hand-off file among them) is refused and kept; the others are recognised,
-// and the next run, with several images in the engine at once, still works.
+// image whose text would overwrite one of the program's own files (the
+// hand-off file of a slot in use among them) is refused and kept; the
+// others are recognised, and the next run, with several images in the
+// engine at once, still works. A slot's name is the program's only while
+// the run has that slot.
 TEST_F(PipelineEndToEnd, ProgramsOwnFilesAreNeverAScansText) {
   settings.hotFolder = program.substr(0, program.size() - 1);
   settings.deleteImages = true;
   WriteFile(program + "OldAssosHtm.txt", ".htm=htmlfile\r\n");
-  const std::vector<std::string> own = {"ops.png",  "OldAssosHtm.png", "Flag.png",   "NameForm.jpg",
-                                        "OPS.bmp",  "defass.png",      "Flag2.png",  "flag64.JPG"};
-  for (const auto& name : own) WriteFile(program + name, "scan of " + name + "\n");
-  for (const int slots : {1, 3}) {
-    SCOPED_TRACE(std::to_string(slots) + " slots");
-    settings.engineSlots = slots;
+  const std::vector<std::string> alwaysOwn = {"ops.png", "OldAssosHtm.png", "Flag.png", "NameForm.jpg",
+                                              "OPS.bmp", "defass.png"};
+  const struct {
+    int slots;
+    std::vector<std::string> ownSlots;  // refused too
+    std::vector<std::string> scans;     // recognised
+  } cases[] = {
+      // "FRCMD2.png" gives "FRCMD2.txt", not the slot's batch file.
+      {1, {}, {"scan.png", "FRCMD2.png", "Flag2.png", "flag64.JPG"}},
+      {3, {"Flag2.png", "flag3.JPG"}, {"scan.png", "FRCMD2.png", "Flag4.png", "flag64.JPG"}},
+  };
+  for (const auto& name : alwaysOwn) WriteFile(program + name, "scan of " + name + "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.slots) + " slots");
+    settings.engineSlots = c.slots;
     WriteSettings();
     const std::string ops = ReadFile(program + "ops.txt");
-    // "FRCMD2.png" gives "FRCMD2.txt", not the slot's batch file.
-    for (const auto& name : {"scan.png", "FRCMD2.png"}) WriteFile(program + name, std::string("a real ") + name + "\n");
+    std::vector<std::string> own = alwaysOwn;
+    own.insert(own.end(), c.ownSlots.begin(), c.ownSlots.end());
+    for (const auto& name : c.ownSlots) WriteFile(program + name, "scan of " + name + "\n");
+    for (const auto& name : c.scans) WriteFile(program + name, "a real " + name + "\n");
     ProgramStart start;
     start.argv = {program + "vornel-watch", "--once"};
     start.env = environment;
@@ -623,11 +636,12 @@ TEST_F(PipelineEndToEnd, ProgramsOwnFilesAreNeverAScansText) {
     EXPECT_EQ(ReadFile(program + "OldAssosHtm.txt"), ".htm=htmlfile\r\n");
     EXPECT_FALSE(Exists(program + "NameForm.txt"));
     EXPECT_FALSE(Exists(program + "defass.txt"));
-    for (const auto& name : {"scan", "FRCMD2"}) {
-      EXPECT_NE(ReadFile(program + name + ".txt").find(std::string("a real ") + name + ".png"), std::string::npos)
-          << name;
-      EXPECT_FALSE(Exists(program + name + ".png")) << name;
+    for (const auto& name : c.scans) {
+      const std::string stem = name.substr(0, name.rfind('.'));
+      EXPECT_NE(ReadFile(program + stem + ".txt").find("a real " + name), std::string::npos) << name;
+      EXPECT_FALSE(Exists(program + name)) << name;
     }
+    for (const auto& name : c.scans) fs::remove(program + name.substr(0, name.rfind('.')) + ".txt");
   }
 }
 

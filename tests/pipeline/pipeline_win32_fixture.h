@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,10 +93,12 @@ class PipelineWindows : public ::testing::Test {
     return output;
   }
 
-  // One image of each name in the hot folder; one run of vornel-watch.exe.
+  // One image of each name in the hot folder; one run of vornel-watch.exe
+  // with the settings (RunSettings() when none), whose output it returns.
   // Each image gets its text beside it and is deleted.
-  void RunOverImages(const std::vector<std::string>& names, const std::string& pageLine) {
-    const std::string output = WatchOnce(RunSettings(), names, pageLine);
+  std::string RunOverImages(const std::vector<std::string>& names, const std::string& pageLine,
+                            const std::optional<Settings>& settings = std::nullopt) {
+    const std::string output = WatchOnce(settings ? *settings : RunSettings(), names, pageLine);
     EXPECT_EQ(output.find("Ошибка"), std::string::npos) << output;
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
@@ -105,6 +108,7 @@ class PipelineWindows : public ::testing::Test {
       texts.push_back(FileBytesW(stem + ".txt"));
       EXPECT_FALSE(ExistsW(image)) << "the image is deleted once its text is whole";
     }
+    return output;
   }
 
   TempDir dir;

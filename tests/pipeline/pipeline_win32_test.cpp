@@ -5,6 +5,8 @@
 #include "tests/pipeline/pipeline_win32_fixture.h"
 
 #include "pipeline/page_acceptance.h"
+#include "platform/codepage.h"
+#include "platform/logon.h"
 #include "platform/paths.h"
 
 namespace vornel::test {
@@ -15,12 +17,43 @@ TEST_F(PipelineWindows, ImagesOfAnyNameBecomeTextThroughEngineShellAndRelay) {
   ASSERT_GT(hot.size() + 1 + longName.size(), 300u);
   const std::vector<std::string> names = {"scan 1.png", "скан ёж.png", "100% & ^caret! a.png", longName};
   // "€" and Greek: the page's text is more than CP1251 holds.
-  RunOverImages(names, "€100 Ελληνικά");
+  const std::string output = RunOverImages(names, "€100 Ελληνικά");
   ASSERT_EQ(texts.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    // UTF-8 with its byte-order mark: no character of the text is lost.
-    EXPECT_EQ(texts[i], "\xEF\xBB\xBFPage of " + names[i] + "\r\n\r\n€100 Ελληνικά\r\n") << names[i];
+    // Still in the ANSI code page, as every text is: what it cannot hold
+    // is "?", and the log says how much of it there was.
+    EXPECT_EQ(texts[i], "Page of " + Utf8ToAnsi(names[i]) + "\r\n\r\n\x88" "100 ????????\r\n") << names[i];
+    const std::string image = hot + "\\" + names[i];
+    EXPECT_NE(output.find("в " + image.substr(0, image.rfind('.')) +
+                          ".txt знаков, которых нет в кодовой странице ANSI, заменено на \"?\": 8"),
+              std::string::npos)
+        << output;
   }
+}
+
+// vornel-watch.exe's output is its log, in UTF-8: the lines the batch and
+// the engine print (cmd.exe's echo of each command, in the OEM code page)
+// are not the runner's and do not reach it.
+TEST_F(PipelineWindows, TheRunnersOutputIsItsLogAloneInUtf8) {
+  const std::string output = RunOverImages({"скан ёж.png"}, "Жар");
+  EXPECT_TRUE(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, output.data(), static_cast<int>(output.size()),
+                                  nullptr, 0) > 0)
+      << output;
+  EXPECT_EQ(output.find("vornel-test-engine"), std::string::npos) << output;
+  EXPECT_NE(output.find("обработан файл " + hot + "\\скан ёж.png"), std::string::npos) << output;
+}
+
+// "TextEncoding=UTF-8" in "ops.txt": every text is UTF-8 with a byte-order
+// mark, the one whose characters all fit the ANSI code page too.
+TEST_F(PipelineWindows, TextEncodingUtf8WritesEveryTextInUtf8) {
+  Settings settings = RunSettings();
+  settings.textEncoding = "UTF-8";
+  const std::string greek = RunOverImages({"Греческий.png"}, "€100 Ελληνικά", settings);
+  const std::string plain = RunOverImages({"Простой.png"}, "Жар 100", settings);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "\xEF\xBB\xBFPage of Греческий.png\r\n\r\n€100 Ελληνικά\r\n");
+  EXPECT_EQ(texts[1], "\xEF\xBB\xBFPage of Простой.png\r\n\r\nЖар 100\r\n");
+  EXPECT_EQ(greek.find("заменено"), std::string::npos) << greek;
 }
 
 // An engine started under another account with that account's profile
@@ -40,6 +73,30 @@ TEST(PageFoldersWindows, AnotherAccountsProfileTemporaryFolderIsAmongTheDefaults
   const auto system = CanonicalPath(SystemTemporaryFolder());
   ASSERT_TRUE(own && system);
   EXPECT_EQ(folders, (std::vector<std::string>{*own, *system}));
+}
+
+// An account that has never logged on has no profile yet: its first start
+// makes one. The profile's temporary folder is then found, not the answer
+// of the first look-up kept for the rest of the process.
+TEST(PageFoldersWindows, AProfileMadeAfterTheFirstLookUpIsFound) {
+  wchar_t profiles[MAX_PATH] = {};
+  DWORD size = sizeof profiles;
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList",
+                         L"ProfilesDirectory", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                         profiles, &size),
+            ERROR_SUCCESS);
+  wchar_t expanded[MAX_PATH] = {};
+  ASSERT_GT(ExpandEnvironmentStringsW(profiles, expanded, MAX_PATH), 0u);
+  const std::string user = "vornel-later-" + std::to_string(GetCurrentProcessId());
+  const std::string profile = Utf8(expanded) + "\\" + user;
+  const std::string before = OtherAccountTemporaryFolder(user, "");
+  ASSERT_TRUE(CreateDirectoryW(Wide(profile).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(Wide(profile + "\\Temp").c_str(), nullptr));
+  const std::string after = OtherAccountTemporaryFolder(user, "");
+  RemoveDirectoryW(Wide(profile + "\\Temp").c_str());
+  RemoveDirectoryW(Wide(profile).c_str());
+  EXPECT_NE(before, profile + "\\Temp");
+  EXPECT_EQ(after, profile + "\\Temp");
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ std::string Quoted(const std::string& text) { return *QuoteArgument(text); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Output in CP1251 as UTF-8, converted by iconv(1).
+std::string FromCp1251(const TempDir& dir, const std::string& bytes) {
+  WriteFile(dir / "cp1251-output", bytes);
+  std::string utf8;
+  test::RunProgram({"iconv", "-f", "CP1251", "-t", "UTF-8", dir / "cp1251-output"}, {}, {}, &utf8);
+  return utf8;
+}
+
 // A hot folder and a program folder holding the runner and the relay. The
 // engine is a script that hands over the page prepared for the image (in
 // "pages", under the image's name), or a plain page naming the image.
@@ -52,10 +60,11 @@ class PassWrites : public ::testing::Test {
                                        " %ImgF%\r\nCheckBoxDelImg.Checked=1\r\nSpinEditMaxWait.Value=20\r\n");
   }
 
-  ProgramRun Pass() {
+  // ansiCodePage stands for the locale's character set.
+  ProgramRun Pass(const std::string& ansiCodePage = "UTF-8") {
     ProgramStart start;
     start.argv = {program + "vornel-watch", "--once"};
-    start.env = {"VORNEL_ANSI_CODEPAGE=UTF-8", "DISPLAY", "WAYLAND_DISPLAY"};
+    start.env = {"VORNEL_ANSI_CODEPAGE=" + ansiCodePage, "DISPLAY", "WAYLAND_DISPLAY"};
     start.cwd = root.path();
     start.timeoutMs = 120000;
     return test::RunBounded(start);
@@ -106,6 +115,37 @@ TEST_F(PassWrites, PagesInUtf16GiveTheirTextWithOrWithoutAByteOrderMark) {
     const std::string stem = hot + "/" + fs::path(c.name).stem().string();
     EXPECT_EQ(ReadFile(stem + ".txt"), "Жар\r\n");
     EXPECT_FALSE(Exists(hot + "/" + c.name));  // deleted once its text is whole
+  }
+}
+
+// A text is in the locale's character set whatever its page holds, with
+// "?" for what that cannot hold and a line that counts them; with
+// "TextEncoding=UTF-8" in "ops.txt" every text is UTF-8 with a byte-order
+// mark.
+TEST_F(PassWrites, TextsKeepTheLocalesCharacterSetUnlessUtf8IsChosen) {
+  const struct {
+    const char* what;
+    std::string setting;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {"the locale's", "", "\xC6\xE0\xF0 ?????? \xB9" "5\r\n",
+       "/greek.txt знаков, которых нет в кодовой странице ANSI, заменено на \"?\": 6"},
+      {"UTF-8", "TextEncoding=UTF-8\r\n", "\xEF\xBB\xBFЖар Ελλάδα №5\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Prepare(root / "program", root / "hot");
+    WriteFile(program + "ops.txt", ReadFile(program + "ops.txt") + c.setting);
+    WriteFile(pages + "/greek.jpg", "<meta charset=\"utf-8\"><p>Жар Ελλάδα №5</p>");
+    Image("greek.jpg");
+    const ProgramRun run = Pass("CP1251");
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string log = FromCp1251(root, run.out);
+    EXPECT_FALSE(Contains(log, "Ошибка")) << log;
+    EXPECT_EQ(ReadFile(hot + "/greek.txt"), c.text);
+    EXPECT_EQ(Contains(log, "заменено"), !c.line.empty()) << log;
+    if (!c.line.empty()) EXPECT_TRUE(Contains(log, "в " + hot + c.line + " (")) << log;
   }
 }
 

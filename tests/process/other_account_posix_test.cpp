@@ -304,7 +304,8 @@ TEST_F(ThrowawayAccountTest, EnginePagesAreAcceptedFromTheAccountsOwnTemporaryFo
   EXPECT_EQ(CheckPageOrigin(frontEnd.CurrentSettings(), own + "/FR1.htm").refusal, "");
 }
 
-// A start under the account that fails says why, in the system's words.
+// A start under the account that fails says why, in the system's words, on
+// a line after the one that names the batch file.
 TEST_F(ThrowawayAccountTest, FailedEngineStartSaysWhyInTheLog) {
   const std::string hot = dir_ / "hot";
   std::filesystem::create_directories(hot);
@@ -319,8 +320,8 @@ TEST_F(ThrowawayAccountTest, FailedEngineStartSaysWhyInTheLog) {
   HiddenEngineRunner engine;
   RunOnce(frontEnd, workspace, engine);
   const std::vector<std::string> expected = {
-      "Ошибка , не могу запустить " + workspace.engineBatchFile + ": logon failed for " + user_ +
-          ": Authentication failure",
+      "Ошибка , не могу запустить " + workspace.engineBatchFile,
+      "причина: logon failed for " + user_ + ": Authentication failure",
       "обработан файл " + hot + "/a.png"};
   EXPECT_EQ(frontEnd.CurrentRun().log, expected);
 }

@@ -171,7 +171,9 @@ TEST(RunHiddenWindows, OtherAccountIsBoundLateAndAFailedStartReturnsFalseWithout
   frontEnd.CurrentSettings().otherAccountPassword = "wrong";
   const HiddenRunOutcome outcome = RunHidden(command, 10, frontEnd, frontEnd);
   EXPECT_EQ(outcome.end, HiddenRunEnd::CouldNotStart);
-  EXPECT_NE(outcome.startError, "");
+  // The system's reason, or none when it gave none: never the text of
+  // success that an error code of 0 has.
+  EXPECT_EQ(outcome.startError.find("успешно"), std::string::npos) << outcome.startError;
   EXPECT_EQ(outcome.sessionId, 0);
   EXPECT_TRUE(frontEnd.CurrentRun().log.empty());
   const std::vector<DWORD> started = ProcessesNamed(sleeper);

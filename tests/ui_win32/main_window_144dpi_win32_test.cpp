@@ -1,6 +1,8 @@
 // The native window on a screen of 144 dots per inch (a Wine prefix whose
-// "LogPixels" says so): it opens 1.5 times its size at 96 with fonts 1.5
-// times as high, every control where it was drawn times 1.5, and no caption
+// "LogPixels" says so) of 1920x1080 with a taskbar: it opens 1.5 times as
+// wide as at 96 and as high as the work area lets it (1.5 times its height
+// would not fit), with fonts 1.5 times as high; sized 1.5 times its drawn
+// size, every control is where it was drawn times 1.5, and no caption is
 // cut.
 #include <gtest/gtest.h>
 
@@ -29,9 +31,15 @@ class At144Dpi : public testing::Test {
 TEST_F(At144Dpi, WindowOpensOneAndAHalfTimesAsLargeWithFontsToMatch) {
   EXPECT_EQ(form_.window().Dpi(), 144);
   const SIZE client = ClientSize(form_.window().Handle());
-  // 728 x 682 at 96.
+  // 728 x 682 at 96: as wide times 1.5; 1023 high and the frame are more
+  // than the work area's 1040.
   EXPECT_NEAR(client.cx, 1092, 1);
-  EXPECT_NEAR(client.cy, 1023, 1);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  RECT outer{};
+  GetWindowRect(form_.window().Handle(), &outer);
+  EXPECT_EQ(outer.bottom - outer.top, work.bottom - work.top);
+  EXPECT_LT(client.cy, 1023);
   const RECT bar = PlaceInParent(form_.Control("StatusBar"));
   EXPECT_NEAR(bar.bottom - bar.top, 28.5, 1);
   EXPECT_EQ(bar.bottom, client.cy);

@@ -128,8 +128,9 @@ TEST(NativeInteractiveStart, ExitDuringARunEndsTheProgramWithTheSettingsSaved) {
 }
 
 // Each association button runs its batch file through the real cmd.exe;
-// the files land in the current directory.
-TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
+// the files land in the current directory. Each button, and STOP, says in
+// the log what it did: one line, read back from the window's log.
+TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFilesAndSayWhatTheyDid) {
   // ".htm" starts with the system's type, as on a Windows that opens pages,
   // whatever an earlier test or a fresh Wine prefix left.
   HeadlessFrontEnd before;
@@ -138,26 +139,64 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFiles) {
   form.Open(CoreWindowActions());
   struct Button {
     const char* control;
-    const char* batchFile;
-    const char* command;  // a word the batch file's line holds
+    const char* batchFile;  // null: none
+    const char* command;    // a word the batch file's line holds
+    std::string line;       // the start of the log line it adds
   };
   const Button buttons[] = {
-      {"ButtonFTYPE", "mFTYPE.bat", "FTYPE HtmForVornel="},
-      {"ButtonSaveAss", "defASSOC.bat", "ASSOC .htm"},
-      {"ButtonAppAss", "mASSOC.bat", "ASSOC .htm=HtmForVornel"},
-      {"ButtonRestoreAss", "oASSOC.bat", "ASSOC"},
-      {"ButtonASSOCHtm", "dASSOC.bat", "ASSOC .htm=htmlfile"},
+      {"ButtonFTYPE", "mFTYPE.bat", "FTYPE HtmForVornel=", "Тип файлов HtmForVornel создан: страницы открывает "},
+      {"ButtonSaveAss", "defASSOC.bat", "ASSOC .htm", "Сопоставление .htm=htmlfile сохранено в OldAssosHtm.txt"},
+      {"ButtonAppAss", "mASSOC.bat", "ASSOC .htm=HtmForVornel",
+       "Файлы .htm открываются этой программой (HtmForVornel)"},
+      {"ButtonSaveAss", "defASSOC.bat", "ASSOC .htm",
+       "Файлы .htm уже открываются этой программой (HtmForVornel), OldAssosHtm.txt оставлен без изменений"},
+      {"ButtonRestoreAss", "oASSOC.bat", "ASSOC", "Сопоставление .htm=htmlfile восстановлено из OldAssosHtm.txt"},
+      {"ButtonASSOCHtm", "dASSOC.bat", "ASSOC .htm=htmlfile", "Выполнена команда ASSOC .htm=htmlfile"},
+      {"ButtonStop", nullptr, nullptr, "STOP: прогон не идёт, останавливать нечего"},
   };
+  std::size_t lines = 0;
   for (const Button& button : buttons) {
     SCOPED_TRACE(button.control);
     SendMessageW(form.Control(button.control), BM_CLICK, 0, 0);
-    const std::string path = form.currentDir() / button.batchFile;
-    ASSERT_TRUE(Exists(path));
-    EXPECT_NE(ReadFile(path).find(button.command), std::string::npos) << ReadFile(path);
+    if (button.batchFile) {
+      const std::string path = form.currentDir() / button.batchFile;
+      ASSERT_TRUE(Exists(path));
+      EXPECT_NE(ReadFile(path).find(button.command), std::string::npos) << ReadFile(path);
+    }
+    const std::wstring shown = TextOf(form.Control("MLog"));
+    const std::vector<std::string>& log = form.window().Controller().CurrentRun().log;
+    ASSERT_EQ(log.size(), ++lines);
+    EXPECT_EQ(log.back().rfind(button.line, 0), 0u) << log.back();
+    EXPECT_NE(shown.find(Wide(button.line.c_str())), std::wstring::npos);
   }
-  // (2) kept the association that (4) put back.
-  EXPECT_TRUE(Exists(form.currentDir() / "OldAssosHtm.txt"));
   // ".htm" goes back to the system's type whatever happened.
+  HeadlessFrontEnd reset;
+  ResetHtmAssociation(reset, reset);
+}
+
+// (3) without (2): the association in force is saved first, as (2) would,
+// and the line says so; (4) then brings it back. Once saved, (3) leaves the
+// saved one alone.
+TEST(NativeAssociation, ApplyingWithNothingSavedSavesTheUsersAssociationFirst) {
+  HeadlessFrontEnd before;
+  ResetHtmAssociation(before, before);
+  NativeWindowUnderTest form;
+  form.Open(CoreWindowActions());
+  const std::vector<std::string>& log = form.window().Controller().CurrentRun().log;
+  for (const char* button : {"ButtonFTYPE", "ButtonAppAss"}) SendMessageW(form.Control(button), BM_CLICK, 0, 0);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[1],
+            "Файлы .htm открываются этой программой (HtmForVornel); прежнее сопоставление .htm=htmlfile "
+            "сначала сохранено в OldAssosHtm.txt, как кнопкой (2)");
+  // As ASSOC printed it: Wine's with a blank before the "=".
+  const std::string saved = ReadFile(form.currentDir() / "OldAssosHtm.txt");
+  EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
+  SendMessageW(form.Control("ButtonAppAss"), BM_CLICK, 0, 0);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2], "Файлы .htm открываются этой программой (HtmForVornel)");
+  SendMessageW(form.Control("ButtonRestoreAss"), BM_CLICK, 0, 0);
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[3], "Сопоставление .htm=htmlfile восстановлено из OldAssosHtm.txt");
   HeadlessFrontEnd reset;
   ResetHtmAssociation(reset, reset);
 }

@@ -70,9 +70,12 @@ class WindowRun : public testing::Test {
 
 TEST_F(WindowRun, SingleRunShowsTheLastDocumentAndGivesTheStartButtonsBack) {
   window_.ShowSheet("TabSheetTxt");
-  window_.Click("ButtonStop");  // idle: only sets the request
+  window_.Click("ButtonStop");  // idle: only sets the request, and says so
   EXPECT_TRUE(window_.Controller().CurrentRun().stopRequested);
   EXPECT_FALSE(window_.Controller().CurrentRun().running);
+  const std::vector<std::string> idleStop = {"STOP: прогон не идёт, останавливать нечего"};
+  EXPECT_EQ(window_.Controller().CurrentRun().log, idleStop);
+  EXPECT_EQ(window_.Text("MLog"), idleStop[0]);
 
   RunSampling("ButtonStartOne", [](int) {});
   for (const Sample& sample : samples_) {
@@ -85,7 +88,8 @@ TEST_F(WindowRun, SingleRunShowsTheLastDocumentAndGivesTheStartButtonsBack) {
   EXPECT_TRUE(after_.startEnabled);
   EXPECT_EQ(after_.mainSheet, "TabSheetWebB");
   EXPECT_EQ(after_.docSheet, "TabSheetHtm");
-  EXPECT_TRUE(window_.Controller().CurrentRun().log.empty());
+  // The run over an empty folder added nothing.
+  EXPECT_EQ(window_.Controller().CurrentRun().log, idleStop);
 }
 
 TEST_F(WindowRun, LoopRunsWithTheStartButtonsDisabledAndTheLastDocumentShownUntilStop) {
@@ -105,6 +109,8 @@ TEST_F(WindowRun, LoopRunsWithTheStartButtonsDisabledAndTheLastDocumentShownUnti
     EXPECT_EQ(sample.docSheet, "TabSheetHtm") << "its \"Htm\" view";
   }
   EXPECT_EQ(window_.Controller().CurrentSettings().limitSeconds, 33);
+  EXPECT_EQ(window_.Controller().CurrentRun().log,
+            std::vector<std::string>{"STOP: прогон остановится, как только закончится работа с текущим файлом"});
   EXPECT_FALSE(after_.running);
   EXPECT_TRUE(after_.startOneEnabled);
   EXPECT_TRUE(after_.startEnabled);
