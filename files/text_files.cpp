@@ -120,7 +120,7 @@ std::string LoadTextRetry(const std::string& path) {
 std::string LoadPageRetry(const std::string& path) {
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes)) return Utf16Encoding(bytes).empty() ? NormalizeText(bytes) : bytes;
+    if (ReadWholeFile(path, bytes)) return bytes;
     SleepMs(kFileRetryPauseMs);
   }
   return {};
@@ -136,10 +136,18 @@ bool WriteRetry(const std::string& bytes, const std::string& path) {
   return false;
 }
 
+std::string SavedTextBytes(const std::string& text) { return TextFileBytes(NormalizeText(text)); }
+
 }  // namespace
 
 bool SaveTextRetry(const std::string& text, const std::string& path) {
-  return WriteRetry(TextFileBytes(NormalizeText(text)), path);
+  return WriteRetry(SavedTextBytes(text), path);
+}
+
+bool HoldsSavedText(const std::string& path, const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  std::string bytes;
+  return ReadWholeFile(path, bytes) && bytes == SavedTextBytes(text);
 }
 
 bool SaveTextOemRetry(const std::string& text, const std::string& path) {
