@@ -143,7 +143,8 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
-                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight) {
+                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight,
+                        const std::optional<ConversionDeadline>& deadline) {
   const std::string& imagePath = image.path;
   std::string archivedPagePath;
   bool archiveFailed = false;
@@ -154,7 +155,15 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
 
   // Empty also when the page stayed locked through every retry.
   const std::string html = LoadPageRetry(pagePath);
-  const std::string text = ShowAndConvertPage(frontEnd, html);
+  std::optional<std::string> converted =
+      deadline ? ShowAndConvertPage(frontEnd, html, *deadline) : ShowAndConvertPage(frontEnd, html);
+  if (!converted) {
+    frontEnd.AddLog("Ошибка , страница для " + Printable(imagePath) + " не переведена в текст за " +
+                    std::to_string(deadline->limitMs / 1000) + " с: файл не удалён, страница оставлена " +
+                    Printable(pagePath));
+    return HandOff::Reported;
+  }
+  const std::string text = std::move(*converted);
   frontEnd.SetLastText(text);
 
   // The folder may have been moved away and another made under its name, or
@@ -170,6 +179,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   if (!SaveTextRetry(text, textPath)) {
     // The page and its pictures stay in the engine's folder for a later look.
     frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
+    return HandOff::Reported;
+  }
+  // Read back before anything is deleted: only a text that is whole on
+  // disk may stand for the image.
+  if (!HoldsSavedText(textPath, text)) {
+    frontEnd.AddLog("Ошибка , " + Printable(textPath) + " не содержит весь текст страницы: файл " +
+                    Printable(imagePath) + " не удалён");
     return HandOff::Reported;
   }
   if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
