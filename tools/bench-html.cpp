@@ -307,7 +307,9 @@ int main(int argc, char** argv) {
       {"empty <p>", "<p>", 100000},
   };
   for (const auto& h : hostile) {
-    std::string page = "<html><body>";
+    // Text before them: the line breaks of the empty blocks wait for text
+    // to follow only once there is text.
+    std::string page = "<html><body><p>start</p>";
     for (int i = 0; i < h.count; ++i) page += h.part;
     page += "end</body></html>";
     const double ours = DeepSeconds(page, true);
