@@ -153,10 +153,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
                                   imagePath, archivedPagePath) == ArchiveOutcome::Failed;
   }
 
-  // Empty also when the page stayed locked through every retry.
-  const std::string html = LoadPageRetry(pagePath);
-  std::optional<std::string> converted =
-      deadline ? ShowAndConvertPage(frontEnd, html, *deadline) : ShowAndConvertPage(frontEnd, html);
+  std::optional<std::string> converted;
+  {
+    // Empty also when the page stayed locked through every retry. Gone
+    // before the text is saved and read back: a long page is held once.
+    const std::string html = LoadPageRetry(pagePath);
+    converted = deadline ? ShowAndConvertPage(frontEnd, html, *deadline) : ShowAndConvertPage(frontEnd, html);
+  }
   if (!converted) {
     frontEnd.AddLog("Ошибка , страница для " + Printable(imagePath) + " не переведена в текст за " +
                     std::to_string(deadline->limitMs / 1000) + " с: файл не удалён, страница оставлена " +
