@@ -165,7 +165,7 @@ std::string LoadTextRetry(const std::string& path) {
 std::string LoadPageRetry(const std::string& path) {
   for (int attempt = 1; attempt <= kFileAttempts; ++attempt) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes)) return Utf16Encoding(bytes).empty() ? NormalizeText(bytes) : bytes;
+    if (ReadWholeFile(path, bytes)) return bytes;
     SleepMs(kFileRetryPauseMs);
   }
   return {};
@@ -185,6 +185,12 @@ bool WriteRetry(const std::string& bytes, const std::string& path) {
 
 bool SaveTextRetry(const std::string& text, const std::string& path) {
   return WriteRetry(TextFileBytes(NormalizeText(text)), path);
+}
+
+bool HoldsSavedText(const std::string& path, const std::string& text, TextEncoding encoding) {
+  if (text.find('\0') != std::string::npos) return false;
+  std::string bytes;
+  return ReadWholeFile(path, bytes) && bytes == EncodeText(NormalizeText(text), encoding).bytes;
 }
 
 bool SavePageTextRetry(const std::string& text, const std::string& path, TextEncoding encoding,

@@ -53,8 +53,8 @@ bool DeleteFileRetry(const std::string& path);
 // The file's text as UTF-8 (TextInUtf8), normalized.
 std::string LoadTextRetry(const std::string& path);
 // A page as the engine wrote it, for the HTML converter, which finds its
-// character set itself: normalized, but a page in UTF-16 is returned as it
-// was read, since its NULs belong to its characters.
+// character set and its line breaks itself: every byte as it was read, since
+// no byte of a page (a NUL of UTF-16 or a stray one) may end its text.
 std::string LoadPageRetry(const std::string& path);
 // Normalized and written as TextFileBytes gives it.
 bool SaveTextRetry(const std::string& text, const std::string& path);
@@ -62,6 +62,10 @@ bool SaveTextRetry(const std::string& text, const std::string& path);
 // characters that became "?".
 bool SavePageTextRetry(const std::string& text, const std::string& path, TextEncoding encoding,
                        std::size_t& replaced);
+// Whether the file holds the whole text, byte for byte as SavePageTextRetry
+// writes it in that encoding. A text with a NUL never does: the NUL would
+// end it.
+bool HoldsSavedText(const std::string& path, const std::string& text, TextEncoding encoding);
 // Normalized and written in the OEM code page (the batch files).
 bool SaveTextOemRetry(const std::string& text, const std::string& path);
 

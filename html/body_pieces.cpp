@@ -209,6 +209,7 @@ std::size_t RenderBodyInPieces(const std::string& page, std::size_t pieceBytes, 
   std::size_t want = pieceBytes;
   std::size_t pieces = 0;
   for (;;) {
+    if (renderer.StopNow()) return pieces;
     if (layout.cutsEnd - start <= want) {
       if (pieces == 0) return 0;  // one piece: the page itself
       const HtmlDocument rest(Piece(head, text.substr(start)));

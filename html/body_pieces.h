@@ -29,7 +29,8 @@ inline constexpr std::size_t kBodyPieceBytes = std::size_t{1} << 20;
 // piece's parse at least pieceBytes of the body long, and returns the number
 // of pieces. 0, with nothing rendered, when the page is not one that may be
 // cut (see body_pieces.cpp), is too short to cut or has no place to cut:
-// it is then to be parsed whole.
+// it is then to be parsed whole. Between pieces the renderer's stop check is
+// asked; once it says stop the pieces end there (renderer.Stopped()).
 std::size_t RenderBodyInPieces(const std::string& page, std::size_t pieceBytes, BodyTextRenderer& renderer);
 
 }  // namespace vornel

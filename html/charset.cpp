@@ -1,5 +1,6 @@
 #include "html/charset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -173,6 +174,30 @@ std::string Prescan(std::string_view data) {
   return {};
 }
 
+// A page in UTF-16 without a mark that starts with other characters than
+// two ASCII ones (a Cyrillic word, say) still shows itself by its NULs:
+// every ASCII character of its markup and its blanks has one, always on the
+// same side of the pair, while an 8-bit page has none or few on either side.
+// The first kilobytes decide; a tenth of the pairs must carry a NUL on the
+// one side and hardly any on the other.
+std::string Utf16ByItsNuls(std::string_view bytes) {
+  constexpr std::size_t kSampleBytes = 4096;
+  const std::size_t sample = std::min(bytes.size(), kSampleBytes) & ~std::size_t{1};
+  std::size_t evenNuls = 0;
+  std::size_t oddNuls = 0;
+  for (std::size_t i = 0; i < sample; i += 2) {
+    evenNuls += bytes[i] == '\0';
+    oddNuls += bytes[i + 1] == '\0';
+  }
+  const std::size_t pairs = sample / 2;
+  auto oneSided = [pairs](std::size_t here, std::size_t there) {
+    return here >= 4 && here * 10 >= pairs && there * 16 <= here;
+  };
+  if (oneSided(oddNuls, evenNuls)) return "UTF-16LE";
+  if (oneSided(evenNuls, oddNuls)) return "UTF-16BE";
+  return {};
+}
+
 }  // namespace
 
 std::string CharsetFromLabel(const std::string& label) {
@@ -236,6 +261,7 @@ std::string DeclaredHtmlCharset(const std::string& bytes, std::size_t* bomLength
   // Without a mark a page in UTF-16 shows itself by the NULs of its ASCII
   // characters; a prescan of its bytes would find nothing.
   if (const std::string utf16 = Utf16Encoding(bytes); !utf16.empty()) return utf16;
+  if (std::string utf16 = Utf16ByItsNuls(bytes); !utf16.empty()) return utf16;
   return Prescan(bytes);
 }
 

@@ -8,7 +8,8 @@ namespace vornel {
 
 // The iconv name of the character set declared by a byte-order mark or by a
 // <meta charset> / <meta http-equiv="Content-Type"> in the page's head, or
-// UTF-16 seen in a page without a mark (see Utf16Encoding); empty
+// UTF-16 seen in a page without a mark (see Utf16Encoding, or a tenth of
+// its first characters ASCII, with their NULs all on one side); empty
 // when the page declares none (or names one we do not know). bomLength, when
 // given, receives the length of the byte-order mark (0 when there is none).
 std::string DeclaredHtmlCharset(const std::string& bytes, std::size_t* bomLength = nullptr);

@@ -50,7 +50,9 @@ constexpr int kMaxTreeDepth = 512;
 // their neighbours and vanish at the very start and end, and the one
 // collapsible space of the current line, which stays only if more content
 // follows it on that line. Breaks and the space wait in order until the next
-// string decides about them.
+// string decides about them. Breaks side by side wait as one, the largest of
+// them, which is what they come to when written: the list stays a few items
+// long however many empty blocks follow each other.
 class TextBuilder {
  public:
   void Text(std::string_view text) {
@@ -60,6 +62,10 @@ class TextBuilder {
   }
   void RequiredBreaks(int count) {
     if (text_.empty() && !HasSpace()) return;
+    if (!pending_.empty() && pending_.back() != kSpace) {
+      pending_.back() = std::max(pending_.back(), count);
+      return;
+    }
     pending_.push_back(count);
   }
   // A space that stays if the line goes on (ConfirmSpace) and goes if the
@@ -79,6 +85,11 @@ class TextBuilder {
     for (std::size_t i = 0; i < pending_.size(); ++i) {
       if (pending_[i] == kSpace) {
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        // The breaks on either side of the space now wait side by side.
+        if (i > 0 && i < pending_.size() && pending_[i - 1] != kSpace && pending_[i] != kSpace) {
+          pending_[i - 1] = std::max(pending_[i - 1], pending_[i]);
+          pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
         return;
       }
     }
@@ -144,6 +155,8 @@ struct LineState {
 
 class RenderedTextWalker {
  public:
+  explicit RenderedTextWalker(BodyTextRenderer::StopCheck stop) : stop_(std::move(stop)) {}
+
   // Adds the text of body's children after the text gathered so far: the
   // pieces of one body, walked one after another, give the text of the
   // whole body.
@@ -155,7 +168,23 @@ class RenderedTextWalker {
 
   std::string Take() { return builder_.Take(); }
 
+  bool Stopped() const { return stopped_; }
+  bool StopNow() {
+    if (!stopped_ && stop_ && stop_()) stopped_ = true;
+    return stopped_;
+  }
+
  private:
+  // The stop check is asked once per this many elements: often enough to
+  // end soon after it says so, seldom enough to cost nothing.
+  static constexpr unsigned kElementsPerStopCheck = 1024;
+
+  bool StopAtThisElement() {
+    if (stopped_) return true;
+    if (++elements_ % kElementsPerStopCheck != 0) return false;
+    return StopNow();
+  }
+
   // The first count children of node (all by default), which stands at the
   // given depth.
   void Children(const GumboNode* node, const ElementStyle& style, int depth, unsigned count = ~0u) {
@@ -163,7 +192,7 @@ class RenderedTextWalker {
     const bool closedDetails = HasTag(node, GUMBO_TAG_DETAILS) &&
                                !gumbo_get_attribute(&node->v.element.attributes, "open");
     bool summarySeen = false;
-    for (unsigned i = 0; i < children.length && i < count; ++i) {
+    for (unsigned i = 0; i < children.length && i < count && !stopped_; ++i) {
       const GumboNode* child = ChildAt(children, i);
       if (closedDetails) {
         // A closed <details> shows only its first <summary>.
@@ -184,13 +213,14 @@ class RenderedTextWalker {
   void HoistDescendants(const GumboNode* top, const GumboNode* parent, const ElementStyle& parentStyle) {
     WalkDescendants(top, [&](const GumboNode* child, unsigned index) {
       if (IsElement(child)) Element(child, parentStyle, index, kMaxTreeDepth + 1, parent);
-      return true;
+      return !stopped_;
     });
   }
 
   // One element at the given depth; domParent is its parent in the document.
   void Element(const GumboNode* element, const ElementStyle& parent, unsigned index, int depth,
                const GumboNode* domParent) {
+    if (StopAtThisElement()) return;
     const ElementStyle style = styles_->Resolve(element, parent, domParent);
     if (style.display == Display::None || style.display == Display::Column) return;
     if (style.display == Display::Contents) {
@@ -317,14 +347,11 @@ class RenderedTextWalker {
     if (!table || !IsElement(table)) return false;
     const ElementStyle tableStyle = ElementStyle{};  // only display matters below
     const GumboVector& groups = ChildrenOf(table);
-    bool after = false;
-    for (unsigned i = 0; i < groups.length; ++i) {
+    // From the group on, not from the table's first child: a table of many
+    // groups is looked through once, not once per group.
+    for (auto i = static_cast<unsigned>(group->index_within_parent) + 1; i < groups.length; ++i) {
       const GumboNode* candidate = ChildAt(groups, i);
-      if (candidate == group) {
-        after = true;
-        continue;
-      }
-      if (!after || !IsElement(candidate)) continue;
+      if (!IsElement(candidate)) continue;
       const ElementStyle groupStyle = styles_->Resolve(candidate, tableStyle);
       if (groupStyle.display != Display::RowGroup) continue;
       const GumboVector& rows = ChildrenOf(candidate);
@@ -404,6 +431,9 @@ class RenderedTextWalker {
   const StyleResolver* styles_ = nullptr;
   TextBuilder builder_;
   LineState line_;
+  BodyTextRenderer::StopCheck stop_;
+  unsigned elements_ = 0;
+  bool stopped_ = false;
 };
 
 namespace {
@@ -424,10 +454,16 @@ const GumboNode* FindBody(const GumboOutput& document) {
 
 }  // namespace
 
-BodyTextRenderer::BodyTextRenderer() : walker_(std::make_unique<RenderedTextWalker>()) {}
+BodyTextRenderer::BodyTextRenderer() : BodyTextRenderer(StopCheck()) {}
+BodyTextRenderer::BodyTextRenderer(StopCheck stop)
+    : walker_(std::make_unique<RenderedTextWalker>(std::move(stop))) {}
 BodyTextRenderer::~BodyTextRenderer() = default;
 
+bool BodyTextRenderer::Stopped() const { return walker_->Stopped(); }
+bool BodyTextRenderer::StopNow() { return walker_->StopNow(); }
+
 bool BodyTextRenderer::Add(const GumboOutput& document, unsigned count, bool morePiecesFollow) {
+  if (walker_->Stopped()) return true;
   const GumboNode* body = FindBody(document);
   if (!body) return true;
   const GumboVector& children = ChildrenOf(body);

@@ -7,6 +7,7 @@
 
 #include <gumbo.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,7 +22,12 @@ class RenderedTextWalker;
 // their children were one body's.
 class BodyTextRenderer {
  public:
+  // Asked now and then while the text is gathered; once it says true the
+  // renderer adds nothing more and Stopped() is true.
+  using StopCheck = std::function<bool()>;
+
   BodyTextRenderer();
+  explicit BodyTextRenderer(StopCheck stop);
   ~BodyTextRenderer();
   BodyTextRenderer(const BodyTextRenderer&) = delete;
   BodyTextRenderer& operator=(const BodyTextRenderer&) = delete;
@@ -37,6 +43,11 @@ class BodyTextRenderer {
 
   // UTF-8 with "\n" line breaks.
   std::string Take();
+
+  // Whether the stop check ended the gathering (the text is then a part).
+  bool Stopped() const;
+  // Asks the stop check now (between the steps of a conversion).
+  bool StopNow();
 
  private:
   std::unique_ptr<RenderedTextWalker> walker_;

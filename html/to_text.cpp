@@ -27,16 +27,21 @@ void UseCrLf(std::string& text) {
   }
 }
 
-// The body's text in UTF-8 with "\n" line breaks; the page's UTF-8 copy is
-// gone when it returns.
-std::string BodyTextUtf8(const std::string& html, std::size_t pieceBytes) {
-  std::string page = LimitNestingDepth(HtmlToUtf8(html));
-  BodyTextRenderer renderer;
-  if (!RenderBodyInPieces(page, pieceBytes, renderer)) {
+// The body's text in UTF-8 with "\n" line breaks, nullopt when stop said
+// so; the page's UTF-8 copy is gone when it returns.
+std::optional<std::string> BodyTextUtf8(const std::string& html, std::size_t pieceBytes,
+                                        std::function<bool()> stop) {
+  BodyTextRenderer renderer(std::move(stop));
+  std::string page = HtmlToUtf8(html);
+  if (renderer.StopNow()) return std::nullopt;
+  page = LimitNestingDepth(std::move(page));
+  if (renderer.StopNow()) return std::nullopt;
+  if (!RenderBodyInPieces(page, pieceBytes, renderer) && !renderer.Stopped()) {
     const HtmlDocument document(std::move(page));
-    if (!document.output()) return {};
-    renderer.Add(*document.output(), BodyTextRenderer::kAllChildren, false);
+    if (renderer.StopNow()) return std::nullopt;
+    if (document.output()) renderer.Add(*document.output(), BodyTextRenderer::kAllChildren, false);
   }
+  if (renderer.Stopped()) return std::nullopt;
   return renderer.Take();
 }
 
@@ -45,9 +50,14 @@ std::string BodyTextUtf8(const std::string& html, std::size_t pieceBytes) {
 std::string RenderBodyText(const std::string& html) { return RenderBodyText(html, kBodyPieceBytes); }
 
 std::string RenderBodyText(const std::string& html, std::size_t pieceBytes) {
-  if (html.empty()) return {};
-  std::string text = BodyTextUtf8(html, pieceBytes);
-  UseCrLf(text);
+  return *RenderBodyText(html, pieceBytes, nullptr);
+}
+
+std::optional<std::string> RenderBodyText(const std::string& html, std::size_t pieceBytes,
+                                          std::function<bool()> stop) {
+  if (html.empty()) return std::string();
+  std::optional<std::string> text = BodyTextUtf8(html, pieceBytes, std::move(stop));
+  if (text) UseCrLf(*text);
   return text;
 }
 

@@ -1,6 +1,8 @@
 #include "pipeline/html_to_text.h"
 
+#include "html/body_pieces.h"
 #include "html/to_text.h"
+#include "platform/clock.h"
 
 namespace vornel {
 namespace {
@@ -25,10 +27,19 @@ class LoadStatus {
 
 }  // namespace
 
+bool ConversionDeadline::Passed() const { return TickCount() - startTick >= limitMs; }
+
 std::string ShowAndConvertPage(FrontEnd& frontEnd, const std::string& html) {
   LoadStatus status(frontEnd);
   frontEnd.ShowPage(html);
   return RenderBodyText(html);
+}
+
+std::optional<std::string> ShowAndConvertPage(FrontEnd& frontEnd, const std::string& html,
+                                              const ConversionDeadline& deadline) {
+  LoadStatus status(frontEnd);
+  frontEnd.ShowPage(html);
+  return RenderBodyText(html, kBodyPieceBytes, [&deadline] { return deadline.Passed(); });
 }
 
 }  // namespace vornel

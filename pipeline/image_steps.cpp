@@ -188,7 +188,8 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
-                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight) {
+                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight,
+                        const std::optional<ConversionDeadline>& deadline) {
   const std::string& imagePath = image.path;
   std::string archivedPagePath;
   bool archiveFailed = false;
@@ -197,9 +198,20 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
                                   imagePath, archivedPagePath) == ArchiveOutcome::Failed;
   }
 
-  // Empty also when the page stayed locked through every retry.
-  const std::string html = LoadPageRetry(pagePath);
-  const std::string text = ShowAndConvertPage(frontEnd, html);
+  std::optional<std::string> converted;
+  {
+    // Empty also when the page stayed locked through every retry. Gone
+    // before the text is saved and read back: a long page is held once.
+    const std::string html = LoadPageRetry(pagePath);
+    converted = deadline ? ShowAndConvertPage(frontEnd, html, *deadline) : ShowAndConvertPage(frontEnd, html);
+  }
+  if (!converted) {
+    frontEnd.AddLog("Ошибка , страница для " + Printable(imagePath) + " не переведена в текст за " +
+                    std::to_string(deadline->limitMs / 1000) + " с: файл не удалён, страница оставлена " +
+                    Printable(pagePath));
+    return HandOff::Reported;
+  }
+  const std::string text = std::move(*converted);
   frontEnd.SetLastText(text);
 
   // The folder may have been moved away and another made under its name, or
@@ -223,6 +235,13 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
   if (replaced > 0) {
     frontEnd.AddLog("в " + Printable(textPath) + " знаков, которых нет в кодовой странице ANSI, заменено на \"?\": " +
                     std::to_string(replaced) + " (TextEncoding=UTF-8 в ops.txt пишет тексты в UTF-8)");
+  }
+  // Read back before anything is deleted: only a text that is whole on
+  // disk may stand for the image.
+  if (!HoldsSavedText(textPath, text, encoding)) {
+    frontEnd.AddLog("Ошибка , " + Printable(textPath) + " не содержит весь текст страницы: файл " +
+                    Printable(imagePath) + " не удалён");
+    return HandOff::Reported;
   }
   if (frontEnd.CurrentSettings().archivePages && !archivedPagePath.empty()) {
     SavePageTextRetry(text, archivedPagePath + ".txt", encoding, replaced);

@@ -15,6 +15,7 @@
 #include "pipeline/hand_off.h"
 #include "pipeline/front_end.h"
 #include "pipeline/hot_folder_watch.h"
+#include "pipeline/html_to_text.h"
 #include "pipeline/page_acceptance.h"
 #include "pipeline/workspace.h"
 #include "platform/fs.h"
@@ -102,8 +103,12 @@ bool SameName(const std::string& a, const std::string& b);
 
 // Turns the page into text and stores it beside the image (and beside the
 // archived page), then removes the image if asked and the engine's files.
+// The image is removed only once its text file is read back whole. A
+// conversion still going when the deadline passes ends with a line naming
+// the image, which stays, as does the page.
 HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
-                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight);
+                        const std::string& hotFolder, const std::vector<std::string>& othersInFlight,
+                        const std::optional<ConversionDeadline>& deadline = std::nullopt);
 
 // How long the hand-off is awaited once the engine's batch and everything it
 // started have ended: a page handed by an opener outside the engine (a

@@ -70,7 +70,9 @@ HandOffResult TakeHandOff(const Run& run, EngineRun& engine, const HandedImage& 
     for (const HandedPage& line : handed.pages) {
       const PageCheck page = JudgeHandedPage(frontEnd.CurrentSettings(), line, proof);
       if (page.refusal.empty()) {
-        return {ConvertAndStore(frontEnd, image, page.path, hotFolder, {}), TickCount() - start};
+        // The conversion may take the image's limit, no more.
+        const ConversionDeadline deadline{TickCount(), static_cast<std::uint32_t>(std::max<std::int64_t>(limitMs, 0))};
+        return {ConvertAndStore(frontEnd, image, page.path, hotFolder, {}, deadline), TickCount() - start};
       }
       if (refused.insert(page.path).second) frontEnd.AddLog(RefusalLine(frontEnd, page, imagePath));
       if (IsUsersPage(line, page)) OpenForTheUser(run.workspace.ownFilesFolder, page.path);

@@ -192,8 +192,13 @@ void SlotPass::Advance(EngineSlot& slot) {
   for (const HandedPage& line : pages) {
     const PageCheck page = JudgeHandedPage(frontEnd_.CurrentSettings(), line, proof);
     if (page.refusal.empty()) {
-      const HandOff end =
-          ConvertAndStore(frontEnd_, recognition.image, page.path, hotFolder_, OthersInEngine(slot));
+      // The conversion may take the image's limit, no more: the other
+      // slots' images never wait longer for it.
+      const ConversionDeadline deadline{
+          TickCount(),
+          static_cast<std::uint32_t>(std::max<std::int64_t>(static_cast<std::int64_t>(limitSeconds_) * 1000, 0))};
+      const HandOff end = ConvertAndStore(frontEnd_, recognition.image, page.path, hotFolder_,
+                                          OthersInEngine(slot), deadline);
       EndWait(slot, {end, TickCount() - recognition.waitStart});
       return;
     }

@@ -61,9 +61,12 @@ std::string Convert(const std::string& text, const std::string& from, const std:
     if (errno == E2BIG) continue;
     if (errno == EILSEQ) {
       // Skip one whole source character when the source is UTF-8 and it was
-      // well formed but unrepresentable; otherwise skip one byte.
+      // well formed but unrepresentable; one unit of UTF-16 (a lone
+      // surrogate), so that the rest stays in step; otherwise one byte.
       std::size_t skip = 1;
-      if (EqualIgnoringAsciiCase(from, "UTF-8")) {
+      if (EqualIgnoringAsciiCase(std::string_view(from).substr(0, 6), "UTF-16") && inLeft >= 2) {
+        skip = 2;
+      } else if (EqualIgnoringAsciiCase(from, "UTF-8")) {
         const auto lead = static_cast<unsigned char>(*in);
         const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         bool wellFormed = length <= inLeft;

@@ -3,7 +3,9 @@
 // Chromium (when it is installed) rendering the same pages in the same run,
 // and the ratio of the two; the peak memory of reading, converting and
 // writing a page of PAGE_MB megabytes (50 unless given) beside its size;
-// then the time of deeply nested markup.
+// then the time of deeply nested markup, of deep or wide markup without text
+// beside an ordinary page of the same size. The peak memory is measured for
+// a page of 200 MB as well.
 //
 // Usage: bench-html CORPUS_FOLDER [SECONDS [PAGE_MB]]
 //   e.g. build/bin/bench-html tests/html/corpus
@@ -258,6 +260,9 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory of the conversion process: %.1f MB\n", usage.ru_maxrss / 1024.0);
   PageMemory(pageMegabytes);
+  // And of a page of 200 MB; the peak of the children so far is this one's,
+  // being the largest.
+  if (pageMegabytes < 200) PageMemory(200);
 
   Figures browserCorpus, browserLarge;
   bool haveBrowser = HaveChromium();
@@ -287,6 +292,30 @@ int main(int argc, char** argv) {
                 DeepSeconds(page, true));
     if (depth <= 20000) std::printf(", parse without the limit %6.2f s", DeepSeconds(page, false));
     std::printf("\n");
+  }
+
+  // Deep or wide markup without text (unclosed or empty blocks) beside an
+  // ordinary page of the same size: a conversion in time linear in the page
+  // takes about as long per megabyte for both.
+  const struct {
+    const char* what;
+    const char* part;
+    int count;
+  } hostile[] = {
+      {"unclosed <div>", "<div>", 100000},
+      {"unclosed <div>", "<div>", 1000000},
+      {"empty <p>", "<p>", 100000},
+  };
+  for (const auto& h : hostile) {
+    // Text before them: the line breaks of the empty blocks wait for text
+    // to follow only once there is text.
+    std::string page = "<html><body><p>start</p>";
+    for (int i = 0; i < h.count; ++i) page += h.part;
+    page += "end</body></html>";
+    const double ours = DeepSeconds(page, true);
+    const double ordinary = DeepSeconds(LargePage(page.size()), true);
+    std::printf("%8d %-15s (%.2f MB): %6.2f s; an ordinary page of that size %6.2f s (%.1f times)\n", h.count,
+                h.what, page.size() / 1e6, ours, ordinary, ours / ordinary);
   }
   return 0;
 }

@@ -102,10 +102,13 @@ TEST(TextEncoding, Utf16IsToldByItsMarkOrItsAsciiAndConvertedToAnsi) {
   }
 }
 
-// A page in UTF-16 reaches the HTML converter as it was written, NULs and
-// all; any other text is cut at its first NUL as before.
-TEST_F(RetryingFiles, LoadKeepsATextInUtf16Whole) {
-  for (const std::string& bytes : {"\xFF\xFE" + kUtf16Le, "\xFE\xFF" + kUtf16Be, kUtf16Le}) {
+// A page reaches the HTML converter as it was written, every byte of it:
+// the NULs of UTF-16, a stray NUL in an 8-bit page, its own line breaks.
+TEST_F(RetryingFiles, LoadKeepsEveryByteOfAPage) {
+  for (const std::string& bytes :
+       {"\xFF\xFE" + kUtf16Le, "\xFE\xFF" + kUtf16Be, kUtf16Le, kUtf16Be,
+        std::string("<p>first</p>\0<p>second</p>", 26), std::string("\0<p>x</p>", 9),
+        std::string("<pre>a\rb\r\nc</pre>")}) {
     WriteFile(dir / "page.htm", bytes);
     EXPECT_EQ(LoadPageRetry(dir / "page.htm"), bytes);
   }
@@ -205,6 +208,37 @@ TEST(TextEncodingSetting, OnlyUtf8NamesUtf8) {
     EXPECT_EQ(TextEncodingNamed(name), TextEncoding::Utf8) << name;
   for (const char* name : {"", "ANSI", "CP1251", "UTF-16", "UTF-8-BOM"})
     EXPECT_EQ(TextEncodingNamed(name), TextEncoding::Ansi) << name;
+}
+
+// The check made before an image is deleted: the file holds its whole
+// text, as saved, and nothing else.
+TEST_F(RetryingFiles, HoldsSavedTextOnlyWhenTheFileHasTheWholeText) {
+  test::ScopedEnv ansiCodePage("VORNEL_ANSI_CODEPAGE", "CP1251");
+  const std::string text = "Первая строка\r\nвторая € и Ελληνικά";
+  std::size_t replaced = 0;
+  for (const TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf8}) {
+    ASSERT_TRUE(SavePageTextRetry(text, dir / "NAME.txt", encoding, replaced));
+    EXPECT_TRUE(HoldsSavedText(dir / "NAME.txt", text, encoding));
+  }
+  const std::string whole = ReadFile(dir / "NAME.txt");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } changed[] = {
+      {"cut short", whole.substr(0, whole.size() / 2)},
+      {"empty", ""},
+      {"one more line", whole + "more\r\n"},
+      {"another text", "\xEF\xBB\xBFдругой\r\n"},
+  };
+  for (const auto& c : changed) {
+    WriteFile(dir / "NAME.txt", c.bytes);
+    EXPECT_FALSE(HoldsSavedText(dir / "NAME.txt", text, TextEncoding::Utf8)) << c.what;
+  }
+  EXPECT_FALSE(HoldsSavedText(dir / "missing.txt", text, TextEncoding::Utf8));
+  // A NUL would end the text written: such a text is never whole on disk.
+  const std::string withNul("a\0b", 3);
+  ASSERT_TRUE(SavePageTextRetry(withNul, dir / "NUL.txt", TextEncoding::Utf8, replaced));
+  EXPECT_FALSE(HoldsSavedText(dir / "NUL.txt", withNul, TextEncoding::Utf8));
 }
 
 TEST_F(RetryingFiles, DeleteMissingOrFolderReturnsFalseAtOnce) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/raised_error.h"
 #include "files/text_files.h"
+#include "html/body_pieces.h"
 #include "html/charset.h"
 #include "html/to_text.h"
 #include "pipeline/headless_front_end.h"
@@ -70,6 +72,71 @@ TEST(HtmlToTextFrontEnd, ErrorStillEndsWithCompleteAndIsRaisedOn) {
   EXPECT_EQ(frontEnd.CurrentRun().status, kComplete);
   EXPECT_FALSE(frontEnd.busy);
   EXPECT_EQ(frontEnd.events.back(), "status " + kComplete);
+}
+
+// The bytes of a text in UTF-16, without a byte-order mark.
+std::string Utf16(const std::u16string& text, bool bigEndian) {
+  std::string bytes;
+  for (const char16_t c : text) {
+    const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// No byte of a page ends its text early, read as the pipeline reads it from
+// its file: a NUL anywhere, bytes that the declared character set does not
+// have, UTF-16 without a mark that does not start with ASCII.
+TEST(HostilePageBytes, EveryPageGivesItsWholeText) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"NUL between paragraphs", "<p>Первый</p>\0<p>Второй</p>"s, "Первый\r\n\r\nВторой"},
+      {"NUL as the first byte", "\0<p>Первый</p><p>Второй</p>"s, "Первый\r\n\r\nВторой"},
+      {"NUL inside a word", "<p>ab\0cd</p><p>end</p>"s, "abcd\r\n\r\nend"},
+      {"NUL in preformatted text", "<pre>a\0b\nc</pre>end"s, "ab\r\nc\r\nend"},
+      {"NULs in a title, a comment, an attribute and a script",
+       "<title>t\0</title><!--\0--><p title='\0'>a</p><script>x\0</script><p>b</p>"s, "a\r\n\r\nb"},
+      {"NUL in a table", "<table><tr><td>a\0</td><td>b</td></tr></table><p>end</p>"s, "a\tb\r\n\r\nend"},
+      {"bytes that are not UTF-8 in a page declared UTF-8", "<meta charset=utf-8><p>a\xFF\xC0 b</p><p>end</p>",
+       "a\uFFFD\uFFFD b\r\n\r\nend"},
+      {"windows-1251 in a page declared UTF-8", "<meta charset=utf-8><p>\xC6\xE0\xF0</p><p>end</p>",
+       "\uFFFD\uFFFD\uFFFD\r\n\r\nend"},
+      {"UTF-8 in a page declared windows-1251", "<meta charset=windows-1251><p>Ж</p><p>end</p>",
+       "Р–\r\n\r\nend"},
+      {"UTF-16LE without a mark, a Cyrillic word first", Utf16(u"Жар и лес<p>конец</p>", false),
+       "Жар и лес\r\n\r\nконец"},
+      {"UTF-16BE without a mark, a Cyrillic word first", Utf16(u"Жар и лес<p>конец</p>", true),
+       "Жар и лес\r\n\r\nконец"},
+      {"UTF-16 with a NUL character", "\xFF\xFE" + Utf16(u"<p>a"s + u'\0' + u"b</p><p>end</p>", false),
+       "ab\r\n\r\nend"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "page.htm", c.page);
+    HeadlessFrontEnd frontEnd;
+    EXPECT_EQ(ShowAndConvertPage(frontEnd, LoadPageRetry(dir / "page.htm")), c.text);
+  }
+}
+
+// A lone half of a surrogate pair in UTF-16 stands for one character: the
+// text after it is read in step, not one byte off.
+TEST(HostilePageBytes, Utf16WithALoneSurrogateKeepsTheRestInStep) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  for (const bool bigEndian : {false, true}) {
+    const std::string mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const std::string page = mark + Utf16(std::u16string(u"<p>a") + char16_t{0xD800} + u"b</p><p>конец</p>", bigEndian);
+    const std::string text = RenderBodyText(page);
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(text.starts_with("a"));
+    EXPECT_TRUE(text.ends_with("b\r\n\r\nконец"));
+    EXPECT_LE(text.size(), std::string("a\uFFFDb\r\n\r\nконец").size());
+  }
 }
 
 struct CodePageCase {
@@ -180,6 +247,75 @@ TEST(DeepMarkup, ThousandsOfLevelsAreWalkedWithoutExhaustingTheStack) {
   const std::string spanText = RenderBodyText(spans);
   EXPECT_EQ(spanText.size(), static_cast<std::size_t>(2 * levels - 1));
   EXPECT_EQ(spanText.find_first_not_of("y "), std::string::npos);
+}
+
+std::string Repeated(const std::string& part, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += part;
+  return text;
+}
+
+// Runs of empty blocks, unclosed or closed, and tables of many row groups
+// give the text of the blocks and rows around them: the line breaks of the
+// empty ones merge into those of their neighbours.
+TEST(DeepMarkup, EmptyBlocksAndManyRowGroupsGiveTheTextAroundThem) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  const int count = 3000;
+  const struct {
+    const char* what;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"unclosed empty blocks", "<p>a</p>" + Repeated("<div>", count) + "b", "a\r\n\r\nb"},
+      {"empty paragraphs", "a" + Repeated("<p>", count) + "<p>b", "a\r\n\r\nb"},
+      {"empty blocks after a space", "<span>a </span>" + Repeated("<div></div>", count) + "b", "a\r\nb"},
+      {"a space between empty blocks", Repeated("<div></div>", count) + "a <div></div> " +
+                                           Repeated("<div></div>", count) + " b",
+       "a\r\nb"},
+      {"row groups of one row each", "<table>" + Repeated("<tbody><tr><td>x</td><td>y</td></tr></tbody>", 3) +
+                                         "</table>",
+       "x\ty\r\nx\ty\r\nx\ty"},
+      {"many row groups", "<table>" + Repeated("<tbody><tr><td>x</td></tr></tbody><tbody></tbody>", count) +
+                              "</table>end",
+       Repeated("x\r\n", count - 1) + "x\r\nend"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RenderBodyText("<html><body>" + c.page), c.text) << c.what;
+}
+
+// A stop check ends a conversion soon after it says so, with no text; one
+// that never says so changes nothing.
+TEST(ConversionStop, EndsTheConversionWithoutTextAndIsAskedNoMore) {
+  ScopedAnsiCodePage utf8("UTF-8");
+  const int count = 20000;
+  const struct {
+    const char* what;
+    std::string page;
+    std::size_t pieceBytes;
+  } cases[] = {
+      {"deep markup", "<html><body>" + Repeated("<div>w", count), kBodyPieceBytes},
+      {"wide markup", "<html><body>" + Repeated("<p>w</p>", count), kBodyPieceBytes},
+      {"a page in pieces", "<html><body>" + Repeated("<p>w</p>", count), 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int asked = 0;
+    const std::optional<std::string> whole = RenderBodyText(c.page, c.pieceBytes, [&asked] {
+      ++asked;
+      return false;
+    });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, RenderBodyText(c.page, c.pieceBytes));
+    // Asked during the walk and between the pieces, not only around it.
+    EXPECT_GT(asked, 5);
+    for (const int stopAt : {1, 2, 3, asked / 2, asked}) {
+      int askedHere = 0;
+      const std::optional<std::string> text = RenderBodyText(c.page, c.pieceBytes, [&] {
+        return ++askedHere >= stopAt;
+      });
+      EXPECT_FALSE(text) << "stopped at " << stopAt;
+      EXPECT_EQ(askedHere, stopAt);
+    }
+  }
 }
 
 }  // namespace

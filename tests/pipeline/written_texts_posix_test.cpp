@@ -145,7 +145,42 @@ TEST_F(PassWrites, TextsKeepTheLocalesCharacterSetUnlessUtf8IsChosen) {
     EXPECT_FALSE(Contains(log, "Ошибка")) << log;
     EXPECT_EQ(ReadFile(hot + "/greek.txt"), c.text);
     EXPECT_EQ(Contains(log, "заменено"), !c.line.empty()) << log;
-    if (!c.line.empty()) EXPECT_TRUE(Contains(log, "в " + hot + c.line + " (")) << log;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(Contains(log, "в " + hot + c.line + " (")) << log;
+    }
+  }
+}
+
+// No byte of a page ends its text early, and an image goes only with its
+// whole text: a NUL in the first paragraphs, bytes that are not in the
+// declared character set, UTF-16 without a mark that starts with a Cyrillic word.
+TEST_F(PassWrites, PagesWithAnyBytesGiveTheirWholeText) {
+  Prepare(root / "program", root / "hot");
+  using namespace std::string_literals;
+  std::string utf16;
+  for (char16_t c : std::u16string(u"Жар и лес<p>Второй абзац</p>")) utf16 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  const struct {
+    const char* name;
+    std::string page;
+    std::string text;
+  } cases[] = {
+      {"nul-early.jpg", "<html><body><p>Первый абзац</p>\0<p>Второй абзац</p><p>Третий</p></body></html>"s,
+       "Первый абзац\r\n\r\nВторой абзац\r\n\r\nТретий\r\n"},
+      {"nul-first.jpg", "\0<p>Первый</p><p>Второй</p>"s, "Первый\r\n\r\nВторой\r\n"},
+      {"not-utf8.jpg", "<meta charset=utf-8><p>a\xFF b</p><p>Второй</p>", "a\uFFFD b\r\n\r\nВторой\r\n"},
+      {"utf16-unmarked.jpg", utf16, "Жар и лес\r\n\r\nВторой абзац\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(pages + "/" + c.name, c.page);
+    Image(c.name);
+  }
+  const ProgramRun run = Pass();
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_FALSE(Contains(run.out, "Ошибка")) << run.out;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadFile(hot + "/" + fs::path(c.name).stem().string() + ".txt"), c.text);
+    EXPECT_FALSE(Exists(hot + "/" + c.name));
   }
 }
 
