@@ -22,8 +22,7 @@
 
 #include "engine/image_format.h"
 #include "engine/ocr_page.h"
-#include "engine/scan/page_cleaning.h"
-#include "engine/scan/page_image.h"
+#include "engine/scan/image_recognition.h"
 #include "engine/scan/recogniser.h"
 #include "files/find_files.h"
 #include "platform/fs.h"
@@ -122,23 +121,11 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
 // stands between two pages as between two paragraphs.
 bool RecognisePages(const Options& options, ImageFormat& format, std::vector<OcrParagraph>& paragraphs,
                     std::string& error) {
-  std::vector<PixPtr> pages;
-  if (!ReadPageImages(options.image, format, pages, error)) return false;
+  std::vector<std::string> pageTables;
   Recogniser recogniser;
   if (!recogniser.Load(options.languages, error)) return false;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const int pageNumber = static_cast<int>(i) + 1;
-    PixPtr cleaned = CleanPage(pages[i].get());
-    if (!cleaned) {
-      error = "not enough memory to clean page " + std::to_string(pageNumber) + " of \"" + options.image + "\"";
-      return false;
-    }
-    pages[i].reset();  // a huge scan needs its memory back
-    std::string tsv;
-    if (!recogniser.Recognise(cleaned.get(), pageNumber, tsv, error)) {
-      error += " of \"" + options.image + "\"";
-      return false;
-    }
+  if (!RecogniseImage(recogniser, options.image, format, pageTables, error)) return false;
+  for (const std::string& tsv : pageTables) {
     const auto pageParagraphs = ParseTesseractTsv(tsv);
     paragraphs.insert(paragraphs.end(), pageParagraphs.begin(), pageParagraphs.end());
   }
