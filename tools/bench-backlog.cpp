@@ -247,10 +247,13 @@ int main(int argc, char** argv) {
   }
   const int pages = numbers.size() > 0 ? std::max(1, std::atoi(numbers[0].c_str())) : static_cast<int>(8 * cores);
   const int rounds = numbers.size() > 1 ? std::max(1, std::atoi(numbers[1].c_str())) : 2;
+  // The core library goes along: each build's programs find their own
+  // beside them first.
+  const std::vector<std::string> programs = {"Vornel", "vornel-ocr-engine", "vornel-watch", "libvornel_core.so"};
   ScanSetup setup;
   setup.tool = "bench-backlog";
   std::vector<std::string> images;
-  if (!vornel::bench::PrepareScanSetup(setup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}, programFolder) ||
+  if (!vornel::bench::PrepareScanSetup(setup, programs, programFolder) ||
       !vornel::bench::RenderScans(setup, pages, vornel::bench::PageShape::HalfSheet, images)) {
     return 1;
   }
@@ -259,7 +262,7 @@ int main(int argc, char** argv) {
   vsSetup.tool = "bench-backlog";
   std::vector<std::string> vsImages;
   if (!vsFolder.empty() &&
-      (!vornel::bench::PrepareScanSetup(vsSetup, {"Vornel", "vornel-ocr-engine", "vornel-watch"}, vsFolder) ||
+      (!vornel::bench::PrepareScanSetup(vsSetup, programs, vsFolder) ||
        !vornel::bench::RenderScans(vsSetup, pages, vornel::bench::PageShape::HalfSheet, vsImages))) {
     return 1;
   }
