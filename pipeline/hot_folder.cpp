@@ -139,7 +139,7 @@ void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) 
   if (watch.Waiting().empty()) return;
   const std::size_t waiting = watch.Waiting().size();
   {
-    const std::vector<std::string> images = watch.Waiting();
+    const std::vector<std::string> images = watch.TakeWaiting();
     watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
   }
   // A large pass leaves its listing's memory with the process otherwise.
