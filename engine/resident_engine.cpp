@@ -1,8 +1,8 @@
 #include "engine/resident_engine.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -111,10 +111,31 @@ bool ConnectOrStart(const std::string& program, const std::string& runFolder, co
   return false;
 }
 
+// The connection of the image being recognised, for the watch.
+class CurrentClient {
+ public:
+  void Set(const ServiceConnection* client) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    client_ = client;
+  }
+  bool Gone() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return client_ && client_->OtherSideGone();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  const ServiceConnection* client_ = nullptr;
+};
+
 // Ends this process when its run is over: the run folder gone, or the
 // runner gone (its id taken by another process shows as another start time).
-// A thread of its own looks, so that it ends also in the middle of a page.
-void EndWithTheRun(const std::string& runFolder, const SlotFiles& files) {
+// Also when the engine command it works for is gone (the runner killed it at
+// its limit): the image may be one that never ends, and the slot's next
+// image must not wait behind it; the next command starts a new resident
+// engine. A thread of its own looks, so that it ends also in the middle of
+// a page.
+void EndWithTheRun(const std::string& runFolder, const SlotFiles& files, const CurrentClient& client) {
   int runnerPid = 0;
   std::uint64_t runnerStart = 0;
   const std::string runner = Variable(kRunnerVariable);
@@ -122,11 +143,11 @@ void EndWithTheRun(const std::string& runFolder, const SlotFiles& files) {
     runnerPid = std::atoi(runner.c_str());
     runnerStart = ProcessStartTime(runnerPid);
   }
-  std::thread([runFolder, files, runnerPid, runnerStart] {
+  std::thread([runFolder, files, runnerPid, runnerStart, &client] {
     for (;;) {
       SleepMs(kWatchMs);
       if (!DirectoryExists(runFolder)) std::_Exit(0);
-      if (runnerPid > 0 && (runnerStart == 0 || ProcessStartTime(runnerPid) != runnerStart)) {
+      if ((runnerPid > 0 && (runnerStart == 0 || ProcessStartTime(runnerPid) != runnerStart)) || client.Gone()) {
         DeleteFileOnce(files.socket);
         DeleteFileOnce(files.pid);
         std::_Exit(0);
@@ -190,7 +211,9 @@ int ServeAsResidentEngine(const std::string& slot) {
   std::string error;
   if (!listener.Listen(files.socket, error)) return 1;
   WriteWholeFile(files.pid, std::to_string(CurrentProcessId()) + "\n");
-  EndWithTheRun(runFolder, files);
+  // Lives as long as the process: the watch's thread looks at it.
+  static CurrentClient current;
+  EndWithTheRun(runFolder, files, current);
   Recogniser recogniser;
   std::string loadedLanguages;
   std::uint32_t lastWork = TickCount();
@@ -205,7 +228,12 @@ int ServeAsResidentEngine(const std::string& slot) {
       return 0;
     }
     std::string request;
-    if (client.Receive(request)) client.Send(Answer(recogniser, loadedLanguages, request));
+    if (client.Receive(request)) {
+      current.Set(&client);
+      const std::string answer = Answer(recogniser, loadedLanguages, request);
+      current.Set(nullptr);
+      client.Send(answer);
+    }
     lastWork = TickCount();
   }
 }

@@ -31,6 +31,9 @@ class ServiceConnection {
   // Waits for one whole message (as long as it takes); false when the other
   // side closed the connection or went away.
   bool Receive(std::string& message);
+  // True once the other side has closed the connection or gone away (safe
+  // to ask from another thread while this one waits or works).
+  bool OtherSideGone() const;
   void Close();
 
  private:

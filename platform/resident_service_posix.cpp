@@ -124,6 +124,12 @@ bool ServiceConnection::Receive(std::string& message) {
   return ReadAll(fd_, message.data(), message.size());
 }
 
+bool ServiceConnection::OtherSideGone() const {
+  if (fd_ < 0) return true;
+  pollfd watched{fd_, POLLRDHUP, 0};
+  return poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 ServiceListener::~ServiceListener() { CloseFd(fd_); }
 
 bool ServiceListener::Listen(const std::string& path, std::string& error) {

@@ -11,6 +11,7 @@ ServiceConnection::~ServiceConnection() = default;
 bool ServiceConnection::Connect(const std::string&) { return false; }
 bool ServiceConnection::Send(const std::string&) { return false; }
 bool ServiceConnection::Receive(std::string&) { return false; }
+bool ServiceConnection::OtherSideGone() const { return true; }
 void ServiceConnection::Close() {}
 
 ServiceListener::~ServiceListener() = default;

@@ -121,6 +121,35 @@ class OcrResidentEngine : public OcrProgramFixture {
     return false;
   }
 
+  // A long page (the page ten times over), so that a resident engine is
+  // still on it a while after it took it.
+  std::string LongImage(const std::string& page) {
+    const std::string image = hot + "/long.png";
+    std::vector<std::string> append = {"convert"};
+    for (int i = 0; i < 10; ++i) append.push_back(page);
+    append.insert(append.end(), {"-append", image});
+    EXPECT_EQ(Run(append).exitCode, 0);
+    return image;
+  }
+
+  // Waits until the resident engine has taken an image: it then holds a
+  // connection beside its listening socket. True when it did.
+  static bool TakesAnImage(int server) {
+    const auto sockets = [&] {
+      int count = 0;
+      std::error_code ec;
+      for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(server) + "/fd", ec)) {
+        if (fs::read_symlink(fd.path(), ec).string().rfind("socket:", 0) == 0) ++count;
+      }
+      return count;
+    };
+    for (int i = 0; i < 1200; ++i) {
+      if (sockets() >= 2) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  }
+
   std::string runFolder;
 };
 
@@ -207,27 +236,10 @@ TEST_F(OcrResidentEngine, AResidentEngineKilledInTheMiddleOfAPageLeavesThePageTo
   ASSERT_EQ(running.size(), 1u);
   const int server = running[0];
 
-  // A long page (the page ten times over), so that the resident engine is
-  // still on it when killed.
-  const std::string image = hot + "/long.png";
-  std::vector<std::string> append = {"convert"};
-  for (int i = 0; i < 10; ++i) append.push_back(warm);
-  append.insert(append.end(), {"-append", image});
-  ASSERT_EQ(Run(append).exitCode, 0);
+  const std::string image = LongImage(warm);
   CommandResult run;
   std::thread client([&] { run = RunEngine(image); });
-  // The resident engine has taken the image once it holds a connection
-  // beside its listening socket.
-  const auto sockets = [&] {
-    int count = 0;
-    std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(server) + "/fd", ec)) {
-      if (fs::read_symlink(fd.path(), ec).string().rfind("socket:", 0) == 0) ++count;
-    }
-    return count;
-  };
-  for (int i = 0; i < 1200 && sockets() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  EXPECT_GE(sockets(), 2) << "the engine never reached its resident engine";
+  EXPECT_TRUE(TakesAnImage(server)) << "the engine never reached its resident engine";
   ASSERT_EQ(kill(server, SIGKILL), 0);
   client.join();
 
@@ -237,6 +249,36 @@ TEST_F(OcrResidentEngine, AResidentEngineKilledInTheMiddleOfAPageLeavesThePageTo
   EXPECT_NE(pages[0].find("quick brown fox"), std::string::npos) << pages[0];
 
   // The next image starts a new resident engine.
+  EXPECT_EQ(RunEngine(warm).exitCode, 0);
+  EXPECT_EQ(HandedPages(warm).size(), 1u);
+  const std::vector<int> next = ResidentEngines();
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NE(next[0], server);
+}
+
+TEST_F(OcrResidentEngine, AnEngineKilledInTheMiddleOfAPageEndsItsResidentEngineAndTheNextImageGetsANewOne) {
+  const std::string warm = hot + "/warm.png";
+  RenderPage(kEnglishPage, warm);
+  ASSERT_EQ(RunEngine(warm).exitCode, 0);
+  HandedPages(warm);
+  const std::vector<int> running = ResidentEngines();
+  ASSERT_EQ(running.size(), 1u);
+  const int server = running[0];
+
+  // The runner kills an engine that outlives its limit; its image may be
+  // one that never ends, which must not hold up the slot.
+  const std::string image = LongImage(warm);
+  ChildProcess engineCommand;
+  std::string error;
+  ASSERT_TRUE(engineCommand.Start("exec env VORNEL_RUN_FOLDER='" + runFolder + "' TMPDIR='" + tmp + "' '" + engine() +
+                                      "' --lang eng+rus '" + image + "'",
+                                  error))
+      << error;
+  ASSERT_TRUE(TakesAnImage(server));
+  KillProcessSession(engineCommand.Pid());
+  engineCommand.WaitFor(10000);
+  EXPECT_TRUE(ResidentEnginesEnd());
+
   EXPECT_EQ(RunEngine(warm).exitCode, 0);
   EXPECT_EQ(HandedPages(warm).size(), 1u);
   const std::vector<int> next = ResidentEngines();
