@@ -22,8 +22,8 @@
 
 #include "engine/image_format.h"
 #include "engine/ocr_page.h"
-#include "engine/scan/page_cleaning.h"
-#include "engine/scan/page_image.h"
+#include "engine/resident_engine.h"
+#include "engine/scan/image_recognition.h"
 #include "engine/scan/recogniser.h"
 #include "files/find_files.h"
 #include "platform/fs.h"
@@ -119,26 +119,19 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
 
 // Recognises every page of the image, each cleaned first: the pages'
 // paragraphs in order. Each paragraph is a <p> of its own, so a blank line
-// stands between two pages as between two paragraphs.
+// stands between two pages as between two paragraphs. The resident engine
+// of the runner's slot does it when there is one (no model load per image);
+// otherwise, and whenever that fails, this process does.
 bool RecognisePages(const Options& options, ImageFormat& format, std::vector<OcrParagraph>& paragraphs,
                     std::string& error) {
-  std::vector<PixPtr> pages;
-  if (!ReadPageImages(options.image, format, pages, error)) return false;
-  Recogniser recogniser;
-  if (!recogniser.Load(options.languages, error)) return false;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const int pageNumber = static_cast<int>(i) + 1;
-    PixPtr cleaned = CleanPage(pages[i].get());
-    if (!cleaned) {
-      error = "not enough memory to clean page " + std::to_string(pageNumber) + " of \"" + options.image + "\"";
-      return false;
-    }
-    pages[i].reset();  // a huge scan needs its memory back
-    std::string tsv;
-    if (!recogniser.Recognise(cleaned.get(), pageNumber, tsv, error)) {
-      error += " of \"" + options.image + "\"";
-      return false;
-    }
+  std::vector<std::string> pageTables;
+  if (!RecogniseThroughResidentEngine(ProgramFolder() + kProgram, options.languages, options.image, format,
+                                      pageTables)) {
+    Recogniser recogniser;
+    if (!recogniser.Load(options.languages, error)) return false;
+    if (!RecogniseImage(recogniser, options.image, format, pageTables, error)) return false;
+  }
+  for (const std::string& tsv : pageTables) {
     const auto pageParagraphs = ParseTesseractTsv(tsv);
     paragraphs.insert(paragraphs.end(), pageParagraphs.begin(), pageParagraphs.end());
   }
@@ -248,6 +241,9 @@ int Run(const Options& options) {
 }  // namespace vornel
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], vornel::kResidentEngineOption) == 0) {
+    return vornel::ServeAsResidentEngine(argv[2]);
+  }
   vornel::Options options;
   int exitCode = 0;
   if (!vornel::ParseOptions(argc, argv, options, exitCode)) return exitCode;

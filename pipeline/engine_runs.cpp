@@ -73,7 +73,7 @@ void EndRecordedRun(const std::string& recordFile, LogSink& log) {
       }
     }
   }
-  for (const std::string& folder : runFolders) RemoveEmptyFolder(folder);
+  for (const std::string& folder : runFolders) RemoveFolderTree(folder);
   if (ended > 0) {
     log.AddLog("Ошибка , прежний запуск оставил программу распознавания работать: завершено процессов: " +
                std::to_string(ended));
@@ -103,7 +103,9 @@ EngineRuns::~EngineRuns() {
     }
   }
   engines_ = running;
-  if (!folder_.empty()) RemoveEmptyFolder(folder_);
+  // Everything in the run's folder is the run's own (what its engines and
+  // resident engines made); it goes unless an engine of it still runs.
+  if (!folder_.empty() && engines_.empty()) RemoveFolderTree(folder_);
   if (engines_.empty()) {
     DeleteFileOnce(recordFile_);
   } else {

@@ -39,8 +39,8 @@ class EngineRuns {
   // did not end (it was killed, or it left an engine running at STOP), then
   // makes this run's folder in the account's temporary folder.
   EngineRuns(std::string recordFile, LogSink& log);
-  // Removes the run's folder unless an engine of it still runs; the record
-  // stays only for such an engine.
+  // Removes the run's folder with all in it unless an engine of it still
+  // runs; the record stays only for such an engine.
   ~EngineRuns();
   EngineRuns(const EngineRuns&) = delete;
   EngineRuns& operator=(const EngineRuns&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,37 +37,50 @@ constexpr unsigned kLoopPauseMs = 100;
 // A pass over this many images gives the memory it freed back.
 constexpr std::size_t kLargePass = 10000;
 
+// The name part of a path and the extension of that name (from its last
+// dot, dot included; empty without one), as views into the path.
+std::string_view NameView(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kPathDelimiters);
+  return separator == std::string::npos ? std::string_view(path) : std::string_view(path).substr(separator + 1);
+}
+
+std::string_view ExtensionView(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+// Orders two texts as their ASCII upper-case forms order, byte by byte.
+int CompareUpperAscii(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(ToUpperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(ToUpperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 // The images of a pass that this run has not handled yet, in the order of
 // the listing: grouped by extension in the list's order, and within a group
 // in name order, as on a file system that lists names alphabetically (the
 // file system's own order here is arbitrary), so that a batch of scans is
 // recognised in sequence. The listing has left out the images handled
-// earlier in the run.
-std::vector<std::string> ImagesToHandle(const std::vector<std::string>& listed) {
-  struct Keyed {
-    std::string extension;  // upper-cased: the group
-    std::string name;       // upper-cased: the order within the group
-    const std::string* path;
-  };
-  std::vector<Keyed> keyed;
-  for (const std::string& path : listed) {
-    const std::string name = NamePart(path);
-    keyed.push_back({ToUpperAscii(name.substr(WithoutExtension(name).size())), ToUpperAscii(name), &path});
-  }
-  auto groupStart = keyed.begin();
-  while (groupStart != keyed.end()) {
-    const auto groupEnd = std::find_if(groupStart, keyed.end(), [&](const Keyed& item) {
-      return item.extension != groupStart->extension;
+// earlier in the run. Sorted in place: a folder of a million new images
+// holds its paths once.
+std::vector<std::string> ImagesToHandle(std::vector<std::string> listed) {
+  auto groupStart = listed.begin();
+  while (groupStart != listed.end()) {
+    const std::string_view extension = ExtensionView(NameView(*groupStart));
+    const auto groupEnd = std::find_if(groupStart, listed.end(), [&](const std::string& path) {
+      return CompareUpperAscii(ExtensionView(NameView(path)), extension) != 0;
     });
-    std::sort(groupStart, groupEnd, [](const Keyed& a, const Keyed& b) {
-      return a.name != b.name ? a.name < b.name : *a.path < *b.path;
+    std::sort(groupStart, groupEnd, [](const std::string& a, const std::string& b) {
+      const int byName = CompareUpperAscii(NameView(a), NameView(b));
+      return byName != 0 ? byName < 0 : a < b;
     });
     groupStart = groupEnd;
   }
-  std::vector<std::string> images;
-  images.reserve(keyed.size());
-  for (const Keyed& item : keyed) images.push_back(*item.path);
-  return images;
+  return listed;
 }
 
 // The images of the folder not handled yet in this run, in the order of
@@ -147,7 +161,7 @@ void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) 
   if (watch.Waiting().empty()) return;
   const std::size_t waiting = watch.Waiting().size();
   {
-    const std::vector<std::string> images = watch.Waiting();
+    const std::vector<std::string> images = watch.TakeWaiting();
     watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
   }
   // A large pass leaves its listing's memory with the process otherwise.

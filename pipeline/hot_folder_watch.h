@@ -47,6 +47,9 @@ class HotFolderWatch {
   // The images of the last listing not taken yet, in the listing's order.
   const std::vector<std::string>& Waiting() const { return waiting_; }
   void KeepWaiting(std::vector<std::string> images) { waiting_ = std::move(images); }
+  // Hands the waiting images over without a copy (a first pass may hold a
+  // million); KeepWaiting gives back those still waiting.
+  std::vector<std::string> TakeWaiting() { return std::exchange(waiting_, {}); }
   // Applies the news that has come, without waiting for more.
   void ApplyNews();
   // Whether the image is whole now: its writer closed it or moved it in, or,

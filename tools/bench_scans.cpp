@@ -99,6 +99,50 @@ bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector
   return true;
 }
 
+bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names) {
+  struct Page {
+    const char* name;
+    const char* paper;
+    const char* ink;
+    int dpi;
+    std::vector<std::string> degrade;  // convert's options applied to the rendered page
+  };
+  const std::vector<Page> pages = {
+      {"clean", "white", "black", 300, {}},
+      {"grey paper, colour speckle", "#a0a0a0", "#484848", 300,
+       {"-type", "TrueColor", "-attenuate", "0.6", "+noise", "Impulse"}},
+      {"speckle on white paper", "white", "black", 300, {"-attenuate", "0.5", "+noise", "Impulse"}},
+      {"yellowed paper", "#e6d9a8", "#3a3020", 300, {"-type", "TrueColor"}},
+      {"low contrast", "#c0c0c0", "#8a8a8a", 300, {}},
+      {"skew 2 degrees", "white", "black", 300, {"-background", "white", "-rotate", "2"}},
+      {"skew 5 degrees", "white", "black", 300, {"-background", "white", "-rotate", "-5"}},
+      {"150 dpi", "white", "black", 150, {}},
+      {"200 dpi, grey paper", "#d0d0d0", "#202020", 200, {}},
+  };
+  CommandResult result;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const Page& page = pages[i];
+    char name[48];
+    std::snprintf(name, sizeof name, "degraded%02d.png", static_cast<int>(i) + 1);
+    const std::string image = setup.hot + "/" + name;
+    std::vector<std::string> argv = {"convert", "-density", std::to_string(page.dpi), "-units", "PixelsPerInch",
+                                     "-background", page.paper, "-fill", page.ink, "-font", "DejaVu-Sans",
+                                     "-pointsize", "12", std::string("label:") + HalfSheetText(0),
+                                     "-bordercolor", page.paper, "-border", std::to_string(page.dpi / 5),
+                                     "-alpha", "off"};
+    argv.insert(argv.end(), page.degrade.begin(), page.degrade.end());
+    argv.push_back(image);
+    std::string error;
+    if (!RunCommand(argv, 60000, result, error) || result.exitCode != 0) {
+      std::fprintf(stderr, "%s: convert failed: %s%s\n", setup.tool.c_str(), error.c_str(), result.errors.c_str());
+      return false;
+    }
+    images.push_back(image);
+    names.push_back(page.name);
+  }
+  return true;
+}
+
 bool RunInSetup(const ScanSetup& setup, const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                 CommandResult& result) {
   std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",

@@ -33,6 +33,11 @@ enum class PageShape { Label, HalfSheet };
 // PNG, TIFF, JPEG and BMP in turn), named page01.png, page02.tif, ...
 bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector<std::string>& images);
 
+// Renders the degraded scans the engine's accuracy tests read (grey,
+// yellowed and speckled paper, low contrast, skew, low resolution) into the
+// hot folder as degraded01.png, ...; names gets what each page shows.
+bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names);
+
 // Runs argv in the setup's environment (no display, so the opener uses the
 // mailcap of its own home; UTF-8 text) with the extra variables; false, with
 // a message, when it cannot run or fails.
