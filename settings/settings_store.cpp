@@ -224,12 +224,7 @@ LoadedSettings SettingsStore::Load(const std::string& programFolder, const Setti
   unopenedPassword_.clear();
   const std::string path = programFolder + kSettingsFileName;
   // Without a file that can be read, the hot folder is the program folder.
-  if (!FileExists(path)) {
-    loaded.settings.hotFolder = programFolder;
-    // A first start: the log says which engine the default is, and why.
-    const DefaultEngine engine = ChooseDefaultEngine();
-    if (loaded.settings.engineCommand == engine.commandLine) loaded.warnings.push_back(engine.note);
-  } else if (!LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
+  if (!FileExists(path) || !LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
     loaded.settings.hotFolder = programFolder;
   }
   return loaded;

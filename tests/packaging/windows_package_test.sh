@@ -154,14 +154,11 @@ case "$mode" in
     fi
     working_unix="$profile/AppData/Local/vornel"
     hot_unix="$profile/$(cp1251 'Сканы')"
-    # The first start makes the user's working folder, and says which engine
-    # it takes: the program's own, FineReader not being installed.
-    first_log="$(w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once 2>&1 || true)"
+    # The first start makes the user's working folder.
+    w "C:\\Program Files\\Vornel\\vornel-watch.exe" --once >/dev/null 2>&1 || true
     [ -d "$working_unix" ] || fail "the installed copy made no working folder in %LOCALAPPDATA%"
     make_association "$working_unix" "C:\\Program Files\\Vornel\\Vornel.exe"
     if $own_engine; then
-      LC_ALL=C grep -qF 'Программа распознавания: своя, "C:\Program Files\Vornel\vornel-ocr-engine.exe" %ImgF%' \
-        <<<"$first_log" || fail "the first start does not say it takes the own engine: $first_log"
       run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix" \
         "C:\\Program Files\\Vornel\\vornel-ocr-engine.exe"
     else

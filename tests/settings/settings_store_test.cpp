@@ -28,8 +28,7 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   expected.hotFolder = program;
   expected.engineCommand = DefaultEngineCommandLine();
   EXPECT_EQ(Take(frontEnd->CurrentSettings()), expected);
-  // The log says which engine the first start takes, and why.
-  EXPECT_EQ(frontEnd->CurrentRun().log, std::vector<std::string>{ChooseDefaultEngine().note});
+  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
   EXPECT_EQ(frontEnd->CurrentRun().caption, kDesignCaption);
 
   std::string error;
@@ -386,7 +385,7 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
   std::filesystem::create_directory(ops);
   auto frontEnd = Load();
   EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, program);
-  EXPECT_EQ(frontEnd->CurrentRun().log, std::vector<std::string>{ChooseDefaultEngine().note});
+  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
 }
 
 TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
