@@ -12,7 +12,7 @@ packages=(build-essential cmake ninja-build pkg-config
           desktop-file-utils groff-base systemd
           exfatprogs exfat-fuse
           g++-mingw-w64-x86-64-posix wine wine64 googletest locales fonts-wine
-          nsis)
+          nsis dpkg-dev libz-mingw-w64-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -47,8 +47,11 @@ for charset in CP1251 UTF-8 KOI8-R; do
     fi
   fi
 done
+# The Windows OCR engine's libraries (Tesseract, Leptonica and the image
+# libraries), built from Debian's sources once per machine into a cache.
+engineDeps="$("$here/packaging/windows/build-engine-deps.sh")"
 cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DVORNEL_ENGINE_DEPS="$engineDeps"
 cmake --build "$here/build-win"
 # The Wine prefixes of this build tree, made once: the one of most tests,
 # and those whose screens have 120 and 144 dots per inch (Wine reads it for

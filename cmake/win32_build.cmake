@@ -20,7 +20,7 @@ target_include_directories(vornel_gumbo SYSTEM PUBLIC ${CMAKE_SOURCE_DIR}/third_
 # stricter warning flags are for our code.
 set_target_properties(vornel_gumbo PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF COMPILE_OPTIONS "")
 
-set(VORNEL_SYSTEM_LIBRARIES crypt32 bcrypt user32 shell32 ole32 uuid)
+set(VORNEL_SYSTEM_LIBRARIES crypt32 bcrypt user32 shell32 windowscodecs ole32 uuid)
 # Each layer is a static library; the linker takes what a program needs.
 set(VORNEL_LAYER_KIND STATIC)
 

@@ -12,7 +12,6 @@
 // LANGS are Tesseract's language names joined by "+"; without the option they
 // come from VORNEL_OCR_LANG, else "eng+rus".
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,9 +28,9 @@
 #include "platform/fs.h"
 #include "platform/locked_file.h"
 #include "platform/open_document.h"
+#include "platform/paths.h"
 #include "platform/program_start.h"
 #include "platform/run_command.h"
-#include "platform/system_names_posix.h"
 #include "platform/working_folder.h"
 
 namespace vornel {
@@ -80,8 +79,9 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
   options.languages = fromEnvironment && *fromEnvironment ? fromEnvironment : kDefaultLanguages;
   bool optionsEnded = false;
   std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = ProgramName(argv[i]);
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!optionsEnded && arg == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
@@ -89,12 +89,12 @@ bool ParseOptions(int argc, char** argv, Options& options, int& exitCode) {
       exitCode = 0;
       return false;
     } else if (!optionsEnded && arg == "--lang") {
-      if (i + 1 >= argc) {
+      if (i + 1 >= args.size()) {
         Fail("--lang needs a value");
         exitCode = 2;
         return false;
       }
-      options.languages = ProgramName(argv[++i]);
+      options.languages = args[++i];
     } else if (!optionsEnded && arg == "--open") {
       options.openThroughSystem = true;
     } else if (!optionsEnded && arg.rfind("--lang=", 0) == 0) {
@@ -140,10 +140,7 @@ bool RecognisePages(const Options& options, ImageFormat& format, std::vector<Ocr
 
 // The account's temporary folder with a trailing separator.
 std::string TemporaryFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string folder = tmpdir && *tmpdir ? ProgramName(tmpdir) : "/tmp";
-  // The relay and the running copy have other current folders.
-  if (folder.front() != kPathSeparator) folder = CurrentDirectory() + kPathSeparator + folder;
+  std::string folder = AccountTemporaryFolder();
   if (folder.back() != kPathSeparator) folder += kPathSeparator;
   return folder;
 }
@@ -159,14 +156,14 @@ bool ReservePage(const std::string& folder, std::string& base, std::string& erro
     std::string name = kPagePrefix;
     for (int i = 0; i < 8; ++i) name += "0123456789abcdef"[digit(random)];
     const std::string candidate = folder + name;
-    std::FILE* file = std::fopen(SystemName(candidate + ".htm").c_str(), "wx");
-    if (file) {
-      std::fclose(file);
+    std::string reason;
+    const NewFileResult created = CreateNewFile(candidate + ".htm", reason);
+    if (created == NewFileResult::Created) {
       base = candidate;
       return true;
     }
-    if (errno != EEXIST) {
-      error = "cannot create a page in \"" + folder + "\": " + SystemErrorText(errno);
+    if (created == NewFileResult::Failed) {
+      error = "cannot create a page in \"" + folder + "\": " + reason;
       return false;
     }
   }

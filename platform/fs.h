@@ -46,6 +46,14 @@ bool CreateDirectories(const std::string& path);
 // False when anything of that name is there, a link included: a folder made
 // ahead by someone else is never taken for ours.
 bool CreateNewFolder(const std::string& path);
+// Creates an empty file that did not exist before (never through a link):
+// Created, Exists when anything of that name is there, or Failed with the
+// system's reason.
+enum class NewFileResult { Created, Exists, Failed };
+NewFileResult CreateNewFile(const std::string& path, std::string& error);
+// Reads the whole file; false with the system's reason ("it is a folder"
+// for a folder).
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error);
 // Removes the folder when it is empty; false otherwise (nothing is removed).
 bool RemoveEmptyFolder(const std::string& path);
 // Removes the folder with everything in it, links as links (never what they

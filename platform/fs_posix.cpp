@@ -8,6 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/system_names_posix.h"
@@ -68,6 +70,35 @@ bool CreateDirectories(const std::string& path) {
 }
 
 bool CreateNewFolder(const std::string& path) { return mkdir(SystemName(path).c_str(), 0700) == 0; }
+
+NewFileResult CreateNewFile(const std::string& path, std::string& error) {
+  const int fd = open(SystemName(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    close(fd);
+    return NewFileResult::Created;
+  }
+  if (errno == EEXIST) return NewFileResult::Exists;
+  error = SystemErrorText(errno);
+  return NewFileResult::Failed;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+  if (DirectoryExists(path)) {
+    error = "it is a folder";
+    return false;
+  }
+  std::ifstream file(SystemName(path), std::ios::binary);
+  if (!file) {
+    error = SystemErrorText(errno);
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    error = "it cannot be read";
+    return false;
+  }
+  return true;
+}
 
 bool RemoveEmptyFolder(const std::string& path) { return rmdir(SystemName(path).c_str()) == 0; }
 

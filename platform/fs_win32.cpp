@@ -120,6 +120,30 @@ bool CreateDirectories(const std::string& path) {
 
 bool CreateNewFolder(const std::string& path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != 0; }
 
+NewFileResult CreateNewFile(const std::string& path, std::string& error) {
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+  if (file.Valid()) return NewFileResult::Created;
+  const DWORD code = GetLastError();
+  if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return NewFileResult::Exists;
+  error = SystemErrorText(code);
+  return NewFileResult::Failed;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes, std::string& error) {
+  if (DirectoryExists(path)) {
+    error = "it is a folder";
+    return false;
+  }
+  Handle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid() || !ReadAll(file.get(), bytes)) {
+    error = SystemErrorText(GetLastError());
+    return false;
+  }
+  return true;
+}
+
 bool RemoveEmptyFolder(const std::string& path) { return RemoveDirectoryW(WidePath(path).c_str()) != 0; }
 
 bool RemoveFolderTree(const std::string& path) {

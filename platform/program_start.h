@@ -32,6 +32,8 @@ void WriteText(std::FILE* stream, const std::string& utf8);
 
 // The file name of a shared library of ours: "libNAME.so", "NAME.dll".
 std::string SharedLibraryFileName(const std::string& name);
+// The file name of a program of ours: "NAME", "NAME.exe".
+std::string ExecutableFileName(const std::string& name);
 
 // Tells the user why the program cannot start: on standard error, and on
 // Windows, where the interactive program has no console, in a message box.

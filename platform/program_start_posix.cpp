@@ -32,6 +32,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 std::string SharedLibraryFileName(const std::string& name) { return "lib" + name + ".so"; }
 
+std::string ExecutableFileName(const std::string& name) { return name; }
+
 void ShowStartError(const std::string& text) { WriteText(stderr, "Vornel: " + text + "\n"); }
 
 void WriteText(std::FILE* stream, const std::string& utf8) {

@@ -79,6 +79,8 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 std::string SharedLibraryFileName(const std::string& name) { return name + ".dll"; }
 
+std::string ExecutableFileName(const std::string& name) { return name + ".exe"; }
+
 void ShowStartError(const std::string& text) {
   WriteText(stderr, "Vornel: " + text + "\n");
   MessageBoxW(nullptr, Wide(text).c_str(), L"Vornel", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

@@ -9,7 +9,7 @@ namespace vornel {
 inline constexpr int kMostEngineSlots = 64;
 
 // "EngineSlots" of "ops.txt", at most kMostEngineSlots. Unset: the number of
-// cores for the program's own engine (DefaultEngineIsOurs), which bears a
+// cores for the program's own engine (IsOwnEngineCommand), which bears a
 // copy per core; 1 for any other engine, which may not bear two at once.
 int EngineSlotCount(const Settings& settings);
 

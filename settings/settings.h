@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/default_engine.h"
+#include "settings/default_engine.h"
 
 namespace vornel {
 

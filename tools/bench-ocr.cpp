@@ -5,11 +5,14 @@
 // processor time, and the overhead as a share of tesseract's time. The
 // adapter's cleaning of each page before recognition is timed on its own in
 // this process, beside tesseract's time, and left out of the overhead.
-// The adapter alone is timed too, to show where the overhead goes.
+// The adapter alone is timed too, to show where the overhead goes. Given the
+// Windows build's folder, the Windows engine (vornel-ocr-engine.exe) is
+// timed under Wine on the same pages, beside the Linux adapter alone.
 //
 // Run from the build's program folder after a full build:
-//   build/bin/bench-ocr [PAGES [ROUNDS]]
-// Needs ImageMagick's convert and the DejaVu fonts (both in setup.sh).
+//   build/bin/bench-ocr [PAGES [ROUNDS [WINDOWS_BUILD]]]
+// Needs ImageMagick's convert and the DejaVu fonts (both in setup.sh); the
+// Windows engine, the Wine prefix of WINDOWS_BUILD that setup.sh makes.
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +99,49 @@ bool Time(Pass& best, bool first, Body body) {
   return true;
 }
 
+// The Windows engine under Wine: its program folder, a copy of the Windows
+// build's engine, language data and relay, and the Wine prefix of that build.
+struct WindowsEngine {
+  std::string programs;  // with a trailing separator
+  std::string prefix;
+};
+
+bool PrepareWindowsEngine(const ScanSetup& setup, const std::string& build, WindowsEngine& windows) {
+  namespace fs = std::filesystem;
+  windows.programs = setup.root + "/windows/";
+  windows.prefix = build + "/wine-prefix";
+  std::error_code error;
+  fs::create_directories(windows.programs, error);
+  for (const char* name : {"vornel-ocr-engine.exe", "Vornel.exe"}) {
+    fs::copy_file(build + "/bin/" + name, windows.programs + name, error);
+  }
+  fs::copy(build + "/bin/tessdata", windows.programs + "tessdata", error);
+  if (error || !fs::is_directory(windows.prefix)) {
+    std::fprintf(stderr, "bench-ocr: no Windows engine or Wine prefix in %s\n", build.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The engine's pages in the Wine account's temporary folder; the relay's
+// hand-off file beside the engine.
+void RemoveWindowsPages(const WindowsEngine& windows) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const auto& user : fs::directory_iterator(windows.prefix + "/drive_c/users", error)) {
+    for (const auto& file : fs::directory_iterator(user.path() / "AppData/Local/Temp", error)) {
+      if (file.path().filename().string().rfind("vornel-ocr-", 0) == 0) fs::remove(file.path(), error);
+    }
+  }
+  fs::remove(windows.programs + "Flag.txt", error);
+}
+
+// A Linux path as the Windows engine under Wine takes it (drive Z:).
+std::string WindowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 void Print(const char* what, double wall, double cpu, int pages) {
   std::printf("  %-46s %7.3f s/page wall  %7.3f s/page CPU\n", what, wall / pages, cpu / pages);
 }
@@ -105,6 +151,7 @@ void Print(const char* what, double wall, double cpu, int pages) {
 int main(int argc, char** argv) {
   const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::string windowsBuild = argc > 3 ? argv[3] : "";
   ScanSetup setup;
   setup.tool = "bench-ocr";
   std::vector<std::string> images;
@@ -113,7 +160,10 @@ int main(int argc, char** argv) {
       !vornel::bench::WriteEngineSettings(setup, {})) {
     return 1;
   }
+  WindowsEngine windows;
+  if (!windowsBuild.empty() && !PrepareWindowsEngine(setup, windowsBuild, windows)) return 1;
   vornel::CommandResult result;
+  Pass windowsEngine;  // the Windows engine under Wine, each page a start of Wine's program
 
   Pass engine;         // the tesseract program alone, one OpenMP thread as in the adapter
   Pass adapter;        // the adapter alone: reading, cleaning, recognition, page, picture, relay
@@ -142,7 +192,18 @@ int main(int argc, char** argv) {
                }
                return true;
              }) &&
-        Time(whole, first, [&] { return Run(setup, {setup.programs + "vornel-watch", "--once"}, {}, result); });
+        Time(whole, first, [&] { return Run(setup, {setup.programs + "vornel-watch", "--once"}, {}, result); }) &&
+        (windowsBuild.empty() || Time(windowsEngine, first, [&] {
+           for (const auto& image : images) {
+             if (!Run(setup, {"wine", windows.programs + "vornel-ocr-engine.exe", WindowsPath(image)},
+                      {"WINEPREFIX=" + windows.prefix, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="},
+                      result)) {
+               return false;
+             }
+             RemoveWindowsPages(windows);
+           }
+           return true;
+         }));
     if (!ok) return 1;
     Pass thisCleaning;
     if (!TimeCleaning(images, thisCleaning)) return 1;
@@ -184,6 +245,11 @@ int main(int argc, char** argv) {
               share(whole.wall - engine.wall, engine.wall), share(whole.cpu - engine.cpu, engine.cpu));
   Print("adapter alone (engine, cleaning, page, relay)", adapter.wall, adapter.cpu, pages);
   Print("tesseract with its default OpenMP threads", defaultThreads.wall, defaultThreads.cpu, pages);
+  if (!windowsBuild.empty()) {
+    Print("Windows engine under Wine (vornel-ocr-engine.exe)", windowsEngine.wall, windowsEngine.cpu, pages);
+    std::printf("  %-46s %7.3f s/page wall (Linux adapter alone: %.3f)\n", "  Windows engine beside the Linux one",
+                windowsEngine.wall / pages, adapter.wall / pages);
+  }
 
   return texts == pages ? 0 : 1;
 }

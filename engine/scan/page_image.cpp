@@ -1,50 +1,11 @@
 #include "engine/scan/page_image.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <mutex>
-
-#include <Magick++.h>
-
 #include "engine/image_format.h"
+#include "engine/scan/other_variants.h"
 #include "platform/fs.h"
-#include "platform/system_names_posix.h"
 
 namespace vornel {
 namespace {
-
-bool ReadBytes(const std::string& path, std::string& bytes, std::string& error) {
-  if (DirectoryExists(path)) {
-    error = "it is a folder";
-    return false;
-  }
-  std::ifstream file(SystemName(path), std::ios::binary);
-  if (!file) {
-    error = SystemErrorText(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    error = "it cannot be read";
-    return false;
-  }
-  return true;
-}
-
-// ImageMagick's message on one line, without its program name in front and
-// its source location behind ("prog: reason `detail' @ error/file.c/...").
-std::string MagickReason(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  const std::size_t location = text.find(" @ ");
-  if (location != std::string::npos) text.erase(location);
-  const std::size_t program = text.find(": ");
-  if (program != std::string::npos && text.find(' ') > program) text.erase(0, program + 2);
-  return text;
-}
 
 // Leptonica's messages would go to standard error beside the engine's own.
 void Quiet(const char*) {}
@@ -103,65 +64,13 @@ bool ReadWithLeptonica(const std::string& bytes, ImageFormat format, std::vector
   return true;
 }
 
-int DotsPerInch(const Magick::Image& image) {
-  double resolution = image.xResolution();
-  if (image.resolutionUnits() == MagickCore::PixelsPerCentimeterResolution) resolution *= 2.54;
-  return resolution > 0 && resolution < 100000 ? static_cast<int>(resolution + 0.5) : 0;
-}
-
-bool ReadWithImageMagick(const std::string& bytes, std::vector<PixPtr>& pages, std::string& error) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { Magick::InitializeMagick(nullptr); });
-  try {
-    std::vector<Magick::Image> frames;
-    Magick::ReadOptions options;
-    options.quiet(true);  // warnings about odd tags are no reason to refuse a page
-    const Magick::Blob blob(bytes.data(), bytes.size());
-    Magick::readImages(&frames, blob, options);
-    if (frames.empty()) {
-      error = "no picture in it";
-      return false;
-    }
-    for (auto& frame : frames) {
-      const std::size_t width = frame.columns();
-      const std::size_t height = frame.rows();
-      if (frame.matte()) {
-        Magick::Image paper(Magick::Geometry(width, height), Magick::Color("white"));
-        paper.composite(frame, 0, 0, Magick::OverCompositeOp);
-        paper.density(frame.density());
-        paper.resolutionUnits(frame.resolutionUnits());
-        frame = paper;
-      }
-      PixPtr page(pixCreate(static_cast<int>(width), static_cast<int>(height), 8));
-      if (!page) {
-        error = "it is too large";
-        return false;
-      }
-      std::vector<unsigned char> row(width);
-      const int wordsPerLine = pixGetWpl(page.get());
-      for (std::size_t y = 0; y < height; ++y) {
-        frame.write(0, static_cast<ssize_t>(y), width, 1, "I", Magick::CharPixel, row.data());
-        l_uint32* line = pixGetData(page.get()) + y * wordsPerLine;
-        for (std::size_t x = 0; x < width; ++x) SET_DATA_BYTE(line, x, row[x]);
-      }
-      const int dpi = DotsPerInch(frame);
-      pixSetResolution(page.get(), dpi, dpi);
-      pages.push_back(std::move(page));
-    }
-    return true;
-  } catch (const Magick::Exception& e) {
-    error = MagickReason(e.what());
-    return false;
-  }
-}
-
 }  // namespace
 
 bool ReadPageImages(const std::string& path, ImageFormat& format, std::vector<PixPtr>& pages, std::string& error) {
   pages.clear();
   std::string bytes;
   std::string reason;
-  if (!ReadBytes(path, bytes, reason)) {
+  if (!ReadFileBytes(path, bytes, reason)) {
     error = "cannot read image \"" + path + "\": " + reason;
     return false;
   }
@@ -178,12 +87,12 @@ bool ReadPageImages(const std::string& path, ImageFormat& format, std::vector<Pi
     error = "cannot read image \"" + path + "\": the PNG picture is cut short";
     return false;
   }
-  // A variant Leptonica refuses goes on to ImageMagick without a word.
+  // A variant Leptonica refuses goes on to the other reader without a word.
   setMsgSeverity(L_SEVERITY_NONE);
   leptSetStderrHandler(Quiet);
   if (ReadWithLeptonica(bytes, format, pages)) return true;
   pages.clear();
-  if (ReadWithImageMagick(bytes, pages, reason)) return true;
+  if (ReadOtherVariants(bytes, pages, reason)) return true;
   pages.clear();
   error = "cannot read image \"" + path + "\": " + reason;
   return false;

@@ -3,7 +3,8 @@
 // pictures, the form the recogniser and the cleaning take. Leptonica, which
 // Tesseract itself reads with, comes first; what it cannot read (tiled TIFF,
 // BMP with bit-field masks, 16-bit or RLE-compressed BMP and the like) is
-// decoded in memory by ImageMagick's library. Nothing is written to disk.
+// decoded in memory by the other reader (engine/scan/other_variants.h).
+// Nothing is written to disk.
 
 #include <string>
 #include <vector>

@@ -1,9 +1,8 @@
 #include "engine/scan/recogniser.h"
 
-#include <cstdlib>
-#include <omp.h>
-
 #include <tesseract/baseapi.h>
+
+#include "engine/scan/tesseract_setup.h"
 
 namespace vornel {
 namespace {
@@ -11,15 +10,6 @@ namespace {
 // Pages smaller than this cannot hold a letter; Tesseract would only
 // complain about them.
 constexpr int kSmallestPage = 3;
-
-// One page is too small to gain from Tesseract's OpenMP threads, and on a
-// busy machine their spinning costs more than it gives (see bench-ocr). The
-// thread limit of the environment is read when the OpenMP library loads, so
-// the same is asked for here: no parallel region gets more than one thread.
-// A limit the user set keeps its say.
-void OneThreadUnlessAsked() {
-  if (!std::getenv("OMP_THREAD_LIMIT")) omp_set_max_active_levels(0);
-}
 
 }  // namespace
 
@@ -30,11 +20,12 @@ Recogniser::~Recogniser() {
 }
 
 bool Recogniser::Load(const std::string& languages, std::string& error) {
-  OneThreadUnlessAsked();
+  OneThreadPerPageUnlessAsked();
   // Tesseract's own chatter (resolution estimates, empty pages) stays out of
   // the engine's messages, which name the image and the reason.
   api_->SetVariable("debug_file", "/dev/null");
-  if (api_->Init(nullptr, languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
+  const std::string dataFolder = LanguageDataFolder();
+  if (api_->Init(dataFolder.empty() ? nullptr : dataFolder.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) {
     error = "tesseract cannot load the languages \"" + languages + "\" (is its language data installed?)";
     return false;
   }

@@ -28,6 +28,20 @@ set(VORNEL_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEP
   "mingw-w64's licence texts, as Debian's mingw-w64-common package installs them")
 vornel_windows_text(${VORNEL_MINGW_COPYRIGHT} licences/mingw-w64.txt)
 install(FILES ${CMAKE_BINARY_DIR}/package/README.txt DESTINATION .)
+# The program's own OCR engine, Tesseract with Leptonica and the image
+# libraries linked in, with its English and Russian language data beside it,
+# and the licence texts of what it carries, as Debian ships them.
+if(TARGET vornel-ocr-engine)
+  install(TARGETS vornel-ocr-engine RUNTIME DESTINATION .)
+  install(DIRECTORY ${VORNEL_BIN_DIR}/tessdata DESTINATION .)
+  set(VORNEL_ENGINE_LICENCES
+    tesseract libtesseract5 leptonica liblept5 libpng libpng16-16 libjpeg-turbo libjpeg62-turbo
+    libtiff libtiff6 zlib libz-mingw-w64-dev tessdata-eng tesseract-ocr-eng tessdata-rus tesseract-ocr-rus)
+  while(VORNEL_ENGINE_LICENCES)
+    list(POP_FRONT VORNEL_ENGINE_LICENCES name package)
+    vornel_windows_text(/usr/share/doc/${package}/copyright licences/${name}.txt)
+  endwhile()
+endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/package/licences DESTINATION .)
 
 set(CPACK_PACKAGE_NAME Vornel)

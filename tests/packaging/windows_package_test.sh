@@ -9,9 +9,10 @@
 #   windows_package_test.sh zip BUILD_DIR             the zip unpacked into a folder with a
 #                                                     Cyrillic name and a blank, the same pass
 #
-# The pass uses the build's test engine, which hands its page over through
-# the ".htm" association, as an engine of the field does: the relay that
-# receives it is the installed (or unpacked) Vornel.exe.
+# The installer's pass uses the installed engine of the program's own, over a
+# rendered page; the zip's pass the build's test engine, which hands its page
+# over through the ".htm" association, as an engine of the field does. The
+# relay that receives the page is the installed (or unpacked) Vornel.exe.
 set -euo pipefail
 
 mode="$1"
@@ -74,6 +75,15 @@ files_under() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 
 expected_files="$(printf '%s\n' README.txt Vornel.exe licences/gumbo.txt licences/mingw-w64.txt \
   vornel-watch.exe vornel_ui.dll | LC_ALL=C sort)"
+# The program's own engine, where the build has one, with its language data
+# and the licences of what it carries.
+own_engine=false
+if [ -f "$build/bin/vornel-ocr-engine.exe" ]; then
+  own_engine=true
+  expected_files="$(printf '%s\n' "$expected_files" vornel-ocr-engine.exe tessdata/eng.traineddata \
+    tessdata/rus.traineddata licences/{tesseract,leptonica,libpng,libjpeg-turbo,libtiff,zlib}.txt \
+    licences/tessdata-{eng,rus}.txt | LC_ALL=C sort)"
+fi
 
 # The association buttons' batch files, written in the OEM code page and run
 # by cmd.exe in the working folder: (1) Vornel's file type opening .htm files
@@ -106,22 +116,31 @@ check_readme() {
   if grep -q '\./test' "$readme"; then fail "README.txt is the developers' README"; fi
 }
 
-# One pass of vornel-watch over a hot folder holding one image, with the
-# test engine; settings in the working folder. Leaves the text's path in
-# $text_file.
+# One pass of vornel-watch over a hot folder holding one image; settings in
+# the working folder. With ENGINE (a Windows path) the image is a rendered
+# scan that the engine recognises; without, it is text for the build's test
+# engine. Leaves the text's path in $text_file.
 run_pass() {
-  local watch="$1" working_folder_unix="$2" hot_unix="$3"
+  local watch="$1" working_folder_unix="$2" hot_unix="$3" engine="${4:-}"
   mkdir -p "$hot_unix"
-  printf '%s\r\n' "$image_line" >"$hot_unix/page1.png"
-  printf '%s\r\n' "EditDirImg.Text=$(winpath "$hot_unix")" \
-    "EditCmdFR.Text=\"$(winpath "$build/bin/vornel-test-engine.exe")\" %ImgF%" \
-    "SpinEditMaxWait.Value=60" >"$working_folder_unix/ops.txt"
+  if [ -n "$engine" ]; then
+    convert -density 300 -units PixelsPerInch -background white -fill black -font DejaVu-Sans \
+      -pointsize 12 "label:$image_line" -bordercolor white -border 60 -alpha off -type Grayscale \
+      "$hot_unix/page1.png"
+  else
+    engine="$(winpath "$build/bin/vornel-test-engine.exe")"
+    printf '%s\r\n' "$image_line" >"$hot_unix/page1.png"
+  fi
+  printf '%s\r\n' "EditDirImg.Text=$(winpath "$hot_unix")" "EditCmdFR.Text=\"$engine\" %ImgF%" \
+    "SpinEditMaxWait.Value=120" >"$working_folder_unix/ops.txt"
   local log
   log="$(w "$watch" --once 2>&1)" || fail "vornel-watch --once failed: $log"
   text_file="$hot_unix/page1.txt"
   [ -f "$text_file" ] || fail "no text beside the image; the run's log: $log"
-  grep -q "Page of page1.png" "$text_file" && grep -q "$image_line" "$text_file" ||
-    fail "the text is not the page's: $(cat "$text_file")"
+  grep -q "$image_line" "$text_file" || fail "the text is not the page's: $(cat "$text_file")"
+  if [ "$engine" = "$(winpath "$build/bin/vornel-test-engine.exe")" ]; then
+    grep -q "Page of page1.png" "$text_file" || fail "the text is not the test engine's: $(cat "$text_file")"
+  fi
 }
 
 case "$mode" in
@@ -161,7 +180,12 @@ case "$mode" in
     grep -q "Создана папка для сканов C:\\\\users\\\\$user\\\\Documents\\\\Сканы" <<<"$first_log" ||
       fail "the first start did not name the scans folder it made: $first_log"
     make_association "$working_unix" "C:\\Program Files\\Vornel\\Vornel.exe"
-    run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix"
+    if $own_engine; then
+      run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix" \
+        "C:\\Program Files\\Vornel\\vornel-ocr-engine.exe"
+    else
+      run_pass "C:\\Program Files\\Vornel\\vornel-watch.exe" "$working_unix" "$hot_unix"
+    fi
     [ "$(files_under "$program_unix")" = "$installed_files" ] ||
       fail "the run wrote into the program folder: $(files_under "$program_unix")"
 

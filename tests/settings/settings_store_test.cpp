@@ -11,7 +11,7 @@
 
 #include "files/text_files.h"
 #include "platform/locked_file.h"
-#include "platform/default_engine.h"
+#include "settings/default_engine.h"
 #include "settings/engine_slots.h"
 #include "settings/password_protection.h"
 #include "tests/settings/settings_store_fixture.h"
@@ -212,12 +212,14 @@ TEST_F(SettingsStore, EngineSlotsDefaultToTheCoresForTheOwnEngineOnlyAndAreHeldT
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    for (const bool ownEngine : {true, false}) {
-      const std::string command = ownEngine ? DefaultEngineCommandLine() : "other-engine %ImgF%";
+    for (const std::string& command : {ChooseDefaultEngine("").commandLine, std::string(kFineReaderCommandLine),
+                                       std::string("other-engine %ImgF%")}) {
+      const bool ownEngine = command == ChooseDefaultEngine("").commandLine;
       WriteFile(ops, "EditDirImg.Text=/hot\r\nEditCmdFR.Text=" + command + "\r\n" + c.line + "\r\n");
       auto frontEnd = Load();
-      // FineReader's command, Windows's default, is not the program's own.
-      const int expected = ownEngine && DefaultEngineIsOurs() ? c.ownEngine : c.otherEngine;
+      // FineReader's command, the default where it is installed, is not the
+      // program's own.
+      const int expected = ownEngine ? c.ownEngine : c.otherEngine;
       EXPECT_EQ(EngineSlotCount(frontEnd->CurrentSettings()), expected) << command;
       ExpectBadNumberNamedOnlyIfBad(frontEnd->CurrentRun().log, c.line, c.logged);
       // Saved and loaded again, the setting is the same, and an unset one

@@ -101,11 +101,5 @@ TEST(UserConfig, SecretLivesUnderAppDataAndIsCreatedOnce) {
   EXPECT_EQ(NamesIn(dir / "vornel"), std::vector<std::string>{"key"});
 }
 
-// A first start offers the engine's own template: FineOCR.exe in its
-// installation folder, the image in its place, the page sent to the shell.
-TEST(Settings, TheDefaultEngineCommandIsFineReadersTemplate) {
-  EXPECT_EQ(Settings{}.engineCommand, "\"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser");
-}
-
 }  // namespace
 }  // namespace vornel

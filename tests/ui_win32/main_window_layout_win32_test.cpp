@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/default_engine.h"
+#include "settings/default_engine.h"
 #include "settings/run_state.h"
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "window_layout/main_window_layout.h"
@@ -166,8 +166,7 @@ TEST_F(NativeLayout, ControlsAreSetUpForTheirUse) {
 // engine must put its page; nothing of the Linux engine.
 TEST_F(NativeLayout, HelpTellsWhatTheEngineIsOnWindows) {
   const std::wstring help = TextOf(Control("MemoHelp"));
-  const std::string defaultLine = "\"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser";
-  ASSERT_EQ(DefaultEngineCommandLine(), defaultLine);
+  const std::string defaultLine = kFineReaderCommandLine;
   for (const std::string& topic :
        {std::string("не входит в Vornel"), std::string("установить самому"), defaultLine,
         std::string("временную папку"), std::string("%TEMP%"), std::string("EnginePageFolders"),
