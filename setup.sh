@@ -49,7 +49,13 @@ for charset in CP1251 UTF-8 KOI8-R; do
 done
 # The Windows OCR engine's libraries (Tesseract, Leptonica and the image
 # libraries), built from Debian's sources once per machine into a cache.
-engineDeps="$("$here/packaging/windows/build-engine-deps.sh")"
+# Where they cannot be had (no source package reachable), the Windows build
+# goes without its own engine and says so: its tests and packages then
+# leave the engine out.
+if ! engineDeps="$("$here/packaging/windows/build-engine-deps.sh")"; then
+  echo "setup.sh: the Windows OCR engine's libraries could not be built; the Windows build has no engine of its own" >&2
+  engineDeps=""
+fi
 cmake -S "$here" -B "$here/build-win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DVORNEL_ENGINE_DEPS="$engineDeps"
 cmake --build "$here/build-win"

@@ -11,9 +11,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTextBrowser>
 
 #include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "pipeline/workspace.h"
 #include "platform/fs.h"
@@ -60,11 +65,15 @@ TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
                  "printf '%s' \"$TMPDIR/FR12.htm\" > '" + folder_ + "Flag.txt'\n");
   int whileEngineRan = 0;
   int withStartEnabled = 0;
+  std::vector<std::string> statusWhileEngineRan;
   {
     RunWatchdog watchdog(*window_, 20000);
     Repeating sampler(20, [&] {
       if (!window_->Controller().CurrentRun().running) return;
-      if (Exists(folder_ + "engine-running")) ++whileEngineRan;
+      if (Exists(folder_ + "engine-running")) {
+        ++whileEngineRan;
+        statusWhileEngineRan.push_back(window_->statusBar()->currentMessage().toStdString());
+      }
       if (Find<QPushButton>("ButtonStart")->isEnabled() ||
           Find<QPushButton>("ButtonStartOne")->isEnabled()) {
         ++withStartEnabled;
@@ -73,8 +82,15 @@ TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
     Find<QPushButton>("ButtonStartOne")->click();
     EXPECT_FALSE(watchdog.fired());
   }
-  // Events were handled while the engine was at work.
+  // Events were handled while the engine was at work, and the status line
+  // named the image in the engine, counting its seconds.
   EXPECT_GT(whileEngineRan, 0);
+  for (const std::string& status : statusWhileEngineRan) {
+    const std::string image = " жду распознавание файла." + folder_ + "hot/page1.png";
+    ASSERT_GE(status.size(), image.size()) << status;
+    EXPECT_EQ(status.substr(status.size() - image.size()), image) << status;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(status[0]))) << status;
+  }
   EXPECT_EQ(withStartEnabled, 0);
   EXPECT_TRUE(Find<QPushButton>("ButtonStart")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>("ButtonStartOne")->isEnabled());
