@@ -7,6 +7,7 @@
 #include "tests/pipeline/pipeline_win32_fixture.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 namespace vornel::test {
@@ -63,28 +64,30 @@ TEST_F(PipelineWindows, SeveralImagesInTheEngineAtOnceEachGetTheirOwnText) {
   }
   EXPECT_EQ(engines.size(), names.size());
   std::vector<std::string> slotsUsed;
+  std::set<std::string> folders;
   for (const std::string& line : engines) {
     SCOPED_TRACE(line);
     const std::string slot = line.substr(0, line.find(';'));
     slotsUsed.push_back(slot);
     ASSERT_EQ(line.substr(slot.size(), 3), ";1;");
     const std::string temporary = line.substr(slot.size() + 3, (line.size() - slot.size() - 4) / 2);
-    // TEMP and TMP both name the slot's own folder, which went with its
-    // pages: each page was taken from there.
+    // TEMP and TMP both name the engine run's own folder, which went with
+    // its page: each page was taken from there.
     EXPECT_EQ(line.substr(slot.size() + 3), temporary + ";" + temporary);
-    // "vornel-PID-SLOT", or "vornel-PID-SLOT-N" when a folder of that name
-    // was left by an earlier run whose process had the same id.
-    const std::size_t named = temporary.rfind("\\vornel-");
+    // "vornel-run-RANDOM\\engine-RANDOM": a new folder for each engine run
+    // in a folder of the run, both with names nobody can guess.
+    const std::size_t named = temporary.rfind("\\vornel-run-");
     ASSERT_NE(named, std::string::npos);
-    const std::string pidAndSlot = temporary.substr(named + 8);
-    const std::size_t dash = pidAndSlot.find('-');
-    ASSERT_NE(dash, std::string::npos);
-    EXPECT_EQ(pidAndSlot.substr(dash + 1, pidAndSlot.find('-', dash + 1) - dash - 1), slot);
+    const std::string inRun = temporary.substr(named + 12);
+    EXPECT_EQ(inRun.find("\\engine-"), 32u);
+    EXPECT_EQ(inRun.size(), 32u + 8u + 32u);
+    folders.insert(temporary);
     EXPECT_FALSE(ExistsW(temporary));
   }
   std::sort(slotsUsed.begin(), slotsUsed.end());
   slotsUsed.erase(std::unique(slotsUsed.begin(), slotsUsed.end()), slotsUsed.end());
   EXPECT_EQ(slotsUsed, (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(folders.size(), names.size());
   // Each slot its batch file; every hand-off file was taken.
   for (const char* batch : {"FRCMD.bat", "FRCMD2.bat", "FRCMD3.bat"}) EXPECT_TRUE(ExistsW(program + batch)) << batch;
   for (const std::string& name : NamesIn(program)) EXPECT_NE(name.rfind("Flag", 0), 0u) << name;
