@@ -1,4 +1,4 @@
-#include "settings/run_state.h"
+#include "files/processed_images.h"
 
 #include <algorithm>
 #include <functional>
