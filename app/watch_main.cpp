@@ -68,16 +68,18 @@ class ConsoleFrontEnd : public vornel::HeadlessFrontEnd {
   void ShowMessage(const std::string& text) override {
     vornel::WriteText(stderr, "vornel-watch: " + text + "\n");
   }
-  void DispatchEvents() override {
-    if (!stopSignal) return;
-    // The program ends with the run: its engines end with it.
-    CurrentRun().endEnginesAtStop = true;
-    vornel::RequestStop(*this);
-  }
 
  private:
   bool verbose_;
 };
+
+// Looked at between two turns of the run.
+void SeeStopSignal(vornel::FrontEnd& frontEnd) {
+  if (!stopSignal) return;
+  // The program ends with the run: its engines end with it.
+  frontEnd.CurrentRun().endEnginesAtStop = true;
+  vornel::RequestStop(frontEnd);
+}
 
 }  // namespace
 
@@ -113,11 +115,8 @@ int main(int argc, char** argv) {
     vornel::LoadSettingsInto(frontEnd, store, vornel::WorkingFolder());
     vornel::HiddenEngineRunner engine;
     const vornel::Workspace workspace = vornel::ProgramWorkspace();
-    if (once) {
-      vornel::RunOnce(frontEnd, workspace, engine);
-    } else {
-      vornel::RunLoop(frontEnd, workspace, engine);
-    }
+    vornel::HotFolderRun run(frontEnd, workspace, engine, once ? vornel::RunMode::Once : vornel::RunMode::Loop);
+    vornel::DriveToEnd(run, [&frontEnd] { SeeStopSignal(frontEnd); });
   } catch (const std::exception& failure) {
     vornel::WriteText(stderr, std::string("vornel-watch: ") + failure.what() + "\n");
     return 1;

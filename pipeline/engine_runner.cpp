@@ -1,5 +1,7 @@
 #include "pipeline/engine_runner.h"
 
+#include <utility>
+
 #include "platform/process.h"
 #include "platform/shell.h"
 #include "process/hidden_run.h"
@@ -20,19 +22,15 @@ EngineOutcome OutcomeOf(const HiddenRunOutcome& hidden) {
   return {EngineEnd::Finished, hidden.exitStatus, {}};
 }
 
-// A run done before Start returned; what it left running is the runner's
-// (none when it did not start).
-class FinishedRun : public EngineRun {
+// A batch that could not be started: nothing of it runs.
+class NotStartedRun : public EngineRun {
  public:
-  FinishedRun(EngineRunner* runner, EngineOutcome outcome) : runner_(runner), outcome_(std::move(outcome)) {}
+  explicit NotStartedRun(std::string error) : outcome_{EngineEnd::NotStarted, {}, std::move(error)} {}
   std::optional<EngineOutcome> Poll(FrontEnd&) override { return outcome_; }
-  bool StillRunning() override { return runner_ && runner_->StillRunning(); }
-  void EndLeftovers() override {
-    if (runner_) runner_->EndLeftovers();
-  }
+  bool StillRunning() override { return false; }
+  void EndLeftovers() override {}
 
  private:
-  EngineRunner* runner_;
   EngineOutcome outcome_;
 };
 
@@ -58,28 +56,11 @@ class HiddenEngineRun : public EngineRun {
 
 }  // namespace
 
-std::unique_ptr<EngineRun> EngineRunner::Start(FrontEnd& frontEnd, const EngineJob& job) {
-  const EngineOutcome outcome = Run(frontEnd, job);
-  return std::make_unique<FinishedRun>(this, outcome);
-}
-
 std::unique_ptr<EngineRun> HiddenEngineRunner::Start(FrontEnd& frontEnd, const EngineJob& job) {
   auto run = std::make_unique<HiddenEngineRun>();
   std::string error;
-  if (!run->Start(frontEnd, job, error)) {
-    return std::make_unique<FinishedRun>(nullptr, EngineOutcome{EngineEnd::NotStarted, {}, error});
-  }
+  if (!run->Start(frontEnd, job, error)) return std::make_unique<NotStartedRun>(error);
   return run;
 }
-
-EngineOutcome HiddenEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
-  const HiddenRunOutcome hidden = RunHidden(BatchCommandLine(job.batchFile), job.limitSeconds, frontEnd, frontEnd);
-  sessionId_ = hidden.sessionId;
-  return OutcomeOf(hidden);
-}
-
-bool HiddenEngineRunner::StillRunning() { return ProcessSessionRunning(sessionId_); }
-
-void HiddenEngineRunner::EndLeftovers() { KillProcessSession(sessionId_); }
 
 }  // namespace vornel

@@ -1,7 +1,8 @@
 #pragma once
-// How the pipeline runs the engine for one image. Abstract so that tests can
-// stand in for the engine in-process (a fake that writes and hands over a
-// page), while the window and the headless runner start the real one.
+// How the pipeline runs the engine for one image: started, then looked at
+// without waiting. Abstract so that tests can stand in for the engine
+// in-process (a fake that writes and hands over a page), while the window
+// and the headless runner start the real one.
 
 #include <memory>
 #include <optional>
@@ -57,32 +58,16 @@ class EngineRun {
 class EngineRunner {
  public:
   virtual ~EngineRunner() = default;
-  // Starts the job and waits for it up to its limit, dispatching the front
-  // end's waiting events; a stop request ends the wait early.
-  virtual EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) = 0;
-  // True while the last run's batch or anything it started still runs: only
-  // then can a page still come from inside the engine.
-  virtual bool StillRunning() = 0;
-  // Ends whatever the last run left running: a page it hands over later
-  // could only reach a later image.
-  virtual void EndLeftovers() = 0;
-  // Starts the job and returns at once. This one runs the job to its end
-  // with Run: an engine that stands in for the real one in-process has
-  // nothing to wait for.
-  virtual std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job);
+  // Starts the job and returns at once; the pass looks at the run in its
+  // steps.
+  virtual std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job) = 0;
 };
 
 // The real engine: the job's batch file run hidden (no terminal, its own
 // session) as the current user or the other account of the settings.
 class HiddenEngineRunner : public EngineRunner {
  public:
-  EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
-  bool StillRunning() override;
-  void EndLeftovers() override;
   std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job) override;
-
- private:
-  int sessionId_ = 0;  // the last run's session; 0 if none
 };
 
 }  // namespace vornel

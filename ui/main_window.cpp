@@ -43,6 +43,8 @@ MainWindow::MainWindow(const std::string& programFolder, Workspace workspace) {
   controller_ = std::make_unique<MainWindowController>(*this, programFolder,
                                                        CoreWindowActions(std::move(workspace)));
   ConnectControls();
+  runTimer_.setSingleShot(true);
+  connect(&runTimer_, &QTimer::timeout, this, [this] { controller_->RunTurn(); });
   controller_->Open();
   SetBeepFunction(BeepWindow);
 }
@@ -157,6 +159,8 @@ void MainWindow::SetBusyCursor(bool busy) {
 }
 
 void MainWindow::DispatchEvents() { QCoreApplication::processEvents(); }
+
+void MainWindow::ScheduleRunTurn(unsigned milliseconds) { runTimer_.start(static_cast<int>(milliseconds)); }
 
 void MainWindow::PickFolderInto(const char* field) {
   if (auto* edit = qobject_cast<QLineEdit*>(Control(field))) vornel::PickFolderInto(this, edit);

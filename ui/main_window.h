@@ -5,6 +5,7 @@
 // clicks to the controller.
 
 #include <QMainWindow>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ class MainWindow : public QMainWindow, public WindowView {
   void ShowError(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
   void DispatchEvents() override;
+  void ScheduleRunTurn(unsigned milliseconds) override;
   void PickFolderInto(const char* field) override;
   void Close() override;
 
@@ -64,6 +66,8 @@ class MainWindow : public QMainWindow, public WindowView {
 
   // Controls by object name, owned by their parent widgets.
   std::map<std::string, QWidget*> controls_;
+  // Gives the run its next turn.
+  QTimer runTimer_;
   std::unique_ptr<MainWindowController> controller_;
 };
 

@@ -152,6 +152,13 @@ void Win32MainWindow::DispatchEvents() {
   }
 }
 
+// The run's turn comes as a timer message of the window.
+constexpr UINT_PTR kRunTurnTimer = 1;
+
+void Win32MainWindow::ScheduleRunTurn(unsigned milliseconds) {
+  if (window_) SetTimer(window_, kRunTurnTimer, milliseconds, nullptr);
+}
+
 void Win32MainWindow::PickFolderInto(const char* field) {
   std::wstring chosen;
   if (PickFolder(window_, WindowText(Control(field)), chosen)) SetWideText(field, chosen);
@@ -204,6 +211,13 @@ LRESULT Win32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPara
       if (busy_) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kRunTurnTimer) {
+        KillTimer(window_, kRunTurnTimer);
+        if (controller_) controller_->RunTurn();
+        return 0;
       }
       break;
     case WM_CLOSE:

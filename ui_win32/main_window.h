@@ -46,6 +46,7 @@ class Win32MainWindow : public WindowView {
   void ShowError(const std::string& text) override;
   void SetBusyCursor(bool busy) override;
   void DispatchEvents() override;
+  void ScheduleRunTurn(unsigned milliseconds) override;
   void PickFolderInto(const char* field) override;
   void Close() override;
 

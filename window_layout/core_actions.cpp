@@ -20,13 +20,9 @@ WindowActions CoreWindowActions(Workspace workspace) {
     return SaveSettingsOf(frontEnd, *store, programFolder, error);
   };
   // Each run starts the real engine in the given workspace.
-  actions.runOnce = [workspace](FrontEnd& frontEnd) {
-    HiddenEngineRunner engine;
-    RunOnce(frontEnd, workspace, engine);
-  };
-  actions.runLoop = [workspace](FrontEnd& frontEnd) {
-    HiddenEngineRunner engine;
-    RunLoop(frontEnd, workspace, engine);
+  auto engine = std::make_shared<HiddenEngineRunner>();
+  actions.startRun = [workspace, engine](FrontEnd& frontEnd, RunMode mode) {
+    return std::make_unique<HotFolderRun>(frontEnd, workspace, *engine, mode);
   };
   actions.requestStop = RequestStop;
   // Each association button says in the log what it did; when it failed its

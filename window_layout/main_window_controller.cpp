@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -19,13 +20,21 @@ struct GuardedButton {
   WindowActions::Action WindowActions::*action;
 };
 constexpr GuardedButton kGuardedButtons[] = {
-    {"ButtonStartOne", &WindowActions::runOnce},
-    {"ButtonStart", &WindowActions::runLoop},
     {"ButtonFTYPE", &WindowActions::createFileType},
     {"ButtonSaveAss", &WindowActions::saveAssociation},
     {"ButtonAppAss", &WindowActions::applyAssociation},
     {"ButtonRestoreAss", &WindowActions::restoreAssociation},
     {"ButtonASSOCHtm", &WindowActions::resetAssociation},
+};
+
+// The start buttons and the run each starts.
+struct StartButton {
+  const char* button;
+  RunMode mode;
+};
+constexpr StartButton kStartButtonModes[] = {
+    {"ButtonStartOne", RunMode::Once},
+    {"ButtonStart", RunMode::Loop},
 };
 
 // The "?" buttons and the field each fills.
@@ -54,6 +63,9 @@ int LimitFromText(const std::string& text) {
 MainWindowController::MainWindowController(WindowView& view, std::string programFolder,
                                            WindowActions actions)
     : view_(view), programFolder_(std::move(programFolder)), actions_(std::move(actions)) {}
+
+// A run still going when the window goes ends with it.
+MainWindowController::~MainWindowController() { activeRun_.reset(); }
 
 void MainWindowController::Open() {
   try {
@@ -104,6 +116,9 @@ void MainWindowController::ControlEdited(const char* control) {
 }
 
 void MainWindowController::Clicked(const char* button) {
+  for (const StartButton& start : kStartButtonModes) {
+    if (Named(button, start.button)) StartRun(start.mode);
+  }
   for (const GuardedButton& guarded : kGuardedButtons) {
     if (!Named(button, guarded.button)) continue;
     const WindowActions::Action& action = actions_.*guarded.action;
@@ -125,15 +140,40 @@ void MainWindowController::Clicked(const char* button) {
   }
 }
 
-// The run's handler is still on the stack, dispatching events: the window
-// must outlive it. The run goes on (Exit has asked it to stop) and the
-// window closes once it is over; the program goes with the window, so the
-// engines still at work then are ended with the run.
+// The run goes on (Exit has asked it to stop) and the window closes once it
+// is over; the program goes with the window, so the engines still at work
+// then are ended with the run.
 bool MainWindowController::MayClose() {
   if (!run_.running) return true;
   run_.endEnginesAtStop = true;
   closeWhenIdle_ = true;
   return false;
+}
+
+void MainWindowController::StartRun(RunMode mode) {
+  if (activeRun_ || !actions_.startRun) return;
+  Guarded([this, mode] { activeRun_ = actions_.startRun(*this, mode); });
+  if (activeRun_) view_.ScheduleRunTurn(0);
+}
+
+void MainWindowController::RunTurn() {
+  if (!activeRun_) return;
+  Guarded([this] {
+    std::optional<unsigned> next;
+    try {
+      next = activeRun_->Step();
+    } catch (...) {
+      // An error ends the run: the start buttons come back before the
+      // error box shows.
+      activeRun_.reset();
+      throw;
+    }
+    if (next) {
+      view_.ScheduleRunTurn(*next);
+    } else {
+      activeRun_.reset();
+    }
+  });
 }
 
 void MainWindowController::Guarded(const std::function<void()>& handler) {

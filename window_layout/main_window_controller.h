@@ -7,9 +7,11 @@
 // It is the pipeline's front end; the toolkit is a WindowView.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pipeline/front_end.h"
+#include "pipeline/hot_folder_run.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "window_layout/window_actions.h"
@@ -22,6 +24,7 @@ class MainWindowController : public FrontEnd {
   // "ops.txt" is loaded from and saved to programFolder (with its trailing
   // separator) through actions.
   MainWindowController(WindowView& view, std::string programFolder, WindowActions actions);
+  ~MainWindowController() override;
   MainWindowController(const MainWindowController&) = delete;
   MainWindowController& operator=(const MainWindowController&) = delete;
 
@@ -40,6 +43,9 @@ class MainWindowController : public FrontEnd {
   // The user asks to close the window. True when it may close now; during
   // a run it closes once the run is over.
   bool MayClose();
+  // The run's turn, asked for through the view: one step of the run, and
+  // the next turn asked for when the run goes on.
+  void RunTurn();
 
   // FrontEnd.
   Settings& CurrentSettings() override { return settings_; }
@@ -56,6 +62,8 @@ class MainWindowController : public FrontEnd {
 
  private:
   void ShowSettings();
+  // Starts a run that the event loop drives from then on.
+  void StartRun(RunMode mode);
   // Runs a handler; an error it raises goes to the error box. When a close
   // was asked for during a run, the window closes once the run is over.
   void Guarded(const std::function<void()>& handler);
@@ -65,6 +73,7 @@ class MainWindowController : public FrontEnd {
   WindowActions actions_;
   Settings settings_;
   RunState run_;
+  std::unique_ptr<HotFolderRun> activeRun_;
   int busyDepth_ = 0;
   bool closeWhenIdle_ = false;
   bool filling_ = false;  // the controls are being filled from the settings

@@ -5,9 +5,11 @@
 // driven on its own; CoreWindowActions() binds them to the core.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "pipeline/front_end.h"
+#include "pipeline/hot_folder_run.h"
 
 namespace vornel {
 
@@ -17,8 +19,9 @@ struct WindowActions {
   std::function<void(FrontEnd&, const std::string& programFolder)> loadSettings;
   // Saves it there; false with error for the error box.
   std::function<bool(FrontEnd&, const std::string& programFolder, std::string& error)> saveSettings;
-  Action runOnce;
-  Action runLoop;
+  // Starts a run, which the window then drives in steps; raises the error
+  // that keeps it from starting.
+  std::function<std::unique_ptr<HotFolderRun>(FrontEnd&, RunMode)> startRun;
   Action requestStop;
   Action createFileType;
   Action saveAssociation;

@@ -37,6 +37,9 @@ class WindowView {
   virtual void SetBusyCursor(bool busy) = 0;
   // Runs the handlers of the events waiting, then returns.
   virtual void DispatchEvents() = 0;
+  // Asks the event loop for one call of the controller's RunTurn() after
+  // milliseconds.
+  virtual void ScheduleRunTurn(unsigned milliseconds) = 0;
   // Lets the user choose a folder for the edit field, starting at the one
   // it names; a chosen folder becomes the field's text, as if typed.
   virtual void PickFolderInto(const char* field) = 0;

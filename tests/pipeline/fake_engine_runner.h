@@ -5,7 +5,8 @@
 // over with the relay's own function: at once, late, twice, a wrong page
 // instead, or not at all; or it runs until its limit. Its time is the
 // clock's: with the fake clock installed a test never waits. Late hand-overs
-// happen at the front end's dispatches, from which the test calls Dispatch().
+// happen when the pass next looks at one of the engine's runs, or when the
+// test calls Dispatch().
 
 #include <chrono>
 #include <cstdint>
@@ -55,9 +56,11 @@ class FakeEngineRunner : public EngineRunner {
   // pageFolder with its trailing separator.
   FakeEngineRunner(std::string pageFolder, std::string handOffFile);
 
-  EngineOutcome Run(FrontEnd& frontEnd, const EngineJob& job) override;
-  bool StillRunning() override;
-  void EndLeftovers() override;
+  std::unique_ptr<EngineRun> Start(FrontEnd& frontEnd, const EngineJob& job) override;
+  // True while the last run's batch or what it started still runs.
+  bool StillRunning();
+  // Ends what the last run left running.
+  void EndLeftovers();
   // Hands over what is due by now.
   void Dispatch();
 
@@ -76,6 +79,9 @@ class FakeEngineRunner : public EngineRunner {
     bool fromOutside;
     std::string token;
   };
+  // Does what the script says at the batch's start; the outcome when the
+  // batch ends at once.
+  std::optional<EngineOutcome> Begin(const EngineJob& job, const EngineScript& script);
   std::string WritePage(const EngineJob& job, const EngineScript& script);
   // The clock's time as a file time.
   std::filesystem::file_time_type Now() const;

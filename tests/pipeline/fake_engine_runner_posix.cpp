@@ -59,30 +59,53 @@ std::string FakeEngineRunner::WritePage(const EngineJob& job, const EngineScript
   return page;
 }
 
-EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
+namespace {
+
+// One run of the fake: ended at once, or hanging until its limit (killed
+// then) or a stop request (left running).
+class FakeEngineRun : public EngineRun {
+ public:
+  FakeEngineRun(FakeEngineRunner& runner, std::optional<EngineOutcome> ended, int limitSeconds)
+      : runner_(runner), ended_(std::move(ended)), start_(TickCount()),
+        limitMs_(static_cast<std::int64_t>(limitSeconds) * 1000) {}
+  std::optional<EngineOutcome> Poll(FrontEnd& frontEnd) override {
+    runner_.Dispatch();
+    if (ended_) return ended_;
+    if (static_cast<std::int64_t>(TickCount() - start_) >= limitMs_) return EngineOutcome{EngineEnd::Killed, {}, {}};
+    if (frontEnd.CurrentRun().stopRequested) return EngineOutcome{EngineEnd::Finished, {}, {}};
+    return std::nullopt;
+  }
+  bool StillRunning() override {
+    runner_.Dispatch();
+    return runner_.StillRunning();
+  }
+  void EndLeftovers() override { runner_.EndLeftovers(); }
+
+ private:
+  FakeEngineRunner& runner_;
+  std::optional<EngineOutcome> ended_;
+  std::uint32_t start_;
+  std::int64_t limitMs_;
+};
+
+}  // namespace
+
+std::unique_ptr<EngineRun> FakeEngineRunner::Start(FrontEnd&, const EngineJob& job) {
   imagesRun.push_back(job.imagePath);
   const auto found = scripts.find(NamePart(job.imagePath));
   const EngineScript& script = found == scripts.end() ? standard : found->second;
-  if (script.startFailure) return {EngineEnd::NotStarted, std::nullopt, *script.startFailure};
+  return std::make_unique<FakeEngineRun>(*this, Begin(job, script), job.limitSeconds);
+}
+
+std::optional<EngineOutcome> FakeEngineRunner::Begin(const EngineJob& job, const EngineScript& script) {
+  if (script.startFailure) return EngineOutcome{EngineEnd::NotStarted, std::nullopt, *script.startFailure};
   // The batch file and the engine's files carry the clock's time, so that
   // which came first is the clock's order, not that of a file system's
   // coarse time stamps.
   fs::last_write_time(job.batchFile, Now() + script.ownFilesAhead);
   for (const std::string& mark : job.startMarks) fs::last_write_time(mark, Now());
   leftoverEndTick_ = TickCount() + script.leftoverRunsMs;
-
-  if (script.hangs) {
-    // Waits as the real runner does: in slices that dispatch, until the
-    // limit (killed) or a stop request (left running).
-    const std::uint32_t start = TickCount();
-    const std::int64_t limitMs = static_cast<std::int64_t>(job.limitSeconds) * 1000;
-    for (;;) {
-      if (static_cast<std::int64_t>(TickCount() - start) >= limitMs) return {EngineEnd::Killed, {}, {}};
-      if (frontEnd.CurrentRun().stopRequested) return {EngineEnd::Finished, {}, {}};
-      frontEnd.DispatchEvents();
-      SleepMs(200);
-    }
-  }
+  if (script.hangs) return std::nullopt;
 
   std::string page;
   if (script.writesPage) page = WritePage(job, script);
@@ -98,7 +121,7 @@ EngineOutcome FakeEngineRunner::Run(FrontEnd& frontEnd, const EngineJob& job) {
       }
     }
   }
-  return {EngineEnd::Finished, script.exitStatus, {}};
+  return EngineOutcome{EngineEnd::Finished, script.exitStatus, {}};
 }
 
 bool FakeEngineRunner::StillRunning() {

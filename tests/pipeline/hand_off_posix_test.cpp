@@ -69,7 +69,12 @@ class PipelineHandOff : public ::testing::Test {
     frontEnd.onDispatch = [this] { engine.Dispatch(); };
   }
 
-  void Once() { RunOnce(frontEnd, workspace, engine); }
+  void Once() { RunOnce(frontEnd, workspace, engine, Turns()); }
+  void Loop() { RunLoop(frontEnd, workspace, engine, Turns()); }
+  // The test's own look between two turns of the run.
+  BetweenTurns Turns() {
+    return [this] { frontEnd.DispatchEvents(); };
+  }
 
   std::string Image(const std::string& name, const std::string& firstLine) {
     const std::string path = hot + "/" + name;
@@ -258,7 +263,7 @@ TEST_F(PipelineHandOff, EmptyEngineCommandEndsTheRunAtItsStart) {
       frontEnd.CurrentSettings().engineCommand = command;
       const auto start = clock.clock.now;
       if (loop) {
-        RunLoop(frontEnd, workspace, engine);
+        Loop();
       } else {
         Once();
       }
@@ -331,7 +336,7 @@ TEST_F(PipelineHandOff, StopDuringAnEngineRunEndsAfterThatImage) {
   frontEnd.onDispatch = [&] {
     if (!engine.imagesRun.empty()) RequestStop(frontEnd);
   };
-  RunLoop(frontEnd, workspace, engine);
+  Loop();
   EXPECT_EQ(Log(), (std::vector<std::string>{"обработан файл " + a}));
   EXPECT_EQ(engine.imagesRun, (std::vector<std::string>{a}));
 }

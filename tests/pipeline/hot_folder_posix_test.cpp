@@ -61,6 +61,12 @@ class HotFolderTest : public ::testing::Test {
     frontEnd.CurrentSettings().imageSettleSeconds = 0;
   }
   std::vector<std::string>& Log() { return frontEnd.CurrentRun().log; }
+  // The test's own look between two turns of the run.
+  BetweenTurns Turns() {
+    return [this] { frontEnd.DispatchEvents(); };
+  }
+  void Once() { RunOnce(frontEnd, workspace, engine, Turns()); }
+  void Loop() { RunLoop(frontEnd, workspace, engine, Turns()); }
 
   test::ScopedFakeClock clock;
   TempDir temp;
@@ -71,48 +77,9 @@ class HotFolderTest : public ::testing::Test {
   HiddenEngineRunner engine;
 };
 
-TEST_F(HotFolderTest, WaitForFileCountsSecondsUntilLimitStopOrFile) {
-  struct Case {
-    std::string name;
-    int limit;
-    int appearsAfterDispatch;  // 0: never
-    int stopAfterDispatch;     // 0: never
-    std::vector<std::string> statuses;
-  };
-  const std::string m = "жду распознавание файла./hot/a.jpg";
-  auto repeat = [](const std::string& line, int n) { return std::vector<std::string>(n, line); };
-  std::vector<std::string> twoSeconds = repeat("0 " + m, 10);
-  for (const auto& line : repeat("1 " + m, 10)) twoSeconds.push_back(line);
-
-  const std::vector<Case> cases = {
-      {"limit passes", 2, 0, 0, twoSeconds},
-      {"limit zero", 0, 0, 0, {}},
-      {"negative limit", -5, 0, 0, {}},
-      {"file arrives", 2, 3, 0, repeat("0 " + m, 3)},
-      {"stop pressed", 2, 0, 4, repeat("0 " + m, 4)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir folder;
-    const std::string flag = folder / "Flag.txt";
-    RecordingFrontEnd fe;
-    int dispatches = 0;
-    fe.onDispatch = [&] {
-      ++dispatches;
-      if (dispatches == c.appearsAfterDispatch) WriteFile(flag, "x");
-      if (dispatches == c.stopAfterDispatch) RequestStop(fe);
-    };
-    const auto startTicks = clock.clock.now;
-    WaitForFile(fe, flag, m, c.limit);
-    EXPECT_EQ(fe.statuses, c.statuses);
-    // Each round sleeps 100 ms after its dispatch.
-    EXPECT_EQ(clock.clock.now - startTicks, 100u * c.statuses.size());
-  }
-}
-
 TEST_F(HotFolderTest, EmptyPassOnlyRemovesAStaleHandOff) {
   WriteFile(temp / "Flag.txt", "/tmp/old.htm\r\n");
-  ScanHotFolder(frontEnd, workspace, engine, hot);
+  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
   EXPECT_FALSE(Exists(temp / "Flag.txt"));
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(frontEnd.statuses.empty());
@@ -138,7 +105,7 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
     frontEnd.statuses.clear();
     frontEnd.CurrentRun().processedImages.Clear();
     WriteFile(hot + "/" + c.name, "image");
-    ScanHotFolder(frontEnd, workspace, engine, c.folder);
+    ScanHotFolder(frontEnd, workspace, engine, c.folder, Turns());
     EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + c.shown,
                                                "обработан файл " + c.shown}));
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
@@ -147,7 +114,7 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
     ASSERT_TRUE(IdentityOf(hot + "/" + c.name, identity));
     EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name, identity));
     Log().clear();
-    ScanHotFolder(frontEnd, workspace, engine, c.folder);
+    ScanHotFolder(frontEnd, workspace, engine, c.folder, Turns());
     EXPECT_TRUE(Log().empty());
     std::filesystem::remove(hot + "/" + c.name);
   }
@@ -168,7 +135,7 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
-  ScanHotFolder(frontEnd, workspace, engine, hot);
+  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
   std::vector<std::string> expected = {"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                        "обработан файл " + hot + "/a\\x01.jpg"};
   // Where names differ in letter case, C.tif is not the handled c.TIF.
@@ -184,11 +151,15 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
 TEST_F(HotFolderTest, StopEndsThePassAfterTheCurrentImage) {
   WriteFile(hot + "/a\x01.jpg", "image");
   WriteFile(hot + "/b\x01.jpg", "image");
-  // A pass does not clear the stop itself: it is seen after the first image.
-  frontEnd.CurrentRun().stopRequested = true;
-  ScanHotFolder(frontEnd, workspace, engine, hot);
+  // STOP pressed while the first image is handled: no other image starts.
+  frontEnd.onDispatch = [&] {
+    if (!Log().empty()) RequestStop(frontEnd);
+  };
+  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                              "обработан файл " + hot + "/a\\x01.jpg"}));
+  // A pass does not clear the stop itself.
+  EXPECT_TRUE(frontEnd.CurrentRun().stopRequested);
 }
 
 TEST_F(HotFolderTest, RunOnceStartsAfreshAndGivesTheButtonsBack) {
@@ -201,7 +172,7 @@ TEST_F(HotFolderTest, RunOnceStartsAfreshAndGivesTheButtonsBack) {
     frontEnd.CurrentRun().stopRequested = true;
     bool runningDuringPass = false;
     frontEnd.onDispatch = [&] { runningDuringPass = frontEnd.CurrentRun().running; };
-    RunOnce(frontEnd, workspace, engine);
+    Once();
     EXPECT_TRUE(runningDuringPass);
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsStarted, run);
@@ -232,7 +203,7 @@ TEST_F(HotFolderTest, RunLoopPollsUntilStopEvenWithoutAFolder) {
       if (++dispatches == 5) RequestStop(frontEnd);
     };
     const auto startTicks = clock.clock.now;
-    RunLoop(frontEnd, workspace, engine);
+    Loop();
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     // The image is handled once per run, however many passes there were.
     EXPECT_EQ(Log().size(), c.logLines);
@@ -245,9 +216,9 @@ TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
   // A handler that runs during the pass raises, as a page the browser cannot
   // take or a folder that cannot be resolved would.
   frontEnd.onDispatch = [] { throw RaisedError("System Error.  Code: 2."); };
-  for (auto run : {RunOnce, RunLoop}) {
+  for (const bool loop : {false, true}) {
     frontEnd.runsFinished = 0;
-    EXPECT_THROW(run(frontEnd, workspace, engine), RaisedError);
+    EXPECT_THROW(loop ? Loop() : Once(), RaisedError);
     EXPECT_FALSE(frontEnd.CurrentRun().running);
     EXPECT_EQ(frontEnd.runsFinished, 1);
   }
@@ -258,14 +229,14 @@ TEST_F(HotFolderTest, ErrorRaisedInsideAPassEndsTheRunWithTheButtonsBack) {
 // blocks nothing.
 TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
   WriteFile(hot + "/a.jpg", "image");
-  for (auto run : {RunOnce, RunLoop}) {
+  for (const bool loop : {false, true}) {
     {
       RunLock other;
       int holder = 0;
       std::string error;
       ASSERT_EQ(other.Take(OwnFilePath(kRunLockFileName), holder, error), RunLock::Result::Taken) << error;
       try {
-        run(frontEnd, workspace, engine);
+        loop ? Loop() : Once();
         ADD_FAILURE() << "the run started";
       } catch (const RaisedError& refused) {
         EXPECT_NE(std::string(refused.what()).find(" уже работает другая копия (процесс " +
@@ -277,7 +248,7 @@ TEST_F(HotFolderTest, NoRunStartsWhileAnotherHoldsTheProgramFolder) {
       EXPECT_TRUE(Log().empty());
     }
     frontEnd.CurrentRun().stopRequested = false;
-    RunOnce(frontEnd, workspace, engine);
+    Once();
     EXPECT_EQ(frontEnd.runsStarted, 1);
     frontEnd.runsStarted = 0;
     frontEnd.runsFinished = 0;
@@ -304,7 +275,7 @@ TEST_F(HotFolderTest, ImagesFoundWithoutAKnownWriterAreTakenAfterTheSettleTime) 
       if (handledAt == 0 && Log().size() == 4) handledAt = clock.clock.now;
       if (c.loop && clock.clock.now - start > 5000) RequestStop(frontEnd);
     };
-    (c.loop ? RunLoop : RunOnce)(frontEnd, workspace, engine);
+    c.loop ? Loop() : Once();
     ASSERT_EQ(Log().size(), 4u);
     // Both in one pass, in order.
     EXPECT_EQ(Log()[1], "обработан файл " + hot + "/a\\x01.jpg");
@@ -338,7 +309,7 @@ TEST_F(HotFolderTest, AnImageStillOpenForWritingWaitsForItsWritersClose) {
       RequestStop(frontEnd);
     }
   };
-  RunLoop(frontEnd, workspace, engine);
+  Loop();
   EXPECT_EQ(logWhenClosed, 0u);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/slow\\x01.jpg",
                                              "обработан файл " + hot + "/slow\\x01.jpg"}));
@@ -350,7 +321,7 @@ TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
   const std::string missing = "Ошибка , нет папки " + folder;
   const std::string appeared = "появилась папка " + folder;
 
-  RunOnce(frontEnd, workspace, engine);
+  Once();
   EXPECT_EQ(Log(), std::vector<std::string>{missing});
 
   Log().clear();
@@ -362,7 +333,7 @@ TEST_F(HotFolderTest, AMissingFolderIsLoggedOncePerRunAndWhenItComesOrGoes) {
     if (dispatches == 30) std::filesystem::create_directories(folder);
     if (dispatches == 40) RequestStop(frontEnd);
   };
-  RunLoop(frontEnd, workspace, engine);
+  Loop();
   EXPECT_EQ(Log(), (std::vector<std::string>{missing, appeared, missing, appeared}));
 }
 

@@ -1365,7 +1365,7 @@ TEST_F(PipelineEndToEnd, KilledWithImagesInTheEngineARestartLosesNoImage) {
     }
   }
   // The restart gave every image still there its text.
-  for (const auto& image : images) EXPECT_TRUE(Exists(fs::path(image).replace_extension(".txt"))) << image;
+  for (const auto& image : images) EXPECT_TRUE(Exists(fs::path(image).replace_extension(".txt"))) << image << after.out;
 }
 
 // A page must prove itself to be its own engine run's: its run's token or

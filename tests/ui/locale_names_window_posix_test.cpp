@@ -38,6 +38,7 @@ TEST(WindowUnderCp1251, LogShowsTheNamesOfTheDisk) {
   {
     RunWatchdog watchdog(window, 20000);
     static_cast<QPushButton*>(find("ButtonStartOne"))->click();
+    WaitForRunEnd(window);
     EXPECT_FALSE(watchdog.fired());
   }
 

@@ -80,6 +80,7 @@ TEST_F(WindowEngineRun, WindowStaysResponsiveWhileTheEngineWorks) {
       }
     });
     Find<QPushButton>("ButtonStartOne")->click();
+    WaitForRunEnd(*window_);
     EXPECT_FALSE(watchdog.fired());
   }
   // Events were handled while the engine was at work, and the status line
@@ -122,6 +123,7 @@ TEST_F(WindowEngineRun, AnotherCopyInTheProgramFolderIsNamedInAnErrorBox) {
   {
     RunWatchdog watchdog(*window_, 20000);
     Find<QPushButton>("ButtonStart")->click();
+    WaitForRunEnd(*window_);
     EXPECT_FALSE(watchdog.fired()) << "the refused run did not end";
   }
   ASSERT_EQ(answerer.texts.size(), 1);

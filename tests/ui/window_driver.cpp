@@ -52,6 +52,10 @@ void WindowDriver::Click(const char* button) {
   if (auto* widget = qobject_cast<QAbstractButton*>(toolkit_->Find(button))) widget->click();
 }
 
+void WindowDriver::WaitForRunEnd() {
+  while (Controller().CurrentRun().running) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void WindowDriver::Type(const char* control, const std::string& text) {
   QWidget* widget = toolkit_->Find(control);
   if (auto* spin = qobject_cast<QSpinBox*>(widget)) widget = spin->findChild<QLineEdit*>();

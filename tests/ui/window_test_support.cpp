@@ -61,6 +61,10 @@ Repeating::Repeating(int intervalMs, std::function<void()> action) {
   timer_.start(intervalMs);
 }
 
+void WaitForRunEnd(MainWindow& window) {
+  while (window.Controller().CurrentRun().running) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 RunWatchdog::RunWatchdog(MainWindow& window, int limitMs) {
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [&window, fired = fired_] {

@@ -97,6 +97,10 @@ class Repeating {
 
 // Sets the window's stop request after limitMs so that a run that should
 // have ended by itself cannot hang the test; fired() tells it had to.
+// Runs the event loop, as the program's own loop does, until the window's
+// run is over: a run started by a button goes on in the loop's turns.
+void WaitForRunEnd(MainWindow& window);
+
 class RunWatchdog {
  public:
   RunWatchdog(MainWindow& window, int limitMs);

@@ -49,6 +49,11 @@ TEST_F(NativeRun, ARealRunShowsItsLinesInRussian) {
   SendMessageW(form_.Control("SpinEditMaxWait"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"30"));
 
   SendMessageW(form_.Control("ButtonStartOne"), BM_CLICK, 0, 0);
+  // The run goes on in the window's message loop.
+  while (form_.window().Controller().CurrentRun().running) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    form_.window().Controller().DispatchEvents();
+  }
   ResetHtmAssociation(association, association);
 
   const std::string handled = "обработан файл " + hot_ / "скан 1.png";

@@ -168,6 +168,13 @@ void WindowDriver::CloseFromFrame() {
   Pump();
 }
 
+void WindowDriver::WaitForRunEnd() {
+  while (Controller().CurrentRun().running) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    Pump();
+  }
+}
+
 void WindowDriver::Pump() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

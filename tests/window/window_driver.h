@@ -72,6 +72,9 @@ class WindowDriver {
   void CloseFromFrame();
   // Runs the handlers of the events waiting.
   void Pump();
+  // Runs the window's event loop, as the program's own loop does, until no
+  // run is active: a run started by a button goes on in the loop's turns.
+  void WaitForRunEnd();
 
  private:
   struct Toolkit;

@@ -58,6 +58,7 @@ class WindowRun : public testing::Test {
       atSample(static_cast<int>(samples_.size()));
     });
     window_.Click(startButton);
+    window_.WaitForRunEnd();
     after_ = Take();
     EXPECT_FALSE(stoppedByTheTest) << "the run did not end by itself";
   }

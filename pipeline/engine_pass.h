@@ -1,6 +1,7 @@
 #pragma once
-// The pass with several images in the engine at once. Used by the passes
-// only.
+// The one engine pass: images in the pass's order, each in an engine slot
+// from its start to its text, driven in steps. A pass with one slot is the
+// same machine as one with several. Used by the run only.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +25,12 @@ namespace vornel::pipeline_detail {
 // current user (another account has a temporary folder of its own).
 int SlotsForPass(const Settings& settings);
 
-// One of several images in the engine at once, from its start to its text.
+// One image in the engine, from its start to its text.
 struct Recognition {
   HandedImage image;
+  std::string hotFolder;  // the folder it was listed in
   std::string command;
+  int limitSeconds = 0;
   EngineRunIdentity identity;
   std::unique_ptr<EngineStartMarks> marks;
   std::unique_ptr<EngineRun> run;
@@ -46,35 +49,56 @@ struct EngineSlot {
   std::string handOffFile;
   std::string batchFile;
   std::vector<HandedPage> pages;
+  // The hand-off file could not be removed: it would be read again and
+  // again, so the slot's image waits for no more pages.
+  bool handOffStuck = false;
   std::unique_ptr<Recognition> image;
 };
 
-// The images of a pass, several in the engine at once: each engine run
-// gets a temporary folder and a token of its own, and a slot takes only a
-// page proven to be its engine run's, whichever hand-off file brought it. A
-// relay that knows its slot writes the slot's own hand-off file; one that
-// lost it (a page opened through a desktop's service) writes "Flag.txt",
-// whose pages go to the slot whose run they prove. Images are started in the pass's order;
-// their texts come as their engines finish.
-class SlotPass {
+// The images of a pass: each engine run gets a temporary folder and a token
+// of its own, and a slot takes only a page proven to be its engine run's,
+// whichever hand-off file brought it. A relay that knows its slot writes the
+// slot's own hand-off file; one that lost it (a page opened through a
+// desktop's service) writes "Flag.txt", whose pages go to the slot whose run
+// they prove. Images start in the pass's order, each as soon as a slot is
+// free; their texts come as their engines finish.
+class EnginePass {
  public:
-  SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch& watch, int slots);
-  ~SlotPass();
+  EnginePass(const Run& run, HotFolderWatch& watch);
+  ~EnginePass();
 
-  SlotPass(const SlotPass&) = delete;
-  SlotPass& operator=(const SlotPass&) = delete;
+  EnginePass(const EnginePass&) = delete;
+  EnginePass& operator=(const EnginePass&) = delete;
 
-  // False when the engine runs can get no folders of their own: the pass
-  // then goes one image at a time.
-  bool Ready() const { return !run_.engineRuns.Folder().empty(); }
+  // Queues images listed in hotFolder, after those queued already. An image
+  // in an engine now is left out: it is handled.
+  void Add(const std::string& hotFolder, std::vector<std::string> images);
+  // True when every queued image has started (or was put off).
+  bool QueueEmpty() const { return next_ == queue_.size(); }
+  // True when nothing is queued and no image is in an engine.
+  bool Idle() const { return QueueEmpty() && InEngine() == 0; }
 
-  // Hands the images that are whole to the engines, in order; returns those
-  // that are still being written (or settling), for a later pass.
-  std::vector<std::string> HandleWholeImages(const std::vector<std::string>& images);
+  // Does what is due now: starts queued images in free slots, looks at the
+  // engines and their hand-offs, and finishes the images whose page came or
+  // whose wait ended. Returns how long until the pass needs its next turn;
+  // empty once it is idle.
+  std::optional<unsigned> Step();
+
+  // The images put off for a later pass: those still being written (or
+  // settling) at their turn, those waiting to try their text again, and
+  // after a stop those never started.
+  std::vector<std::string> TakePutOff();
+
+  // Wakes a pause early when a hand-off file changes; nullptr when the
+  // system gives no notice.
+  WakeSource* HandOffNews();
+
+  // Images queued since the pass began.
+  std::size_t Queued() const { return queue_.size(); }
 
  private:
+  void StartQueued();
   bool BatchRunning() const;
-
   std::size_t InEngine() const;
 
   // The images in the engine now other than the slot's own.
@@ -85,15 +109,15 @@ class SlotPass {
   // True when a slot has the image in the engine. Where the system ignores
   // letter case and a folder does not, one listing can give an image twice
   // ("scan.png" and "SCAN.PNG"): the second waits until the first is done,
-  // as with one slot, and is then handled as an image of its own.
+  // and is then handled as an image of its own.
   bool InEngineNow(const std::string& imagePath) const;
 
   // Starts the image in the slot, once it is whole and not handled yet; an
   // image whose engine cannot start is handled at once.
-  void StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole);
+  void Start(EngineSlot& slot, const std::string& imagePath);
 
   // Takes every slot's hand-off file and gives each page to its slot: the
-  // one whose folder holds it when it came in "Flag.txt", else the slot of
+  // one whose run it proves when it came in "Flag.txt", else the slot of
   // the file.
   void CollectHandOffs();
 
@@ -110,18 +134,23 @@ class SlotPass {
   // what its engine left in its folder goes with it.
   void Finish(EngineSlot& slot, const HandedImage& image, HandOff end = HandOff::NoPage);
 
-  // The image longest in the engine and how many are in it.
+  // The image longest in the engine, and how many are in it when more than
+  // one.
   void ShowStatus();
 
   const Run& run_;
   FrontEnd& frontEnd_;
-  std::string hotFolder_;
   HotFolderWatch& watch_;
-  const int limitSeconds_;
   SystemFolderWatch handOffWatch_;
   std::vector<EngineSlot> slots_;
-  // The images whose text could not be written, for a later pass.
-  std::vector<std::string> retryLater_;
+  std::string queueFolder_;
+  std::vector<std::string> queue_;
+  std::size_t next_ = 0;
+  std::vector<std::string> putOff_;
+  // An image was finished in this step: the step ends there, so that the
+  // front end has its turn between two images.
+  bool finishedInStep_ = false;
+  std::size_t finished_ = 0;
 };
 
 }  // namespace vornel::pipeline_detail
