@@ -147,7 +147,7 @@ bool EnginePass::InEngineNow(const std::string& imagePath) const {
 
 void EnginePass::Start(EngineSlot& slot, const std::string& imagePath) {
   HandedImage image{imagePath, {}, {}};
-  const Turn turn = TurnOf(frontEnd_, watch_, image);
+  const Turn turn = TurnOf(frontEnd_, run_.memory, watch_, image);
   if (turn == Turn::NotWhole) putOff_.push_back(imagePath);
   if (turn != Turn::Take) return;
   const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
@@ -248,13 +248,13 @@ void EnginePass::Advance(EngineSlot& slot) {
       // The conversion may take the image's limit, no more: the other
       // slots' images never wait longer for it.
       const ConversionDeadline deadline{TickCount(), LimitMsOf(recognition.limitSeconds)};
-      const HandOff end = ConvertAndStore(frontEnd_, recognition.image, page.path, recognition.hotFolder,
+      const HandOff end = ConvertAndStore(frontEnd_, run_.memory, recognition.image, page.path, recognition.hotFolder,
                                           OthersInEngine(slot), deadline);
       EndWait(slot, {end, TickCount() - recognition.waitStart});
       return;
     }
     if (recognition.refused.insert(page.path).second) {
-      frontEnd_.AddLog(RefusalLine(frontEnd_, page, recognition.image.path));
+      frontEnd_.AddLog(RefusalLine(run_.memory, page, recognition.image.path));
     }
     if (IsUsersPage(line, page)) OpenForTheUser(run_.workspace.ownFilesFolder, page.path);
   }
@@ -294,8 +294,8 @@ void EnginePass::EndWait(EngineSlot& slot, const HandOffResult& result) {
 void EnginePass::Finish(EngineSlot& slot, const HandedImage& image, HandOff end) {
   const std::string imagePath = image.path;
   if (slot.image) run_.engineRuns.Done(slot.image->identity, end == HandOff::Converted || end == HandOff::NoText);
-  MarkHandled(frontEnd_, image, end);
-  if (WaitsForRetry(frontEnd_, imagePath)) putOff_.push_back(imagePath);
+  MarkHandled(frontEnd_, run_.memory, image, end);
+  if (WaitsForRetry(run_.memory, imagePath)) putOff_.push_back(imagePath);
   slot.image.reset();
   finishedInStep_ = true;
   ++finished_;

@@ -8,15 +8,12 @@ void LoadSettingsInto(FrontEnd& frontEnd, SettingsStore& store, const std::strin
   for (const std::string& warning : loaded.warnings) frontEnd.AddLog(warning);
 
   RunState& run = frontEnd.CurrentRun();
-  run.processedImages.Clear();
   if (const auto name = FormName()) run.caption = *name + " - " + run.caption;
 }
 
 bool SaveSettingsOf(FrontEnd& frontEnd, SettingsStore& store, const std::string& programFolder,
                     std::string& error) {
-  const bool saved = store.Save(frontEnd.CurrentSettings(), programFolder, error);
-  frontEnd.CurrentRun().processedImages.Clear();
-  return saved;
+  return store.Save(frontEnd.CurrentSettings(), programFolder, error);
 }
 
 }  // namespace vornel

@@ -16,10 +16,10 @@ void DriveToEnd(HotFolderRun& run, const BetweenTurns& betweenTurns) {
   }
 }
 
-void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
+void ScanHotFolder(FrontEnd& frontEnd, RunMemory& memory, const Workspace& workspace, EngineRunner& engine,
                    const std::string& folder, const BetweenTurns& betweenTurns) {
   EngineRuns engineRuns(FolderPart(workspace.runLockFile) + kEngineRecordFileName, frontEnd);
-  const pipeline_detail::Run run{frontEnd, workspace, engine, engineRuns};
+  const pipeline_detail::Run run{frontEnd, memory, workspace, engine, engineRuns};
   FolderPass pass(run, folder, WatchWithSystemNotices);
   while (const std::optional<unsigned> next = pass.Step()) {
     if (*next > 0) pass.Pause(*next);

@@ -24,7 +24,8 @@ void DriveToEnd(HotFolderRun& run, const BetweenTurns& betweenTurns = {});
 // One pass over folder without holding the program folder: each image not
 // handled yet in this run, once it is whole, goes through the engine; its
 // page, handed over in the workspace's hand-off file, becomes its text.
-void ScanHotFolder(FrontEnd& frontEnd, const Workspace& workspace, EngineRunner& engine,
+// What the pass handled is kept in memory.
+void ScanHotFolder(FrontEnd& frontEnd, RunMemory& memory, const Workspace& workspace, EngineRunner& engine,
                    const std::string& folder, const BetweenTurns& betweenTurns = {});
 
 // Run modes. An error raised inside a pass ends the run (the start buttons

@@ -73,7 +73,7 @@ void NameEngineFolderAsHotFolder(const Run& run, const std::string& folder) {
   if (!real) return;
   const std::vector<std::string> engineFolders = EnginePageFolders(run.frontEnd.CurrentSettings());
   if (std::find(engineFolders.begin(), engineFolders.end(), *real) == engineFolders.end()) return;
-  if (!run.frontEnd.CurrentRun().hotFoldersNamedAsEngines.insert(*real).second) return;
+  if (!run.memory.hotFoldersNamedAsEngines.insert(*real).second) return;
   run.frontEnd.AddLog("Ошибка , горячая папка " + folder +
                       " - временная папка программы распознавания: её страницы и рисунки не берутся как сканы");
 }
@@ -114,7 +114,7 @@ std::optional<unsigned> FolderPass::Step() {
       RemoveStaleHandOff(run_.workspace);
       NameEngineFolderAsHotFolder(run_, folder_);
       watch_.Refresh(frontEnd, folder_, TickCount());
-      images_ = ListImagesToHandle(frontEnd, folder_, watch_);
+      images_ = ListImagesToHandle(run_.memory.processedImages, folder_, watch_);
       phase_ = Phase::WaitWhole;
       [[fallthrough]];
     case Phase::WaitWhole: {
@@ -167,14 +167,9 @@ HotFolderRun::HotFolderRun(FrontEnd& frontEnd, Workspace workspace, EngineRunner
   RemoveLeftovers(frontEnd.CurrentSettings().hotFolder, workspace_);
   frontEnd_.RunStarted();
   try {
-    RunState& state = frontEnd_.CurrentRun();
-    state.processedImages.Clear();
-    state.pageFoldersNamed.clear();
-    state.textNotWritten.clear();
-    state.hotFoldersNamedAsEngines.clear();
-    state.stopRequested = false;
+    frontEnd_.CurrentRun().stopRequested = false;
     engineRuns_ = std::make_unique<EngineRuns>(EngineRecordFile(workspace_), frontEnd_);
-    run_ = std::make_unique<Run>(Run{frontEnd_, workspace_, engine, *engineRuns_});
+    run_ = std::make_unique<Run>(Run{frontEnd_, memory_, workspace_, engine, *engineRuns_});
     over_ = !EngineCommandGiven(frontEnd_);
   } catch (...) {
     frontEnd_.RunFinished();
@@ -253,7 +248,7 @@ void HotFolderRun::FeedPass(const std::string& folder) {
   // track, or the rescan time has come); otherwise only the images of
   // earlier listings that were not whole yet are looked at.
   if (watch_.Refresh(frontEnd_, folder, TickCount())) {
-    watch_.Listed(ListImagesToHandle(frontEnd_, folder, watch_), TickCount());
+    watch_.Listed(ListImagesToHandle(memory_.processedImages, folder, watch_), TickCount());
   }
   if (watch_.Waiting().empty()) return;
   if (!pass_) pass_ = std::make_unique<EnginePass>(*run_, watch_);

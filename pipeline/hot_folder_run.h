@@ -13,6 +13,7 @@
 #include "pipeline/engine_runs.h"
 #include "pipeline/front_end.h"
 #include "pipeline/hot_folder_watch.h"
+#include "pipeline/run_memory.h"
 #include "pipeline/workspace.h"
 #include "platform/run_lock.h"
 
@@ -86,6 +87,7 @@ class HotFolderRun {
   RunMode mode_;
   FolderWatchFactory makeWatch_;
   RunLock lock_;
+  RunMemory memory_;
   std::unique_ptr<EngineRuns> engineRuns_;
   std::unique_ptr<pipeline_detail::Run> run_;
   bool over_ = false;

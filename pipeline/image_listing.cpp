@@ -63,9 +63,8 @@ std::vector<std::string> ImagesToHandle(std::vector<std::string> listed) {
 
 // The images of the folder not handled yet in this run, in the order of
 // the listing.
-std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder,
+std::vector<std::string> ListImagesToHandle(const ProcessedImageList& processed, const std::string& folder,
                                             const HotFolderWatch& watch) {
-  const ProcessedImageList& processed = frontEnd.CurrentRun().processedImages;
   // In a folder of a million handled images, a handled one costs a look-up
   // and no copy: the listing tells a file saved over a handled one (another
   // inode; on Windows another write time). One written anew in place shows

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/front_end.h"
+#include "files/processed_images.h"
 #include "pipeline/hot_folder_watch.h"
 
 namespace vornel {
@@ -15,7 +15,7 @@ std::vector<std::string> ImagesToHandle(std::vector<std::string> listed);
 
 // The images of the folder not handled yet in this run, in the order of
 // the listing.
-std::vector<std::string> ListImagesToHandle(FrontEnd& frontEnd, const std::string& folder,
+std::vector<std::string> ListImagesToHandle(const ProcessedImageList& processed, const std::string& folder,
                                             const HotFolderWatch& watch);
 
 }  // namespace vornel

@@ -172,11 +172,11 @@ bool IsUsersPage(const HandedPage& handed, const PageCheck& page) {
   return handed.token.empty() && !page.outsideFolder.empty();
 }
 
-std::string RefusalLine(FrontEnd& frontEnd, const PageCheck& page, const std::string& imagePath) {
+std::string RefusalLine(RunMemory& memory, const PageCheck& page, const std::string& imagePath) {
   std::string line = "Ошибка , страница " + Printable(page.path) + " " + page.refusal +
                      ", жду страницу для " + imagePath;
   if (!page.outsideFolder.empty() &&
-      frontEnd.CurrentRun().pageFoldersNamed.insert(page.outsideFolder).second) {
+      memory.pageFoldersNamed.insert(page.outsideFolder).second) {
     line += " (чтобы принимать страницы из папки " + Printable(page.outsideFolder) +
             ", добавьте её в EnginePageFolders в ops.txt)";
   }
@@ -187,7 +187,7 @@ bool SameName(const std::string& a, const std::string& b) {
   return FileNamesIgnoreCase() ? UpperCase(a) == UpperCase(b) : a == b;
 }
 
-HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
+HandOff ConvertAndStore(FrontEnd& frontEnd, RunMemory& memory, const HandedImage& image, const std::string& pagePath,
                         const std::string& hotFolder, const std::vector<std::string>& othersInFlight,
                         const std::optional<ConversionDeadline>& deadline) {
   const std::string& imagePath = image.path;
@@ -222,14 +222,14 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std:
                     ": текст не записан, ничего не удалено, страница оставлена " + Printable(pagePath));
     return HandOff::Reported;
   }
-  const std::string textPath = TextPathOf(frontEnd.CurrentRun().processedImages, othersInFlight, image);
+  const std::string textPath = TextPathOf(memory.processedImages, othersInFlight, image);
   const std::string stem = textPath.substr(0, textPath.size() - 4);
   const TextEncoding encoding = TextEncodingNamed(frontEnd.CurrentSettings().textEncoding);
   std::size_t replaced = 0;
   if (!SavePageTextRetry(text, textPath, encoding, replaced)) {
     // The page and its pictures stay in the engine's folder for a later
     // look; the image is tried again later, and the line is not repeated.
-    if (!frontEnd.CurrentRun().textNotWritten.count(imagePath)) frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
+    if (!memory.textNotWritten.count(imagePath)) frontEnd.AddLog("Ошибка , не могу сохранить " + stem);
     return HandOff::NotWritten;
   }
   if (replaced > 0) {
@@ -337,15 +337,15 @@ constexpr std::uint32_t kLongestRetryMs = 300000;
 
 }  // namespace
 
-bool WaitsForRetry(FrontEnd& frontEnd, const std::string& imagePath) {
-  const auto& waiting = frontEnd.CurrentRun().textNotWritten;
+bool WaitsForRetry(const RunMemory& memory, const std::string& imagePath) {
+  const auto& waiting = memory.textNotWritten;
   const auto found = waiting.find(imagePath);
   return found != waiting.end() && static_cast<std::int32_t>(TickCount() - found->second.dueTick) < 0;
 }
 
-void MarkHandled(FrontEnd& frontEnd, const HandedImage& image, HandOff end) {
+void MarkHandled(FrontEnd& frontEnd, RunMemory& memory, const HandedImage& image, HandOff end) {
   const std::string& imagePath = image.path;
-  auto& waiting = frontEnd.CurrentRun().textNotWritten;
+  auto& waiting = memory.textNotWritten;
   if (end == HandOff::NotWritten) {
     const auto found = waiting.find(imagePath);
     const bool first = found == waiting.end();
@@ -366,18 +366,18 @@ void MarkHandled(FrontEnd& frontEnd, const HandedImage& image, HandOff end) {
   if (end == HandOff::NotWritten) return;
   FileIdentity handledFile = image.file;
   if (!FileExists(imagePath)) handledFile = {image.file.volume, 0, ProcessedImageList::kNoFile};
-  frontEnd.CurrentRun().processedImages.Add(imagePath, handledFile);
+  memory.processedImages.Add(imagePath, handledFile);
 }
 
 unsigned SettleMs(FrontEnd& frontEnd) {
   return static_cast<unsigned>(std::max(0, frontEnd.CurrentSettings().imageSettleSeconds)) * 1000u;
 }
 
-Turn TurnOf(FrontEnd& frontEnd, HotFolderWatch& watch, HandedImage& image) {
+Turn TurnOf(FrontEnd& frontEnd, const RunMemory& memory, HotFolderWatch& watch, HandedImage& image) {
   const bool there = IdentityOf(image.path, image.file);
-  if (there && frontEnd.CurrentRun().processedImages.Contains(image.path, image.file)) return Turn::Skip;
+  if (there && memory.processedImages.Contains(image.path, image.file)) return Turn::Skip;
   // Looked at again at every pass until its next try.
-  if (WaitsForRetry(frontEnd, image.path)) return Turn::NotWhole;
+  if (WaitsForRetry(memory, image.path)) return Turn::NotWhole;
   if (!watch.IsWhole(image.path, SettleMs(frontEnd), TickCount())) return Turn::NotWhole;
   if (!there || !FileExists(image.path)) return Turn::Skip;
   return Turn::Take;

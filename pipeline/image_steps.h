@@ -17,6 +17,7 @@
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/html_to_text.h"
 #include "pipeline/page_acceptance.h"
+#include "pipeline/run_memory.h"
 #include "pipeline/workspace.h"
 #include "platform/fs.h"
 
@@ -41,6 +42,7 @@ void RemoveStaleHandOff(const Workspace& workspace);
 // identities of its engine runs.
 struct Run {
   FrontEnd& frontEnd;
+  RunMemory& memory;
   const Workspace& workspace;
   EngineRunner& engine;
   EngineRuns& engineRuns;
@@ -85,7 +87,7 @@ bool IsUsersPage(const HandedPage& handed, const PageCheck& page);
 
 // The refusal as the log says it. A page from outside the engine's folders
 // says once per run and folder how to accept pages from there.
-std::string RefusalLine(FrontEnd& frontEnd, const PageCheck& page, const std::string& imagePath);
+std::string RefusalLine(RunMemory& memory, const PageCheck& page, const std::string& imagePath);
 
 // The image as handed to the engine: the file at its path then, and the
 // folder it was taken from. A scan saved over it, or the folder moved away
@@ -106,7 +108,7 @@ bool SameName(const std::string& a, const std::string& b);
 // The image is removed only once its text file is read back whole. A
 // conversion still going when the deadline passes ends with a line naming
 // the image, which stays, as does the page.
-HandOff ConvertAndStore(FrontEnd& frontEnd, const HandedImage& image, const std::string& pagePath,
+HandOff ConvertAndStore(FrontEnd& frontEnd, RunMemory& memory, const HandedImage& image, const std::string& pagePath,
                         const std::string& hotFolder, const std::vector<std::string>& othersInFlight,
                         const std::optional<ConversionDeadline>& deadline = std::nullopt);
 
@@ -144,10 +146,10 @@ void ReportStopped(FrontEnd& frontEnd, EngineRun& engine, const std::string& ima
 // The image's last line; it counts as handled for this run. One whose text
 // could not be written is tried again after a wait instead (5 s, doubled at
 // each failure up to 5 min), and its lines are not repeated.
-void MarkHandled(FrontEnd& frontEnd, const HandedImage& image, HandOff end = HandOff::Converted);
+void MarkHandled(FrontEnd& frontEnd, RunMemory& memory, const HandedImage& image, HandOff end = HandOff::Converted);
 
 // True while an image whose text could not be written waits for its next try.
-bool WaitsForRetry(FrontEnd& frontEnd, const std::string& imagePath);
+bool WaitsForRetry(const RunMemory& memory, const std::string& imagePath);
 
 // How long an image found without a known writer must keep its size and
 // time before it is taken.
@@ -162,6 +164,6 @@ enum class Turn {
 };
 // Checked again at its turn: the image may have been handled already, been
 // written to while the images before it were handled, or gone.
-Turn TurnOf(FrontEnd& frontEnd, HotFolderWatch& watch, HandedImage& image);
+Turn TurnOf(FrontEnd& frontEnd, const RunMemory& memory, HotFolderWatch& watch, HandedImage& image);
 
 }  // namespace vornel::pipeline_detail

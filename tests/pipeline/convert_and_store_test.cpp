@@ -74,9 +74,10 @@ TEST(ConvertAndStore, AConversionPastItsLimitEndsWithALineAndKeepsTheImage) {
     ASSERT_TRUE(IdentityOf(hot.path(), image.folder));
     HeadlessFrontEnd frontEnd;
     frontEnd.CurrentSettings().deleteImages = true;
+    RunMemory memory;
 
     const pipeline_detail::HandOff end = pipeline_detail::ConvertAndStore(
-        frontEnd, image, pagePath, hot.path(), {}, ConversionDeadline{TickCount(), c.limitMs});
+        frontEnd, memory, image, pagePath, hot.path(), {}, ConversionDeadline{TickCount(), c.limitMs});
 
     const std::vector<std::string>& log = frontEnd.CurrentRun().log;
     if (c.converted) {

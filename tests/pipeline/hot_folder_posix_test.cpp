@@ -73,17 +73,19 @@ class HotFolderTest : public ::testing::Test {
   ScopedCurrentDirectory cwd{temp.path()};
   std::string hot = temp / "hot";
   RecordingFrontEnd frontEnd;
+  // What the test's passes handled.
+  RunMemory memory;
   const Workspace workspace = ProgramWorkspace();
   HiddenEngineRunner engine;
 };
 
 TEST_F(HotFolderTest, EmptyPassOnlyRemovesAStaleHandOff) {
   WriteFile(temp / "Flag.txt", "/tmp/old.htm\r\n");
-  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
+  ScanHotFolder(frontEnd, memory, workspace, engine, hot, Turns());
   EXPECT_FALSE(Exists(temp / "Flag.txt"));
   EXPECT_TRUE(Log().empty());
   EXPECT_TRUE(frontEnd.statuses.empty());
-  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
+  EXPECT_EQ(memory.processedImages.Count(), 0u);
 }
 
 TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) {
@@ -103,18 +105,18 @@ TEST_F(HotFolderTest, NameThatCannotBeOnACommandLineIsLoggedAndCountsAsHandled) 
     SCOPED_TRACE(c.shown);
     Log().clear();
     frontEnd.statuses.clear();
-    frontEnd.CurrentRun().processedImages.Clear();
+    memory.processedImages.Clear();
     WriteFile(hot + "/" + c.name, "image");
-    ScanHotFolder(frontEnd, workspace, engine, c.folder, Turns());
+    ScanHotFolder(frontEnd, memory, workspace, engine, c.folder, Turns());
     EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + c.shown,
                                                "обработан файл " + c.shown}));
     EXPECT_EQ(frontEnd.statuses, (std::vector<std::string>{"обработан файл " + c.shown}));
     // The real path is remembered, so the next pass of the run skips it.
     FileIdentity identity;
     ASSERT_TRUE(IdentityOf(hot + "/" + c.name, identity));
-    EXPECT_TRUE(frontEnd.CurrentRun().processedImages.Contains(c.folder + "/" + c.name, identity));
+    EXPECT_TRUE(memory.processedImages.Contains(c.folder + "/" + c.name, identity));
     Log().clear();
-    ScanHotFolder(frontEnd, workspace, engine, c.folder, Turns());
+    ScanHotFolder(frontEnd, memory, workspace, engine, c.folder, Turns());
     EXPECT_TRUE(Log().empty());
     std::filesystem::remove(hot + "/" + c.name);
   }
@@ -130,12 +132,12 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
   for (const std::string name : {"c\x01.TIF", "d\x01.png"}) {
     FileIdentity identity;
     IdentityOf(hot + "/" + name, identity);
-    frontEnd.CurrentRun().processedImages.Add(hot + "/" + name, identity);
+    memory.processedImages.Add(hot + "/" + name, identity);
   }
   // b.jpg goes away while a is being handled.
   frontEnd.onDispatch = [&] { std::filesystem::remove(hot + "/b.jpg"); };
 
-  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
+  ScanHotFolder(frontEnd, memory, workspace, engine, hot, Turns());
   std::vector<std::string> expected = {"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                        "обработан файл " + hot + "/a\\x01.jpg"};
   // Where names differ in letter case, C.tif is not the handled c.TIF.
@@ -144,7 +146,7 @@ TEST_F(HotFolderTest, HandledOrVanishedImagesAreSkippedSilentlyAndCaseTwinsFollo
     expected.push_back("обработан файл " + hot + "/C\\x01.tif");
   }
   EXPECT_EQ(Log(), expected);
-  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.ContainsName(hot + "/b.jpg"));
+  EXPECT_FALSE(memory.processedImages.ContainsName(hot + "/b.jpg"));
   EXPECT_FALSE(Exists(temp / "engine-ran"));
 }
 
@@ -155,7 +157,7 @@ TEST_F(HotFolderTest, StopEndsThePassAfterTheCurrentImage) {
   frontEnd.onDispatch = [&] {
     if (!Log().empty()) RequestStop(frontEnd);
   };
-  ScanHotFolder(frontEnd, workspace, engine, hot, Turns());
+  ScanHotFolder(frontEnd, memory, workspace, engine, hot, Turns());
   EXPECT_EQ(Log(), (std::vector<std::string>{"Ошибка , недопустимое имя файла " + hot + "/a\\x01.jpg",
                                              "обработан файл " + hot + "/a\\x01.jpg"}));
   // A pass does not clear the stop itself.

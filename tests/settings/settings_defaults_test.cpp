@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fs.h"
+#include "files/processed_images.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
@@ -64,7 +65,6 @@ TEST(RunState, StartsEmptyWithTheDesignCaption) {
   EXPECT_TRUE(run.lastText.empty());
   EXPECT_FALSE(run.stopRequested || run.running);
   EXPECT_TRUE(run.log.empty());
-  EXPECT_EQ(run.processedImages.Count(), 0u);
   EXPECT_EQ(run.caption, kDesignCaption);
 }
 

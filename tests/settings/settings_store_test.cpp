@@ -289,7 +289,6 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   FileLock writer(ops, true);
   ASSERT_TRUE(writer.Locked());
   StoredFrontEnd frontEnd;
-  frontEnd.CurrentRun().processedImages.Add("/hot/left-over.jpg", {});
   LoadSettingsInto(frontEnd, frontEnd.store, program);
 
   ControlSettings expected;
@@ -298,7 +297,6 @@ TEST_F(SettingsStore, UnreadableOpsKeepsTheDesignDefaultsAndSaysSo) {
   EXPECT_EQ(Take(frontEnd.CurrentSettings()), expected);
   ASSERT_EQ(frontEnd.CurrentRun().log.size(), 1u);
   EXPECT_NE(frontEnd.CurrentRun().log[0].find(ops), std::string::npos) << frontEnd.CurrentRun().log[0];
-  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);  // ready for a scan
 }
 
 // What an editor or a damaged disk leaves behind. Text in another encoding
@@ -388,19 +386,6 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
   EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
 }
 
-TEST_F(SettingsStore, LoadAndSaveEmptyTheProcessedImages) {
-  StoredFrontEnd frontEnd;
-  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
-  LoadSettingsInto(frontEnd, frontEnd.store, program);
-  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
-
-  frontEnd.CurrentRun().processedImages.Add("/hot/b.jpg", {});
-  std::string error;
-  ASSERT_TRUE(Save(frontEnd, error)) << error;
-  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
-  EXPECT_FALSE(frontEnd.CurrentRun().processedImages.ContainsName("/hot/b.jpg"));
-}
-
 TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {
   // The file is in the ANSI code page, or UTF-8 with a byte-order mark.
   ScopedEnv ansi("VORNEL_ANSI_CODEPAGE", "CP1251");
@@ -462,7 +447,6 @@ TEST_F(SettingsStore, ALineBreakInAValueCannotAddKeys) {
 TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
   StoredFrontEnd frontEnd;
   Put(kEverythingSet, frontEnd.CurrentSettings());
-  frontEnd.CurrentRun().processedImages.Add("/hot/a.jpg", {});
   const std::string missing = dir / "no such folder/";
   std::string error;
   EXPECT_FALSE(SaveSettingsOf(frontEnd, frontEnd.store, missing, error));
@@ -471,7 +455,6 @@ TEST_F(SettingsStore, ASaveThatCannotCreateTheFileSaysWhereAndWhy) {
   EXPECT_EQ(error.substr(0, where.size()), where);
   EXPECT_GT(error.size(), where.size()) << error;
   ExpectNoPassword(frontEnd, error, kEverythingSet.otherAccountPassword);
-  EXPECT_EQ(frontEnd.CurrentRun().processedImages.Count(), 0u);
 }
 
 }  // namespace
