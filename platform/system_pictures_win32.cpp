@@ -6,42 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/com_win32.h"
 #include "platform/handle_win32.h"
 
 namespace vornel {
 namespace {
-
-// A COM interface released when it goes out of scope.
-template <typename Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (pointer_) pointer_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  Interface* operator->() const { return pointer_; }
-  Interface* get() const { return pointer_; }
-  Interface** out() { return &pointer_; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
-
-// COM for this thread while it lives; left alone when the thread had it.
-class ComScope {
- public:
-  ComScope() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-  ~ComScope() {
-    if (initialised_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool initialised_;
-};
 
 bool Failed(HRESULT result, const char* what, std::string& error) {
   if (SUCCEEDED(result)) return false;
@@ -96,7 +65,7 @@ bool DecodeFrame(IWICBitmapFrameDecode* frame, GreyPicture& picture, std::string
 
 bool DecodeSystemPictures(const std::string& bytes, std::vector<GreyPicture>& frames, std::string& error) {
   frames.clear();
-  ComScope com;
+  ComScope com(COINIT_MULTITHREADED);
   ComPtr<IWICImagingFactory> factory;
   if (Failed(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.out())),
              "no Windows Imaging Component", error)) {

@@ -16,14 +16,17 @@ std::string OwnEngineCommandLine() {
 }  // namespace
 
 DefaultEngine ChooseDefaultEngine(const std::string& fineReaderEngine) {
+  // A Windows path is no place on this system: FineReader is not made for it.
   const bool fineReaderPlace = IsAbsolutePath(fineReaderEngine);
   if (fineReaderPlace && FileExists(fineReaderEngine)) {
-    return {kFineReaderCommandLine, false, "Программа распознавания: FineReader, " + fineReaderEngine + " (установлен)"};
+    return {kFineReaderCommandLine, false,
+            std::string("Программа распознавания: FineReader, он установлен (есть ") + fineReaderEngine +
+                "); команда " + kFineReaderCommandLine};
   }
   const std::string commandLine = OwnEngineCommandLine();
-  std::string note = "Программа распознавания: своя, " + commandLine;
-  if (fineReaderPlace) note += " (FineReader не установлен: нет " + fineReaderEngine + ")";
-  return {commandLine, true, note};
+  const std::string why = fineReaderPlace ? "FineReader не установлен: нет " + fineReaderEngine
+                                          : std::string("FineReader работает только в Windows");
+  return {commandLine, true, "Программа распознавания: своя (" + why + "); команда " + commandLine};
 }
 
 std::string DefaultEngineCommandLine() { return ChooseDefaultEngine().commandLine; }

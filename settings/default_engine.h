@@ -16,7 +16,8 @@ inline constexpr const char* kFineReaderCommandLine = "\"C:\\FR8 8.0\\FineOCR.ex
 struct DefaultEngine {
   std::string commandLine;
   bool ours = false;
-  // The log line that names the engine and says why it was chosen.
+  // The log line of a first start: which engine, why it was chosen, and its
+  // command line.
   std::string note;
 };
 

@@ -228,6 +228,12 @@ LoadedSettings SettingsStore::Load(const std::string& programFolder, const Setti
   if (firstStart || !LoadFromFile(path, loaded, fileUnread_, unopenedPassword_)) {
     loaded.settings.hotFolder = programFolder;
   }
+  // A first start says which engine it takes and why, as the user may
+  // expect another one (or none) there.
+  if (firstStart) {
+    const DefaultEngine engine = ChooseDefaultEngine();
+    if (loaded.settings.engineCommand == engine.commandLine) loaded.warnings.push_back(engine.note);
+  }
   // An installed copy's working folder is hidden in the user's profile: its
   // first start gives it a hot folder the user sees, in the documents.
   if (firstStart && WorkingInUserFolder()) {

@@ -35,8 +35,9 @@ class SettingsStore {
   // latter is named in the warnings. Without a file that can be read, the
   // hot folder is the program folder; an installed copy's first start (no
   // file yet) makes "Сканы" in the user's documents its hot folder instead,
-  // with a line that names it when it was made. The window opens
-  // regardless.
+  // with a line that names it when it was made. A first start with the
+  // default engine command has a line that names the engine and says why it
+  // was chosen. The window opens regardless.
   LoadedSettings Load(const std::string& programFolder, const Settings& base);
 
   // Writes "ops.txt". Returns false and fills error (a text for the error

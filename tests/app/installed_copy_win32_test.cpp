@@ -104,13 +104,16 @@ TEST_F(InstalledCopyWindows, TheMarkKeepsEveryFileInTheUsersFolder) {
 
 // The first start of an installed copy makes "Сканы" in the user's
 // documents, a folder the user sees and may write to, its hot folder, and
-// says so; the next start finds it there and says nothing.
+// says so, as it says which engine it takes; the next start finds the
+// folder there and says nothing of it.
 TEST_F(InstalledCopyWindows, FirstStartMakesAScansFolderInTheDocuments) {
   WriteFile(program + kInstalledMarkFileName, "installed\r\n");
   const std::string scans = documents + "\\Сканы";
   std::string output;
   ASSERT_EQ(Run({program + "vornel-watch.exe", "--once"}, &output), 0) << output;
   EXPECT_NE(output.find("Создана папка для сканов " + scans), std::string::npos) << output;
+  // The engine beside the installed program, and why.
+  EXPECT_NE(output.find(test::OwnEngineFirstStartLine(program)), std::string::npos) << output;
   EXPECT_TRUE(Exists(scans));
   output.clear();
   ASSERT_EQ(Run({program + "vornel-watch.exe", "--once"}, &output), 0) << output;

@@ -91,6 +91,8 @@ TEST_F(InstalledCopy, RunnerCreatesThePrivateWorkingFolderAndMeetsTheRelayThere)
   struct stat info {};
   ASSERT_EQ(stat(working.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
+  // It names the engine beside the installed program, and why.
+  EXPECT_NE(output.find(test::OwnEngineFirstStartLine(program)), std::string::npos) << output;
 
   // The association, as the buttons (1) and (3) make it, run from the program folder.
   for (const auto& line : {"FTYPE HtmForVornel=" + *QuoteArgument(program + "Vornel") + " %1",
@@ -109,6 +111,8 @@ TEST_F(InstalledCopy, RunnerCreatesThePrivateWorkingFolderAndMeetsTheRelayThere)
 
   EXPECT_NE(ReadFile(working + "scans/page one.txt").find("Hello from the hot folder"), std::string::npos)
       << output;
+  // With "ops.txt" there, not a first start: the engine is not named.
+  EXPECT_EQ(output.find("Программа распознавания"), std::string::npos) << output;
   EXPECT_TRUE(Exists(working + "FRCMD.bat"));
   EXPECT_FALSE(Exists(working + "Flag.txt"));
   EXPECT_EQ(test::NamesIn(program), programFiles);

@@ -26,27 +26,31 @@ TEST(DefaultEngine, FineReaderWhereItIsInstalledElseTheOwnEngine) {
   test::WriteFile(installed, "MZ");
   const std::string missing = dir / "missing" + kPathSeparator + "FineOCR.exe";
   const std::string ownEngine = ProgramFolder() + (kPathSeparator == '\\' ? "vornel-ocr-engine.exe" : "vornel-ocr-engine");
+  const std::string quote = kPathSeparator == '\\' ? "\"" : "'";
+  const std::string ownCommand = quote + ownEngine + quote + " %ImgF%";
   const struct {
     const char* name;
     std::string fineReaderEngine;
     bool ours;
-    std::string noteHolds;
+    std::string note;
   } cases[] = {
-      {"installed", installed, false, "FineReader, " + installed + " (установлен)"},
-      {"not installed", missing, true, "(FineReader не установлен: нет " + missing + ")"},
-      // A Windows path names no file on Linux, and no reason is given there.
-      {"no such place on this system", "FR8 8.0\\FineOCR.exe", true, "Программа распознавания: своя, "},
+      {"installed", installed, false,
+       "Программа распознавания: FineReader, он установлен (есть " + installed +
+           "); команда \"C:\\FR8 8.0\\FineOCR.exe\" %ImgF%  /send WebBrowser"},
+      {"not installed", missing, true,
+       "Программа распознавания: своя (FineReader не установлен: нет " + missing + "); команда " + ownCommand},
+      // A path that is no place on this system, as a Windows path on Linux.
+      {"no such place on this system", "FR8 8.0\\FineOCR.exe", true,
+       "Программа распознавания: своя (FineReader работает только в Windows); команда " + ownCommand},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DefaultEngine engine = ChooseDefaultEngine(c.fineReaderEngine);
     EXPECT_EQ(engine.ours, c.ours);
-    EXPECT_NE(engine.note.find(c.noteHolds), std::string::npos) << engine.note;
+    EXPECT_EQ(engine.note, c.note);
     if (c.ours) {
       // The engine beside the program, quoted, the image in its place.
-      const std::string quote = kPathSeparator == '\\' ? "\"" : "'";
-      EXPECT_EQ(engine.commandLine, quote + ownEngine + quote + " %ImgF%");
-      EXPECT_NE(engine.note.find(engine.commandLine), std::string::npos) << engine.note;
+      EXPECT_EQ(engine.commandLine, ownCommand);
       EXPECT_TRUE(IsOwnEngineCommand(engine.commandLine));
       EXPECT_GE(EngineSlotCount(WithEngine(engine.commandLine)), 1);
     } else {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "files/text_files.h"
+#include "platform/paths.h"
 #include "platform/locked_file.h"
 #include "settings/default_engine.h"
 #include "settings/engine_slots.h"
@@ -28,7 +29,8 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   expected.hotFolder = program;
   expected.engineCommand = DefaultEngineCommandLine();
   EXPECT_EQ(Take(frontEnd->CurrentSettings()), expected);
-  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
+  // The one line says which engine is taken and why.
+  EXPECT_EQ(frontEnd->CurrentRun().log, std::vector<std::string>{test::OwnEngineFirstStartLine(ProgramFolder())});
   EXPECT_EQ(frontEnd->CurrentRun().caption, kDesignCaption);
 
   std::string error;
@@ -49,6 +51,8 @@ TEST_F(SettingsStore, FirstStartShowsTheProgramFolderAndSavesTheDefaultLines) {
   // Without a password no key is needed, so none is made.
   EXPECT_FALSE(test::Exists(keyFile));
   EXPECT_EQ(NamesIn(program), std::vector<std::string>{"ops.txt"});
+  // The next start reads the engine from "ops.txt" and says nothing of it.
+  EXPECT_TRUE(Load()->CurrentRun().log.empty()) << Joined(Load()->CurrentRun().log);
 }
 
 TEST_F(SettingsStore, EveryKeySurvivesASaveAndALoad) {
@@ -383,7 +387,8 @@ TEST_F(SettingsStore, AnOpsFolderCountsAsNoFile) {
   std::filesystem::create_directory(ops);
   auto frontEnd = Load();
   EXPECT_EQ(frontEnd->CurrentSettings().hotFolder, program);
-  EXPECT_TRUE(frontEnd->CurrentRun().log.empty());
+  // As at a first start, the engine is named.
+  EXPECT_EQ(frontEnd->CurrentRun().log, std::vector<std::string>{test::OwnEngineFirstStartLine(ProgramFolder())});
 }
 
 TEST_F(SettingsStore, NameFormInTheCurrentDirectoryPrefixesTheCaption) {

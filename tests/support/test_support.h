@@ -37,6 +37,11 @@ std::string SourceDir();
 // one test alone. Returns folder with a trailing separator.
 std::string InstallPrograms(const std::string& folder, const std::vector<std::string>& programs);
 
+// The log line of a first start where FineReader is not at its place (never
+// on Linux, not in the tests' Wine prefix): the program's own engine in
+// programFolder (given with its trailing separator), and why.
+std::string OwnEngineFirstStartLine(const std::string& programFolder);
+
 // Whole-file helpers that bypass the code under test.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -51,6 +51,11 @@ const OwnFilesOfThisProcess ownFiles;
 
 }  // namespace
 
+std::string OwnEngineFirstStartLine(const std::string& programFolder) {
+  return "Программа распознавания: своя (FineReader работает только в Windows); команда '" + programFolder +
+         "vornel-ocr-engine' %ImgF%";
+}
+
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   if (value) {
     setenv(name.c_str(), value->c_str(), 1);

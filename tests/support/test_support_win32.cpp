@@ -91,6 +91,11 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot create a temporary folder");
 }
 
+std::string OwnEngineFirstStartLine(const std::string& programFolder) {
+  return "Программа распознавания: своя (FineReader не установлен: нет C:\\FR8 8.0\\FineOCR.exe); команда \"" +
+         programFolder + "vornel-ocr-engine.exe\" %ImgF%";
+}
+
 void SetEnv(const std::string& name, const std::optional<std::string>& value) {
   // An empty value removes the variable; _putenv_s changes the system's
   // environment block too, so children see it.

@@ -20,6 +20,7 @@
 #include <QTextBrowser>
 #include <QTreeView>
 
+#include "platform/paths.h"
 #include "settings/setting_bindings.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/folder_picker.h"
@@ -75,8 +76,10 @@ TEST(WindowBinding, TextCrossesAsUtf8WhateverTheAnsiCodePage) {
     form.Find<QLineEdit>("EditDirImg")->setText(QStringLiteral("/srv/Скан"));
     EXPECT_EQ(window.Controller().CurrentSettings().hotFolder, "/srv/Скан");
     window.Controller().AddLog("обработан файл /srv/Скан/σελίδα.png");
+    // Below the first start's line that names the engine.
     EXPECT_EQ(form.Find<QPlainTextEdit>("MLog")->toPlainText(),
-              QStringLiteral("обработан файл /srv/Скан/σελίδα.png"));
+              QString::fromStdString(OwnEngineFirstStartLine(ProgramFolder())) +
+                  QStringLiteral("\nобработан файл /srv/Скан/σελίδα.png"));
     window.Controller().SetStatus("Жду");
     EXPECT_EQ(form.Find<QStatusBar>("StatusBar")->currentMessage(), QStringLiteral("Жду"));
   }

@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/paths.h"
 #include "tests/ui/window_test_support.h"
 
 namespace vornel::test {
@@ -103,7 +104,9 @@ TEST_F(QtWindowLayout, TabInTheLogMovesOnAndTheLogStaysAsWritten) {
     QApplication::sendEvent(QApplication::focusWidget(), &press);
     QApplication::sendEvent(QApplication::focusWidget(), &release);
   }
-  EXPECT_EQ(log->toPlainText(), QStringLiteral("обработан файл /srv/a.jpg"));
+  // Below the first start's line that names the engine.
+  EXPECT_EQ(log->toPlainText(), QString::fromStdString(OwnEngineFirstStartLine(ProgramFolder())) +
+                                    QStringLiteral("\nобработан файл /srv/a.jpg"));
   EXPECT_EQ(QApplication::focusWidget(), form_.Find<QLineEdit>("EditPathSaveHtml"));
 }
 

@@ -1,13 +1,15 @@
 // What only the native window's binding shows (the cases both windows share
 // are tests/window/window_binding_test.cpp): "ops.txt" and "NameForm.txt"
 // in the ANSI code page, the limit's arrows, a page with a script and a
-// picture, the folder browser and the message box.
+// picture, the folder dialog and the message box.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "settings/run_state.h"
@@ -97,65 +99,168 @@ TEST(NativeFrontEnd, MessageBoxShowsTheTextUntilClosed) {
       << Utf8FromUtf16(seen);
 }
 
-// The classic folder browser: its prompt, no button for new folders,
-// centred on the monitor, the field's folder selected when it opens; OK
-// puts the chosen folder into the field, Cancel leaves the field alone.
-TEST(NativeFolderPicker, OpensOnTheFieldsFolderAndFillsItOnlyWhenConfirmed) {
+// The visible windows of a class below parent, however deep, in Z order.
+std::vector<HWND> VisibleDescendants(HWND parent, const std::wstring& className) {
+  struct Search {
+    std::wstring className;
+    std::vector<HWND> found;
+  } search{className, {}};
+  EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(data);
+        if (IsWindowVisible(child) && ClassOf(child) == search.className) search.found.push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The names a dialog's list views show.
+std::vector<std::wstring> ListedNames(HWND dialog) {
+  std::vector<std::wstring> names;
+  for (HWND list : VisibleDescendants(dialog, L"SysListView32")) {
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[MAX_PATH] = {};
+      LVITEMW item{};
+      item.iSubItem = 0;
+      item.pszText = text;
+      item.cchTextMax = MAX_PATH;
+      SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+      names.emplace_back(text);
+    }
+  }
+  return names;
+}
+
+HWND ButtonCaptioned(HWND dialog, const std::wstring& caption) {
+  for (HWND button : VisibleDescendants(dialog, L"Button")) {
+    if (TextOf(button) == caption) return button;
+  }
+  return nullptr;
+}
+
+void MakeFolder(const std::string& path) { ASSERT_TRUE(CreateDirectoryW(Utf16FromUtf8(path).c_str(), nullptr)) << path; }
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Utf16FromUtf8(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The system's folder dialog behind each folder button, driven as a user
+// would: it opens centred, owning the window, on the field's folder (whose
+// subfolder it lists); it offers a button that makes a new folder there.
+// Confirming puts the folder chosen (a new one, or one typed into the name
+// box) into the field; Cancel leaves the field's text alone.
+TEST(NativeFolderPicker, FillsTheFieldWithTheFolderConfirmedOnly) {
+  enum class Answer { kNewFolder, kTypedFolder, kCancel };
+  const struct {
+    const char* name;
+    const char* button;
+    const char* field;
+    Answer answer;
+    // Folders already in the start folder beside the listed one.
+    std::vector<std::string> present;
+    // The field's text afterwards below the start folder; the typed folder
+    // for kTypedFolder; empty: the field keeps its text.
+    std::string chosen;
+  } cases[] = {
+      {"a new folder", "ButtonGetDirImg", "EditDirImg", Answer::kNewFolder, {}, "Новая папка"},
+      {"a new folder beside one of its name", "ButtonGetPathSaveHtml", "EditPathSaveHtml", Answer::kNewFolder,
+       {"Новая папка"}, "Новая папка (2)"},
+      {"a typed folder", "ButtonGetDirImg", "EditDirImg", Answer::kTypedFolder, {"Другая"}, "Другая"},
+      {"cancel after making a folder", "ButtonGetDirImg", "EditDirImg", Answer::kCancel, {}, ""},
+  };
   NativeWindowUnderTest form;
   Win32MainWindow& window = form.Open();
-  TempDir start;
-  const std::wstring startFolder = Utf16FromUtf8(start.path());
-  Type(form.Control("EditDirImg"), startFolder);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir start;
+    MakeFolder(start / "Сканы за май");
+    for (const std::string& folder : c.present) MakeFolder(start / folder);
+    const std::wstring fieldBefore = Utf16FromUtf8(start.path());
+    Type(form.Control(c.field), fieldBefore);
 
-  struct Seen {
-    std::wstring texts;
-    bool newFolderButton = false;
-    RECT place{};
-    bool ownerDisabled = false;
-  } seen;
-  auto answerWith = [&](int button) {
-    return [&, button] {
-      HWND browser = OpenDialog();
-      if (!browser) return;
-      seen.texts = DialogTexts(browser);
-      EnumChildWindows(
-          browser,
-          [](HWND child, LPARAM found) -> BOOL {
-            if (ClassOf(child) == L"Button" && IsWindowVisible(child) &&
-                GetDlgCtrlID(child) != IDOK && GetDlgCtrlID(child) != IDCANCEL) {
-              *reinterpret_cast<bool*>(found) = true;
-            }
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&seen.newFolderButton));
-      GetWindowRect(browser, &seen.place);
+    struct Seen {
+      HWND dialog = nullptr;
+      std::wstring title;
+      std::vector<std::wstring> listed;
+      bool newFolderOffered = false;
+      RECT place{};
+      bool ownerDisabled = false;
+      bool answered = false;
+      bool gaveUp = false;
+    } seen;
+    const DWORD opened = GetTickCount();
+    // Each tick looks at the dialog once it lists the start folder, then
+    // answers it; a dialog that never does is cancelled, long after any
+    // machine would have shown it.
+    Repeating answer(100, [&] {
+      HWND dialog = OpenDialog();
+      if (!dialog || seen.answered) return;
+      const std::vector<std::wstring> listed = ListedNames(dialog);
+      const bool shown = std::find(listed.begin(), listed.end(), Wide("Сканы за май")) != listed.end();
+      if (!shown) {
+        if (GetTickCount() - opened > 60000) {
+          seen.gaveUp = seen.answered = true;
+          PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+        return;
+      }
+      seen.dialog = dialog;
+      seen.title = TextOf(dialog);
+      seen.listed = listed;
+      GetWindowRect(dialog, &seen.place);
       seen.ownerDisabled = !IsWindowEnabled(window.Handle());
-      PostMessageW(browser, WM_COMMAND, button, 0);
-    };
-  };
-  {
-    Repeating answer(100, answerWith(IDOK));
-    SendMessageW(form.Control("ButtonGetDirImg"), BM_CLICK, 0, 0);
-  }
-  EXPECT_NE(seen.texts.find(Wide(" Выбор каталога ")), std::wstring::npos) << Utf8FromUtf16(seen.texts);
-  EXPECT_FALSE(seen.newFolderButton);
-  EXPECT_TRUE(seen.ownerDisabled);
-  const int width = seen.place.right - seen.place.left;
-  const int height = seen.place.bottom - seen.place.top;
-  EXPECT_EQ(seen.place.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-  EXPECT_EQ(seen.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-  // OK on the folder selected at the start gives that folder.
-  EXPECT_EQ(TextOf(form.Control("EditDirImg")), startFolder);
-  EXPECT_EQ(window.Controller().CurrentSettings().hotFolder, start.path());
+      HWND newFolder = ButtonCaptioned(dialog, Wide("Новая папка"));
+      seen.newFolderOffered = newFolder != nullptr;
+      seen.answered = true;
+      if (c.answer == Answer::kTypedFolder) {
+        const std::vector<HWND> edits = VisibleDescendants(dialog, L"Edit");
+        if (!edits.empty()) Type(edits.front(), Utf16FromUtf8(start / c.chosen));
+      } else if (newFolder) {
+        SendMessageW(newFolder, BM_CLICK, 0, 0);
+      }
+      PostMessageW(dialog, WM_COMMAND, c.answer == Answer::kCancel ? IDCANCEL : IDOK, 0);
+    });
+    SendMessageW(form.Control(c.button), BM_CLICK, 0, 0);
 
-  // Cancel on a field without an existing folder keeps the field's text.
+    ASSERT_FALSE(seen.gaveUp) << "the dialog never listed the field's folder";
+    EXPECT_EQ(seen.title, Wide(" Выбор каталога "));
+    EXPECT_TRUE(seen.newFolderOffered);
+    EXPECT_TRUE(seen.ownerDisabled);
+    const int width = seen.place.right - seen.place.left;
+    const int height = seen.place.bottom - seen.place.top;
+    EXPECT_EQ(seen.place.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(seen.place.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    EXPECT_TRUE(IsWindowEnabled(window.Handle()));
+    if (c.chosen.empty()) {
+      EXPECT_EQ(TextOf(form.Control(c.field)), fieldBefore);
+    } else {
+      const std::string chosen = start / c.chosen;
+      EXPECT_EQ(Utf8FromUtf16(TextOf(form.Control(c.field))), chosen);
+      EXPECT_TRUE(IsFolder(chosen));
+    }
+    if (c.answer == Answer::kNewFolder) {
+      // Made once, in the start folder.
+      std::vector<std::string> expected = c.present;
+      expected.push_back("Сканы за май");
+      expected.push_back(c.chosen);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(NamesIn(start.path()), expected);
+    }
+  }
+  // A field without an existing folder keeps its text on Cancel.
   Type(form.Control("EditPathSaveHtml"), L"Q:\\nowhere");
   {
-    Repeating answer(100, answerWith(IDCANCEL));
+    Repeating answer(100, [] {
+      if (HWND dialog = OpenDialog()) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     SendMessageW(form.Control("ButtonGetPathSaveHtml"), BM_CLICK, 0, 0);
   }
   EXPECT_EQ(TextOf(form.Control("EditPathSaveHtml")), L"Q:\\nowhere");
-  EXPECT_TRUE(IsWindowEnabled(window.Handle()));
+  EXPECT_EQ(window.Controller().CurrentSettings().archiveFolder, "Q:\\nowhere");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/ui_win32/window_test_support_win32.h"
 #include "association/association_commands.h"
 #include "pipeline/headless_front_end.h"
+#include "platform/paths.h"
 #include "platform/wide_win32.h"
 #include "pipeline/front_end.h"
 #include "window_layout/core_actions.h"
@@ -159,7 +160,10 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFilesAndSayWhatTheyDid) {
       {"ButtonASSOCHtm", "dASSOC.bat", "ASSOC .htm=htmlfile", "Выполнена команда ASSOC .htm=htmlfile"},
       {"ButtonStop", nullptr, nullptr, "STOP: прогон не идёт, останавливать нечего"},
   };
-  std::size_t lines = 0;
+  // A first start: its one line names the engine.
+  const std::vector<std::string>& log = form.window().Controller().CurrentRun().log;
+  ASSERT_EQ(log, std::vector<std::string>{OwnEngineFirstStartLine(ProgramFolder())});
+  std::size_t lines = log.size();
   for (const Button& button : buttons) {
     SCOPED_TRACE(button.control);
     SendMessageW(form.Control(button.control), BM_CLICK, 0, 0);
@@ -169,7 +173,6 @@ TEST(NativeAssociation, ButtonsWriteAndRunTheirBatchFilesAndSayWhatTheyDid) {
       EXPECT_NE(ReadFile(path).find(button.command), std::string::npos) << ReadFile(path);
     }
     const std::wstring shown = TextOf(form.Control("MLog"));
-    const std::vector<std::string>& log = form.window().Controller().CurrentRun().log;
     ASSERT_EQ(log.size(), ++lines);
     EXPECT_EQ(log.back().rfind(button.line, 0), 0u) << log.back();
     EXPECT_NE(shown.find(Wide(button.line.c_str())), std::wstring::npos);
@@ -187,21 +190,23 @@ TEST(NativeAssociation, ApplyingWithNothingSavedSavesTheUsersAssociationFirst) {
   ResetHtmAssociation(before, before);
   NativeWindowUnderTest form;
   form.Open(CoreWindowActions());
+  // After the first start's line that names the engine, a line a button.
   const std::vector<std::string>& log = form.window().Controller().CurrentRun().log;
+  ASSERT_EQ(log, std::vector<std::string>{OwnEngineFirstStartLine(ProgramFolder())});
   for (const char* button : {"ButtonFTYPE", "ButtonAppAss"}) SendMessageW(form.Control(button), BM_CLICK, 0, 0);
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1],
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[2],
             "Файлы .htm открываются этой программой (HtmForVornel); прежнее сопоставление .htm=htmlfile "
             "сначала сохранено в OldAssosHtm.txt, как кнопкой (2)");
   // As ASSOC printed it: Wine's with a blank before the "=".
   const std::string saved = ReadFile(form.currentDir() / "OldAssosHtm.txt");
   EXPECT_TRUE(saved == ".htm =htmlfile\r\n" || saved == ".htm=htmlfile\r\n") << saved;
   SendMessageW(form.Control("ButtonAppAss"), BM_CLICK, 0, 0);
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[2], "Файлы .htm открываются этой программой (HtmForVornel)");
-  SendMessageW(form.Control("ButtonRestoreAss"), BM_CLICK, 0, 0);
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(log[3], "Сопоставление .htm=htmlfile восстановлено из OldAssosHtm.txt");
+  EXPECT_EQ(log[3], "Файлы .htm открываются этой программой (HtmForVornel)");
+  SendMessageW(form.Control("ButtonRestoreAss"), BM_CLICK, 0, 0);
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[4], "Сопоставление .htm=htmlfile восстановлено из OldAssosHtm.txt");
   HeadlessFrontEnd reset;
   ResetHtmAssociation(reset, reset);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/paths.h"
 #include "settings/setting_bindings.h"
 #include "tests/window/window_driver.h"
 
@@ -155,10 +156,14 @@ TEST(WindowBinding, FrontEndCallsLandInTheControls) {
   window.Open();
   MainWindowController& frontEnd = window.Controller();
 
+  // A first start's log holds the line that names the engine; the lines
+  // added come below it.
+  const std::string firstStart = OwnEngineFirstStartLine(ProgramFolder());
+  EXPECT_EQ(window.Text("MLog"), firstStart);
   frontEnd.AddLog("обработан файл /srv/a.jpg");
   frontEnd.AddLog("Ошибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(window.Text("MLog"), "обработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
-  EXPECT_EQ(frontEnd.CurrentRun().log.size(), 2u);
+  EXPECT_EQ(window.Text("MLog"), firstStart + "\nобработан файл /srv/a.jpg\nОшибка , не могу удалить /srv/b.jpg");
+  EXPECT_EQ(frontEnd.CurrentRun().log.size(), 3u);
 
   frontEnd.SetStatus("3 жду распознавание файла./srv/a.jpg");
   EXPECT_EQ(window.Text("StatusBar"), "3 жду распознавание файла./srv/a.jpg");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "tests/window/window_driver.h"
 
 namespace vornel::test {
@@ -74,9 +75,11 @@ TEST_F(WindowRun, SingleRunShowsTheLastDocumentAndGivesTheStartButtonsBack) {
   window_.Click("ButtonStop");  // idle: only sets the request, and says so
   EXPECT_TRUE(window_.Controller().CurrentRun().stopRequested);
   EXPECT_FALSE(window_.Controller().CurrentRun().running);
-  const std::vector<std::string> idleStop = {"STOP: прогон не идёт, останавливать нечего"};
+  // Below the first start's line that names the engine.
+  const std::string firstStart = OwnEngineFirstStartLine(ProgramFolder());
+  const std::vector<std::string> idleStop = {firstStart, "STOP: прогон не идёт, останавливать нечего"};
   EXPECT_EQ(window_.Controller().CurrentRun().log, idleStop);
-  EXPECT_EQ(window_.Text("MLog"), idleStop[0]);
+  EXPECT_EQ(window_.Text("MLog"), idleStop[0] + "\n" + idleStop[1]);
 
   RunSampling("ButtonStartOne", [](int) {});
   for (const Sample& sample : samples_) {
@@ -111,7 +114,8 @@ TEST_F(WindowRun, LoopRunsWithTheStartButtonsDisabledAndTheLastDocumentShownUnti
   }
   EXPECT_EQ(window_.Controller().CurrentSettings().limitSeconds, 33);
   EXPECT_EQ(window_.Controller().CurrentRun().log,
-            std::vector<std::string>{"STOP: прогон остановится, как только закончится работа с текущим файлом"});
+            (std::vector<std::string>{OwnEngineFirstStartLine(ProgramFolder()),
+                                      "STOP: прогон остановится, как только закончится работа с текущим файлом"}));
   EXPECT_FALSE(after_.running);
   EXPECT_TRUE(after_.startOneEnabled);
   EXPECT_TRUE(after_.startEnabled);
