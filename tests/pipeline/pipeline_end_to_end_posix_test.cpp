@@ -1559,6 +1559,55 @@ TEST_F(PipelineEndToEnd, TheRunnerJudgesEveryHandedPageAndSaysWhy) {
   EXPECT_NE(ReadFile(fs::path(a).replace_extension(".txt")).find("Page of a.jpg"), std::string::npos) << run.out;
 }
 
+// A page of the user's own, opened through the association while an engine
+// works, is refused with a line and opened for the user with the
+// application ".htm" had before the program took it over (saved by button
+// (2)): here a stand-in that records the path it was given.
+TEST_F(PipelineEndToEnd, AUsersPageOpenedDuringAnEngineWaitOpensWithTheSavedApplication) {
+  const std::string opened = root / "opened.txt";
+  const std::string standIn = root / "stand-in";
+  WriteFile(standIn, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + *QuoteArgument(opened) + "\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  fs::create_directories(data + "/applications");
+  WriteFile(data + "/applications/standin.desktop",
+            "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + standIn + " %f\n");
+  WriteFile(program + "OldAssosHtm.txt", ".htm=standin\r\n");
+  const std::string userPage = root / "mine/my letter.htm";
+  fs::create_directories(root / "mine");
+  WriteFile(userPage, "<p>my letter</p>");
+  const std::string a = Image("a.jpg", "alpha");
+  settings.maxWait = 20;
+  ProgramStart open;
+  open.argv = {program + "Vornel", userPage};
+  open.env = environment;
+  open.cwd = root.path();
+  // The engine writes its page only once the user's page is handed over.
+  const std::string handedOver = root / "handed over";
+  bool handed = false;
+  const ProgramRun run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_WAIT_FOR=" + handedOver}, [&](const std::string&) {
+    if (!handed && EngineRuns().size() >= 1) {
+      test::RunBounded(open);
+      WriteFile(handedOver, "");
+      handed = true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(handed);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , страница " + userPage + " не из папки программы распознавания")
+                .size(),
+            1u)
+      << run.out;
+  // The application runs on its own: it may write after the run has ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Exists(opened) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(Lines(ReadFile(opened)), std::vector<std::string>{userPage});
+  EXPECT_EQ(ReadFile(userPage), "<p>my letter</p>");
+  EXPECT_NE(ReadFile(fs::path(a).replace_extension(".txt")).find("Page of a.jpg"), std::string::npos) << run.out;
+}
+
 // A text that could not be written (here its file is held by a reader that
 // locks it) keeps its image, and a loop run writes it once the cause has
 // passed: after a wait, not at every pass, with the line said once.
