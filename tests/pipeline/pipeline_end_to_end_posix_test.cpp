@@ -191,6 +191,18 @@ class PipelineEndToEnd : public ::testing::Test {
     return runs;
   }
 
+  // Writes a page of the user's own and returns how the user opens it
+  // through the association: the relay with its path.
+  ProgramStart UsersPage(const std::string& page) {
+    fs::create_directories(fs::path(page).parent_path());
+    WriteFile(page, "<p>my letter</p>");
+    ProgramStart open;
+    open.argv = {program + "Vornel", page};
+    open.env = environment;
+    open.cwd = root.path();
+    return open;
+  }
+
   std::string Image(const std::string& name, const std::string& firstLine) {
     const std::string path = hot + "/" + name;
     WriteFile(path, firstLine + "\n");
@@ -1532,14 +1544,9 @@ TEST_F(PipelineEndToEnd, AStopSignalEndsEveryEngineOfTheRunAndKeepsTheirImages) 
 TEST_F(PipelineEndToEnd, TheRunnerJudgesEveryHandedPageAndSaysWhy) {
   const std::string mine = root / "mine";
   const std::string userPage = mine + "/letter.htm";
-  fs::create_directories(mine);
-  WriteFile(userPage, "<p>my letter</p>");
+  const ProgramStart open = UsersPage(userPage);
   const std::string a = Image("a.jpg", "slow 2500");
   settings.maxWait = 10;
-  ProgramStart open;
-  open.argv = {program + "Vornel", userPage};
-  open.env = environment;
-  open.cwd = root.path();
   bool handed = false;
   const ProgramRun run = Watch({"--once"}, {}, [&](const std::string&) {
     if (!handed && EngineRuns().size() >= 1) {
@@ -1573,14 +1580,9 @@ TEST_F(PipelineEndToEnd, AUsersPageOpenedDuringAnEngineWaitOpensWithTheSavedAppl
             "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + standIn + " %f\n");
   WriteFile(program + "OldAssosHtm.txt", ".htm=standin\r\n");
   const std::string userPage = root / "mine/my letter.htm";
-  fs::create_directories(root / "mine");
-  WriteFile(userPage, "<p>my letter</p>");
+  const ProgramStart open = UsersPage(userPage);
   const std::string a = Image("a.jpg", "alpha");
   settings.maxWait = 20;
-  ProgramStart open;
-  open.argv = {program + "Vornel", userPage};
-  open.env = environment;
-  open.cwd = root.path();
   // The engine writes its page only once the user's page is handed over.
   const std::string handedOver = root / "handed over";
   bool handed = false;
