@@ -2,8 +2,9 @@
 
 #include "association/saved_association.h"
 #include "pipeline/hand_off.h"
-#include "pipeline/own_files.h"
 #include "pipeline/engine_runs.h"
+#include "pipeline/own_files.h"
+#include "pipeline/workspace.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/paths.h"
@@ -12,9 +13,6 @@
 #include "platform/working_folder.h"
 
 namespace vornel {
-namespace {
-
-}  // namespace
 
 int RunRelay(const std::string& firstArgument) {
   // Only a plain file can be a page: a FIFO or device would block the
@@ -34,7 +32,10 @@ int RunRelay(const std::string& firstArgument) {
   // on; values that name none are outside input and count as none.
   const int slot = EngineSlotOf(EnvironmentVariable(kEngineSlotVariable));
   const std::string token = EnvironmentVariable(kEngineRunVariable).value_or(std::string());
-  if (!HandOverPage(page, OwnFilePath(SlotHandOffFileName(slot)), IsEngineRunToken(token) ? token : std::string())) {
+  // The slot's hand-off file in the folder of the program's own files, named
+  // as the runner names it.
+  const std::string handOffFile = SlotHandOffFile(WorkspaceIn(OwnFilesFolder()), slot);
+  if (!HandOverPage(page, handOffFile, IsEngineRunToken(token) ? token : std::string())) {
     Beep();
   }
   return 0;

@@ -15,6 +15,9 @@
 //                                appended, one per line, then an empty line
 //   VORNEL_TEST_ENGINE_BESIDE    "1": the page is written beside the image,
 //                                named after it (scan1.png -> scan1.htm)
+//   VORNEL_TEST_ENGINE_WAIT_FOR  a file: the engine writes its page only once
+//                                it exists (60 s at the most), so that a test
+//                                can act while the engine is sure to work
 // An image whose first line is "delay N" is handed over after N ms whatever
 // the mode, so that one run of a pass can be late and the next on time;
 // "detached delay N" does the same from a process that has left the engine's
@@ -172,6 +175,8 @@ int main(int argc, char** argv) {
   }
   html += "</body></html>\n";
   if (firstLine == "empty page") html.clear();
+  const std::string waitFor = Environment("VORNEL_TEST_ENGINE_WAIT_FOR");
+  for (int waited = 0; !waitFor.empty() && !vornel::FileExists(waitFor) && waited < 60000; waited += 20) SleepMs(20);
   if (late) return vornel::test_engine::WriteAndOpenLater(page, html, delayMs) ? 0 : 1;
   if (!WriteBytes(page, html)) {
     std::fprintf(stderr, "vornel-test-engine: cannot write %s\n", page.c_str());

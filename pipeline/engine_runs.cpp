@@ -49,31 +49,65 @@ bool IsRunFolder(const std::string& folder) {
          NamePart(*real).rfind(kRunFolderPrefix, 0) == 0;
 }
 
-// Ends the engines an earlier run recorded and removes their folders.
+// The names in a folder, without "." and "..".
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  ListDirectory(folder, [&](DirEntry& entry) {
+    if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+  });
+  return names;
+}
+
+// True when the folder is there and not empty.
+bool HoldsAnything(const std::string& folder) { return !folder.empty() && !NamesIn(folder).empty(); }
+
+bool IsInsideAny(const std::string& path, const std::vector<std::string>& folders) {
+  return std::any_of(folders.begin(), folders.end(),
+                     [&](const std::string& folder) { return IsInsideFolder(path, folder); });
+}
+
+// Removes the run's folder with all in it but the folders of engine runs
+// whose page was kept: the log named those pages, so they stay, and the run's
+// folder stays around them.
+void RemoveRunFolder(const std::string& folder, const std::vector<std::string>& kept) {
+  for (const std::string& name : NamesIn(folder)) {
+    const std::string path = folder + kPathSeparator + name;
+    if (std::find(kept.begin(), kept.end(), CanonicalPath(path).value_or(path)) != kept.end()) continue;
+    RemoveFolderTree(path);
+  }
+  RemoveEmptyFolder(folder);
+}
+
+// Ends the engines an earlier run recorded and removes their folders, all
+// but those that hold a page the log said was kept.
 void EndRecordedRun(const std::string& recordFile, LogSink& log) {
   std::string bytes;
   if (!FileExists(recordFile) || !ReadWholeFile(recordFile, bytes)) return;
   std::vector<std::string> runFolders;
+  std::vector<std::string> kept;
+  std::vector<std::string> engineFolders;
   int ended = 0;
   for (const std::string& line : SplitLines(bytes)) {
     const std::vector<std::string> fields = Fields(line);
     if (fields.size() == 2 && fields[0] == "folder" && IsRunFolder(fields[1])) {
       runFolders.push_back(fields[1]);
+    } else if (fields.size() == 2 && fields[0] == "kept") {
+      kept.push_back(fields[1]);
     } else if (fields.size() == 2 && fields[0] == "mark" && IsEngineStartMark(fields[1])) {
       DeleteFileOnce(fields[1]);
     } else if (fields.size() == 4 && fields[0] == "engine") {
       const int sessionId = std::atoi(fields[1].c_str());
       const std::uint64_t stamp = std::strtoull(fields[2].c_str(), nullptr, 10);
       if (EndOrphanedSession(sessionId, stamp) > 0) ++ended;
-      const std::string& folder = fields[3];
-      if (!folder.empty() && std::any_of(runFolders.begin(), runFolders.end(), [&](const std::string& run) {
-            return IsInsideFolder(folder, run);
-          })) {
-        RemoveFolderTree(folder);
-      }
+      if (!fields[3].empty()) engineFolders.push_back(fields[3]);
     }
   }
-  for (const std::string& folder : runFolders) RemoveFolderTree(folder);
+  // Only what lies inside a run's folder of ours is removed.
+  for (const std::string& folder : engineFolders) {
+    const bool wasKept = std::find(kept.begin(), kept.end(), folder) != kept.end();
+    if (!wasKept && IsInsideAny(folder, runFolders)) RemoveFolderTree(folder);
+  }
+  for (const std::string& folder : runFolders) RemoveRunFolder(folder, kept);
   if (ended > 0) {
     log.AddLog("Ошибка , прежний запуск оставил программу распознавания работать: завершено процессов: " +
                std::to_string(ended));
@@ -104,8 +138,9 @@ EngineRuns::~EngineRuns() {
   }
   engines_ = running;
   // Everything in the run's folder is the run's own (what its engines and
-  // resident engines made); it goes unless an engine of it still runs.
-  if (!folder_.empty() && engines_.empty()) RemoveFolderTree(folder_);
+  // resident engines made); it goes unless an engine of it still runs, all
+  // but the folders of kept pages.
+  if (!folder_.empty() && engines_.empty()) RemoveRunFolder(folder_, kept_);
   if (engines_.empty()) {
     DeleteFileOnce(recordFile_);
   } else {
@@ -153,8 +188,14 @@ void EngineRuns::Done(const EngineRunIdentity& run, bool pageTaken) {
   const auto found = std::find_if(engines_.begin(), engines_.end(),
                                   [&](const Engine& engine) { return engine.run.token == run.token; });
   if (found == engines_.end()) return;
+  // A page that was not taken stays where the log named it, also when its
+  // engine's session has not quite ended yet.
+  if (!pageTaken && HoldsAnything(run.folder)) kept_.push_back(run.folder);
   // An engine left running (at STOP) stays recorded with its folder.
-  if (ProcessSessionRunning(found->sessionId)) return;
+  if (ProcessSessionRunning(found->sessionId)) {
+    Write();
+    return;
+  }
   if (!run.folder.empty()) {
     if (pageTaken) {
       RemoveFolderTree(run.folder);
@@ -173,6 +214,7 @@ void EngineRuns::EndAll() {
 void EngineRuns::Write() {
   std::string text;
   if (!folder_.empty()) text += "folder\t" + folder_ + "\n";
+  for (const std::string& folder : kept_) text += "kept\t" + folder + "\n";
   for (const Engine& engine : engines_) {
     if (engine.sessionId <= 0) continue;
     text += "engine\t" + std::to_string(engine.sessionId) + "\t" + std::to_string(engine.stamp) + "\t" +

@@ -40,7 +40,9 @@ class EngineRuns {
   // makes this run's folder in the account's temporary folder.
   EngineRuns(std::string recordFile, LogSink& log);
   // Removes the run's folder with all in it unless an engine of it still
-  // runs; the record stays only for such an engine.
+  // runs; the record stays only for such an engine. The folders of engine
+  // runs whose page was kept stay, in the run's folder, and no later start
+  // removes them.
   ~EngineRuns();
   EngineRuns(const EngineRuns&) = delete;
   EngineRuns& operator=(const EngineRuns&) = delete;
@@ -61,7 +63,8 @@ class EngineRuns {
   // The image of the run is done. Its folder goes when nothing of its
   // engine runs any more: with everything in it when the page was taken
   // (all of it is that engine's, made for this image), else only when
-  // empty (a page kept for a later look stays).
+  // empty. A page that was not taken stays where the log named it, for a
+  // later look, with what else the engine left beside it.
   void Done(const EngineRunIdentity& run, bool pageTaken);
   // Ends every engine of the run that still runs.
   void EndAll();
@@ -79,6 +82,8 @@ class EngineRuns {
   LogSink& log_;
   std::string folder_;
   std::vector<Engine> engines_;
+  // The folders of engine runs whose page was not taken and stays.
+  std::vector<std::string> kept_;
   bool folderErrorLogged_ = false;
 };
 

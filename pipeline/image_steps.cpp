@@ -18,6 +18,10 @@
 namespace vornel::pipeline_detail {
 namespace {
 
+std::string NoTextLine(const std::string& imagePath) {
+  return "Ошибка , страница не дала текста для " + imagePath;
+}
+
 // True when the text holds more than blanks and line breaks.
 bool HasText(const std::string& text) {
   return text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
@@ -254,7 +258,8 @@ HandOff ConvertAndStore(FrontEnd& frontEnd, RunMemory& memory, const HandedImage
     // the engine wrote it, and the image with it.
     frontEnd.AddLog("Ошибка , архив не полон: страница с рисунками оставлена в " + pagePath +
                     ", файл " + imagePath + " не удалён");
-    return gaveText ? HandOff::Converted : HandOff::NoText;
+    if (!gaveText) frontEnd.AddLog(NoTextLine(imagePath));
+    return HandOff::Reported;
   }
   if (frontEnd.CurrentSettings().deleteImages && gaveText) {
     // Only the file handed over is deleted, never one put in its place.
@@ -311,7 +316,7 @@ void ReportHandOff(FrontEnd& frontEnd, const HandOffResult& result, const Engine
                    const std::string& command, const std::string& imagePath) {
   const bool engineFailed = engine.exitStatus && *engine.exitStatus != 0;
   if (result.end == HandOff::NoText) {
-    frontEnd.AddLog("Ошибка , страница не дала текста для " + imagePath);
+    frontEnd.AddLog(NoTextLine(imagePath));
   } else if (result.end == HandOff::NoPage && engineFailed && IsCommandNotFoundExit(*engine.exitStatus)) {
     frontEnd.AddLog("Ошибка , программа распознавания не найдена: " + command);
   } else if (result.end == HandOff::NoPage && engineFailed) {

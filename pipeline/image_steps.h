@@ -57,7 +57,8 @@ bool PagesCanBeProven(const Settings& settings);
 enum class HandOff {
   Converted,  // the page gave text, which is stored
   NoText,     // the page gave no text
-  Reported,   // failed with its own error line (text not written)
+  Reported,   // ended with its own error lines; the page is not taken and
+              // stays where the engine wrote it
   NotWritten, // the text could not be written: tried again later in a loop run
   NoPage,     // no page came before the wait ended
   Stopped,    // a stop was requested during the wait

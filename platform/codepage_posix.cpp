@@ -1,35 +1,16 @@
 #include "platform/codepage.h"
 
-#include <iconv.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cwctype>
 
+#include "platform/iconv_converter_posix.h"
 #include "platform/system_names_posix.h"
 #include "text/ascii.h"
 
 namespace vornel {
 namespace {
-
-// Owns an iconv conversion descriptor.
-class Converter {
- public:
-  Converter(const std::string& from, const std::string& to)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (valid()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
 
 std::string FromEnvironment(const char* variable) {
   const char* value = std::getenv(variable);
@@ -37,59 +18,18 @@ std::string FromEnvironment(const char* variable) {
 }
 
 // Converts in one direction. Every input sequence that is invalid in the
-// source, or that the target cannot hold, becomes one "?".
+// source, or that the target cannot hold, becomes one "?"; ok is false only
+// when there is no such conversion (the text is returned as it is).
 std::string Convert(const std::string& text, const std::string& from, const std::string& to,
                     bool* ok = nullptr) {
   if (ok) *ok = true;
   if (text.empty()) return text;
-  Converter converter(from, to);
-  if (!converter.valid()) {
+  const IconvConverter converter(from, to);
+  if (!converter.Valid()) {
     if (ok) *ok = false;
     return text;
   }
-  std::string result;
-  result.reserve(text.size() * 2);
-  char* in = const_cast<char*>(text.data());
-  std::size_t inLeft = text.size();
-  char buffer[4096];
-  while (inLeft > 0) {
-    char* out = buffer;
-    std::size_t outLeft = sizeof buffer;
-    const std::size_t rc = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
-    result.append(buffer, sizeof buffer - outLeft);
-    if (rc != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    if (errno == EILSEQ) {
-      // Skip one whole source character when the source is UTF-8 and it was
-      // well formed but unrepresentable; one unit of UTF-16 (a lone
-      // surrogate), so that the rest stays in step; otherwise one byte.
-      std::size_t skip = 1;
-      if (EqualIgnoringAsciiCase(std::string_view(from).substr(0, 6), "UTF-16") && inLeft >= 2) {
-        skip = 2;
-      } else if (EqualIgnoringAsciiCase(from, "UTF-8")) {
-        const auto lead = static_cast<unsigned char>(*in);
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        bool wellFormed = length <= inLeft;
-        for (std::size_t i = 1; wellFormed && i < length; ++i)
-          wellFormed = (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80;
-        if (wellFormed) skip = length;
-      }
-      in += skip;
-      inLeft -= skip;
-      result += '?';
-      iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
-      continue;
-    }
-    // EINVAL: an incomplete sequence at the end.
-    result += '?';
-    break;
-  }
-  // Flush a stateful encoder.
-  char* out = buffer;
-  std::size_t outLeft = sizeof buffer;
-  iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
-  result.append(buffer, sizeof buffer - outLeft);
-  return result;
+  return converter.WithReplacements(text);
 }
 
 // Upper case of one character. The C library knows it in a locale with wide

@@ -1,6 +1,6 @@
 #pragma once
-// File descriptors and temporary files owned by one object, and a write that
-// finishes; shared by the POSIX implementation files of the platform layer.
+// File descriptors and temporary files owned by one object, a write that
+// finishes and a read to the end; shared by the POSIX implementation files of the platform layer.
 
 #include <unistd.h>
 
@@ -72,6 +72,21 @@ inline bool WriteAll(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Reads to the end of the file, riding over interruptions, and appends what
+// it read to bytes. False on a read error, with errno telling which.
+inline bool ReadToEnd(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace vornel

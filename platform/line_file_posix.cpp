@@ -91,16 +91,7 @@ TakeResult TakeLineFile(const std::string& path, std::string& bytes) {
   if (fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) return TakeResult::Failed;
   if (!StillAt(fd.get(), name)) return TakeResult::Missing;
   std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return TakeResult::Failed;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (!ReadToEnd(fd.get(), content)) return TakeResult::Failed;
   if (unlink(name.c_str()) != 0) return TakeResult::Failed;
   bytes = std::move(content);
   return TakeResult::Taken;

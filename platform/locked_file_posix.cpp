@@ -22,16 +22,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (!TryLockWholeFile(fd.get(), F_RDLCK)) return false;
   std::string content;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (!ReadToEnd(fd.get(), content)) return false;
   bytes = std::move(content);
   return true;
 }

@@ -1,14 +1,13 @@
 #include "platform/system_names_posix.h"
 
-#include <iconv.h>
 #include <langinfo.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#include "platform/iconv_converter_posix.h"
 #include "text/ascii.h"
 
 namespace vornel {
@@ -23,54 +22,14 @@ bool IsAsciiCodeSet(const std::string& codeSet) {
          EqualIgnoringAsciiCase(codeSet, "US-ASCII");
 }
 
-// Owns one iconv conversion descriptor.
-class Converter {
- public:
-  Converter(const std::string& from, const std::string& to) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (Valid()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The whole text converted, or nothing when any of it is invalid in the
-  // source or has no place in the target.
-  std::optional<std::string> Whole(const std::string& text) const {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string result;
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char buffer[1024];
-    for (;;) {
-      char* out = buffer;
-      std::size_t outLeft = sizeof buffer;
-      // A flush at the end, for an encoder with shift states.
-      const std::size_t rc = inLeft > 0 ? iconv(cd_, &in, &inLeft, &out, &outLeft)
-                                        : iconv(cd_, nullptr, nullptr, &out, &outLeft);
-      result.append(buffer, sizeof buffer - outLeft);
-      if (rc == static_cast<std::size_t>(-1)) {
-        if (errno == E2BIG) continue;
-        return std::nullopt;
-      }
-      // An irreversible conversion would lead to another name.
-      if (rc > 0) return std::nullopt;
-      if (inLeft == 0 && out == buffer) return result;
-    }
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // Both directions for one character set, opened once per thread: a listing
 // converts every name it gives.
 struct ConverterPair {
   explicit ConverterPair(const std::string& set)
       : codeSet(set), toSystem("UTF-8", set), toProgram(set, "UTF-8") {}
   std::string codeSet;
-  Converter toSystem;
-  Converter toProgram;
+  IconvConverter toSystem;
+  IconvConverter toProgram;
 };
 
 const ConverterPair& ConvertersFor(const std::string& codeSet) {
@@ -81,7 +40,7 @@ const ConverterPair& ConvertersFor(const std::string& codeSet) {
 
 // Converts each part between the "/" on its own; a part that does not come
 // back whole from the other side is kept as it is.
-std::string ByParts(const std::string& text, const Converter& forth, const Converter& back) {
+std::string ByParts(const std::string& text, const IconvConverter& forth, const IconvConverter& back) {
   if (IsAscii(text) || !forth.Valid() || !back.Valid()) return text;
   std::string result;
   result.reserve(text.size() * 2);

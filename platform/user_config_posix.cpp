@@ -68,16 +68,9 @@ SecretRead ReadSecretFile(const std::string& path, std::string& secret, std::str
     return SecretRead::kRefused;
   }
   std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot read \"" + path + "\": " + ErrorText(errno);
-      return SecretRead::kRefused;
-    }
-    if (n == 0) break;
-    content.append(buffer, static_cast<std::size_t>(n));
+  if (!ReadToEnd(fd.get(), content)) {
+    error = "cannot read \"" + path + "\": " + ErrorText(errno);
+    return SecretRead::kRefused;
   }
   secret = std::move(content);
   return SecretRead::kRead;

@@ -99,17 +99,10 @@ bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector
   return true;
 }
 
-bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names) {
-  struct Page {
-    const char* name;
-    const char* paper;
-    const char* ink;
-    int dpi;
-    std::vector<std::string> degrade;  // convert's options applied to the rendered page
-  };
-  const std::vector<Page> pages = {
+const std::vector<DegradedPage>& DegradedPages() {
+  static const std::vector<DegradedPage> pages = {
       {"clean", "white", "black", 300, {}},
-      {"grey paper, colour speckle", "#a0a0a0", "#484848", 300,
+      {"dark grey text on grey paper, colour speckle", "#a0a0a0", "#484848", 300,
        {"-type", "TrueColor", "-attenuate", "0.6", "+noise", "Impulse"}},
       {"speckle on white paper", "white", "black", 300, {"-attenuate", "0.5", "+noise", "Impulse"}},
       {"yellowed paper", "#e6d9a8", "#3a3020", 300, {"-type", "TrueColor"}},
@@ -119,9 +112,14 @@ bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& image
       {"150 dpi", "white", "black", 150, {}},
       {"200 dpi, grey paper", "#d0d0d0", "#202020", 200, {}},
   };
+  return pages;
+}
+
+bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names) {
+  const std::vector<DegradedPage>& pages = DegradedPages();
   CommandResult result;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const Page& page = pages[i];
+    const DegradedPage& page = pages[i];
     char name[48];
     std::snprintf(name, sizeof name, "degraded%02d.png", static_cast<int>(i) + 1);
     const std::string image = setup.hot + "/" + name;

@@ -33,9 +33,23 @@ enum class PageShape { Label, HalfSheet };
 // PNG, TIFF, JPEG and BMP in turn), named page01.png, page02.tif, ...
 bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector<std::string>& images);
 
-// Renders the degraded scans the engine's accuracy tests read (grey,
-// yellowed and speckled paper, low contrast, skew, low resolution) into the
-// hot folder as degraded01.png, ...; names gets what each page shows.
+// A scan as users have them: the page rendered in ink of one colour on
+// paper of another at a resolution, then worn by convert's options.
+struct DegradedPage {
+  std::string name;  // what the page shows
+  std::string paper;
+  std::string ink;
+  int dpi;
+  std::vector<std::string> degrade;  // convert's options applied to the rendered page
+};
+
+// The degraded pages (grey, yellowed and speckled paper, low contrast, skew,
+// low resolution) that the engine's accuracy tests read and its benchmark
+// times.
+const std::vector<DegradedPage>& DegradedPages();
+
+// Renders the degraded pages into the hot folder as degraded01.png, ...;
+// names gets what each page shows.
 bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names);
 
 // Runs argv in the setup's environment (no display, so the opener uses the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/run_command.h"
+#include "tests/ocr/accuracy.h"
 #include "tests/support/test_support.h"
 
 namespace vornel::test {
@@ -39,14 +40,6 @@ class OcrProgramFixture : public ::testing::Test {
   std::string hot;       // the hot folder
   std::string tmp;       // the account's temporary folder (TMPDIR)
 };
-
-// Words of a text for comparison: runs of letters and digits (Latin and
-// Cyrillic), in lower case; punctuation and blanks separate them.
-std::vector<std::u32string> WordsOf(const std::string& utf8);
-
-// Words of expected found in the same order in actual (longest common
-// subsequence), so that a dropped, added or misread word each costs one.
-std::size_t MatchedWords(const std::vector<std::u32string>& expected, const std::vector<std::u32string>& actual);
 
 // Lines of a text that hold something other than blanks.
 std::vector<std::string> NonEmptyLines(const std::string& text);

@@ -150,6 +150,25 @@ class OcrResidentEngine : public OcrProgramFixture {
     return false;
   }
 
+  // Recognises the page once, so that the slot has its resident engine:
+  // its process id.
+  int StartResidentEngine(const std::string& page) {
+    EXPECT_EQ(RunEngine(page).exitCode, 0);
+    HandedPages(page);
+    const std::vector<int> running = ResidentEngines();
+    EXPECT_EQ(running.size(), 1u);
+    return running.empty() ? 0 : running[0];
+  }
+
+  // The next image gets its page from a new resident engine, not server.
+  void ExpectTheNextImageGetsANewResidentEngine(const std::string& page, int server) {
+    EXPECT_EQ(RunEngine(page).exitCode, 0);
+    EXPECT_EQ(HandedPages(page).size(), 1u);
+    const std::vector<int> next = ResidentEngines();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_NE(next[0], server);
+  }
+
   std::string runFolder;
 };
 
@@ -230,11 +249,8 @@ TEST_F(OcrResidentEngine, TwoEnginesAtOnceInOneSlotStartOneResidentEngineAndBoth
 TEST_F(OcrResidentEngine, AResidentEngineKilledInTheMiddleOfAPageLeavesThePageToItsEngine) {
   const std::string warm = hot + "/warm.png";
   RenderPage(kEnglishPage, warm);
-  ASSERT_EQ(RunEngine(warm).exitCode, 0);
-  HandedPages(warm);
-  const std::vector<int> running = ResidentEngines();
-  ASSERT_EQ(running.size(), 1u);
-  const int server = running[0];
+  const int server = StartResidentEngine(warm);
+  ASSERT_NE(server, 0);
 
   const std::string image = LongImage(warm);
   CommandResult run;
@@ -248,22 +264,14 @@ TEST_F(OcrResidentEngine, AResidentEngineKilledInTheMiddleOfAPageLeavesThePageTo
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(pages[0].find("quick brown fox"), std::string::npos) << pages[0];
 
-  // The next image starts a new resident engine.
-  EXPECT_EQ(RunEngine(warm).exitCode, 0);
-  EXPECT_EQ(HandedPages(warm).size(), 1u);
-  const std::vector<int> next = ResidentEngines();
-  ASSERT_EQ(next.size(), 1u);
-  EXPECT_NE(next[0], server);
+  ExpectTheNextImageGetsANewResidentEngine(warm, server);
 }
 
 TEST_F(OcrResidentEngine, AnEngineKilledInTheMiddleOfAPageEndsItsResidentEngineAndTheNextImageGetsANewOne) {
   const std::string warm = hot + "/warm.png";
   RenderPage(kEnglishPage, warm);
-  ASSERT_EQ(RunEngine(warm).exitCode, 0);
-  HandedPages(warm);
-  const std::vector<int> running = ResidentEngines();
-  ASSERT_EQ(running.size(), 1u);
-  const int server = running[0];
+  const int server = StartResidentEngine(warm);
+  ASSERT_NE(server, 0);
 
   // The runner kills an engine that outlives its limit; its image may be
   // one that never ends, which must not hold up the slot.
@@ -278,12 +286,7 @@ TEST_F(OcrResidentEngine, AnEngineKilledInTheMiddleOfAPageEndsItsResidentEngineA
   KillProcessSession(engineCommand.Pid());
   engineCommand.WaitFor(10000);
   EXPECT_TRUE(ResidentEnginesEnd());
-
-  EXPECT_EQ(RunEngine(warm).exitCode, 0);
-  EXPECT_EQ(HandedPages(warm).size(), 1u);
-  const std::vector<int> next = ResidentEngines();
-  ASSERT_EQ(next.size(), 1u);
-  EXPECT_NE(next[0], server);
+  ExpectTheNextImageGetsANewResidentEngine(warm, server);
 }
 
 TEST_F(OcrResidentEngine, NothingStaysRunningOnceTheRunFolderOrTheRunnerIsGone) {

@@ -16,6 +16,7 @@
 
 #include "html/to_text.h"
 #include "tests/ocr/ocr_fixture.h"
+#include "tools/bench_scans.h"
 
 namespace vornel::test {
 namespace {
@@ -207,25 +208,7 @@ TEST_F(OcrScans, EveryVariantOfTheFourFormatsGivesItsText) {
 }
 
 TEST_F(OcrScans, DegradedPagesReadAsWellAsCleanOnes) {
-  struct Page {
-    std::string name;
-    std::string paper;
-    std::string ink;
-    int dpi;
-    std::vector<std::string> degrade;  // convert's options applied to the rendered page
-  };
-  const std::vector<Page> pages = {
-      {"clean", "white", "black", 300, {}},
-      {"dark grey text on grey paper, colour speckle", "#a0a0a0", "#484848", 300,
-       {"-type", "TrueColor", "-attenuate", "0.6", "+noise", "Impulse"}},
-      {"speckle on white paper", "white", "black", 300, {"-attenuate", "0.5", "+noise", "Impulse"}},
-      {"yellowed paper", "#e6d9a8", "#3a3020", 300, {"-type", "TrueColor"}},
-      {"low contrast", "#c0c0c0", "#8a8a8a", 300, {}},
-      {"skew 2 degrees", "white", "black", 300, {"-background", "white", "-rotate", "2"}},
-      {"skew 5 degrees", "white", "black", 300, {"-background", "white", "-rotate", "-5"}},
-      {"150 dpi", "white", "black", 150, {}},
-      {"200 dpi, grey paper", "#d0d0d0", "#202020", 200, {}},
-  };
+  const std::vector<bench::DegradedPage>& pages = bench::DegradedPages();
   for (const auto& page : pages) {
     const std::string rendered = hot + "/rendered.png";
     RenderOn(kPage, rendered, page.paper, page.ink, page.dpi);

@@ -191,6 +191,18 @@ class PipelineEndToEnd : public ::testing::Test {
     return runs;
   }
 
+  // Writes a page of the user's own and returns how the user opens it
+  // through the association: the relay with its path.
+  ProgramStart UsersPage(const std::string& page) {
+    fs::create_directories(fs::path(page).parent_path());
+    WriteFile(page, "<p>my letter</p>");
+    ProgramStart open;
+    open.argv = {program + "Vornel", page};
+    open.env = environment;
+    open.cwd = root.path();
+    return open;
+  }
+
   std::string Image(const std::string& name, const std::string& firstLine) {
     const std::string path = hot + "/" + name;
     WriteFile(path, firstLine + "\n");
@@ -1416,6 +1428,90 @@ TEST_F(PipelineEndToEnd, AKilledRunsEngineIsEndedAtTheNextStartAndItsPageNeverTa
   EXPECT_EQ(test::NamesIn(engineTemp), std::vector<std::string>{}) << after.out;
 }
 
+// The paths that the lines of the log name as the place where a page was
+// left: "... страница оставлена PATH" or "... оставлена в PATH, файл ...".
+std::vector<std::string> KeptPages(const std::string& out) {
+  std::vector<std::string> pages;
+  for (const std::string& line : LinesStartingWith(Lines(out), "Ошибка")) {
+    for (const std::string marker : {"страница оставлена ", "страница с рисунками оставлена в "}) {
+      const std::size_t at = line.find(marker);
+      if (at == std::string::npos) continue;
+      const std::string rest = line.substr(at + marker.size());
+      pages.push_back(rest.substr(0, rest.find(", файл ")));
+    }
+  }
+  return pages;
+}
+
+// A page the log says was left where the engine wrote it is there once the
+// run has ended, and stays through the next start, also after a run that
+// was killed: the folder of its engine run is kept, inside the run's own
+// folder, which stays private to the account.
+TEST_F(PipelineEndToEnd, APageTheLogSaysWasLeftIsThereAfterTheRun) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;  // makes storing the page fail
+    std::string suffix;             // added to the engine command
+  };
+  const std::string newScan = root / "new.jpg";
+  const std::vector<Case> cases = {
+      {"the archive folder cannot be made",
+       [&] {
+         settings.archive = true;
+         WriteFile(settings.archiveFolder + "/a", "a file where the image's archive folder goes\n");
+       },
+       ""},
+      {"a scan saved over the image during its engine run", [] {},
+       "; printf 'new scan\\n' > " + *QuoteArgument(newScan) + " && mv " + *QuoteArgument(newScan) + " " +
+           *QuoteArgument(hot + "/a.jpg")},
+  };
+  for (const Case& c : cases) {
+    for (const bool killed : {false, true}) {
+      SCOPED_TRACE(c.name + (killed ? ", run killed" : ", run ended"));
+      fs::remove_all(hot);
+      fs::create_directories(hot);
+      fs::remove_all(settings.archiveFolder);
+      fs::create_directories(settings.archiveFolder);
+      fs::remove(argLog);
+      settings.archive = false;
+      settings.command = EngineCommand() + c.suffix;
+      settings.settleSeconds = 0;
+      settings.maxWait = 60;
+      c.prepare();
+      Image("a.jpg", "alpha");
+      ProgramRun run;
+      if (killed) {
+        // Killed while the engine works on the next image.
+        Image("b.jpg", "slow 30000");
+        bool sent = false;
+        run = Watch({}, {"VORNEL_TEST_ENGINE_PICTURES=1"}, [&](const std::string& out) {
+          if (!sent && !KeptPages(out).empty() && EngineRuns().size() >= 2) {
+            for (const int id : WatcherIds(root.path())) kill(id, SIGKILL);
+            sent = true;
+          }
+          return false;
+        });
+        ASSERT_TRUE(sent) << run.out;
+        fs::remove(hot + "/b.jpg");
+      } else {
+        run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_PICTURES=1"});
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+      }
+      const std::vector<std::string> pages = KeptPages(run.out);
+      ASSERT_FALSE(pages.empty()) << run.out;
+      // The next start, which cleans up after a run that died.
+      const ProgramRun next = Watch({"--once"});
+      ASSERT_EQ(next.exitCode, 0) << next.out << next.err;
+      for (const std::string& page : pages) {
+        EXPECT_NE(ReadFile(page).find("Page of a.jpg"), std::string::npos) << page << "\n" << run.out;
+        EXPECT_EQ(ReadFile(fs::path(page).replace_extension().string() + "_1.png"), "picture 1\n") << page;
+        const fs::perms runFolder = fs::status(fs::path(page).parent_path().parent_path()).permissions();
+        EXPECT_EQ(runFolder & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << page;
+      }
+    }
+  }
+}
+
 TEST_F(PipelineEndToEnd, AStopSignalEndsEveryEngineOfTheRunAndKeepsTheirImages) {
   for (const int slots : {1, 3}) {
     SCOPED_TRACE("slots " + std::to_string(slots));
@@ -1448,14 +1544,9 @@ TEST_F(PipelineEndToEnd, AStopSignalEndsEveryEngineOfTheRunAndKeepsTheirImages) 
 TEST_F(PipelineEndToEnd, TheRunnerJudgesEveryHandedPageAndSaysWhy) {
   const std::string mine = root / "mine";
   const std::string userPage = mine + "/letter.htm";
-  fs::create_directories(mine);
-  WriteFile(userPage, "<p>my letter</p>");
+  const ProgramStart open = UsersPage(userPage);
   const std::string a = Image("a.jpg", "slow 2500");
   settings.maxWait = 10;
-  ProgramStart open;
-  open.argv = {program + "Vornel", userPage};
-  open.env = environment;
-  open.cwd = root.path();
   bool handed = false;
   const ProgramRun run = Watch({"--once"}, {}, [&](const std::string&) {
     if (!handed && EngineRuns().size() >= 1) {
@@ -1472,6 +1563,50 @@ TEST_F(PipelineEndToEnd, TheRunnerJudgesEveryHandedPageAndSaysWhy) {
   EXPECT_FALSE(LinesStartingWith(Lines(run.out), "Ошибка , страница " + userPage + " не из папки программы распознавания")
                    .empty())
       << run.out;
+  EXPECT_NE(ReadFile(fs::path(a).replace_extension(".txt")).find("Page of a.jpg"), std::string::npos) << run.out;
+}
+
+// A page of the user's own, opened through the association while an engine
+// works, is refused with a line and opened for the user with the
+// application ".htm" had before the program took it over (saved by button
+// (2)): here a stand-in that records the path it was given.
+TEST_F(PipelineEndToEnd, AUsersPageOpenedDuringAnEngineWaitOpensWithTheSavedApplication) {
+  const std::string opened = root / "opened.txt";
+  const std::string standIn = root / "stand-in";
+  WriteFile(standIn, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + *QuoteArgument(opened) + "\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  fs::create_directories(data + "/applications");
+  WriteFile(data + "/applications/standin.desktop",
+            "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=" + standIn + " %f\n");
+  WriteFile(program + "OldAssosHtm.txt", ".htm=standin\r\n");
+  const std::string userPage = root / "mine/my letter.htm";
+  const ProgramStart open = UsersPage(userPage);
+  const std::string a = Image("a.jpg", "alpha");
+  settings.maxWait = 20;
+  // The engine writes its page only once the user's page is handed over.
+  const std::string handedOver = root / "handed over";
+  bool handed = false;
+  const ProgramRun run = Watch({"--once"}, {"VORNEL_TEST_ENGINE_WAIT_FOR=" + handedOver}, [&](const std::string&) {
+    if (!handed && EngineRuns().size() >= 1) {
+      test::RunBounded(open);
+      WriteFile(handedOver, "");
+      handed = true;
+    }
+    return false;
+  });
+  ASSERT_TRUE(handed);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(LinesStartingWith(Lines(run.out), "Ошибка , страница " + userPage + " не из папки программы распознавания")
+                .size(),
+            1u)
+      << run.out;
+  // The application runs on its own: it may write after the run has ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Exists(opened) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(Lines(ReadFile(opened)), std::vector<std::string>{userPage});
+  EXPECT_EQ(ReadFile(userPage), "<p>my letter</p>");
   EXPECT_NE(ReadFile(fs::path(a).replace_extension(".txt")).find("Page of a.jpg"), std::string::npos) << run.out;
 }
 

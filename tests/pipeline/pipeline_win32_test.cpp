@@ -4,6 +4,8 @@
 // 1251, OEM 866).
 #include "tests/pipeline/pipeline_win32_fixture.h"
 
+#include <thread>
+
 #include "pipeline/page_acceptance.h"
 #include "platform/codepage.h"
 #include "platform/logon.h"
@@ -54,6 +56,53 @@ TEST_F(PipelineWindows, TextEncodingUtf8WritesEveryTextInUtf8) {
   EXPECT_EQ(texts[0], "\xEF\xBB\xBFPage of Греческий.png\r\n\r\n€100 Ελληνικά\r\n");
   EXPECT_EQ(texts[1], "\xEF\xBB\xBFPage of Простой.png\r\n\r\nЖар 100\r\n");
   EXPECT_EQ(greek.find("заменено"), std::string::npos) << greek;
+}
+
+// A page of the user's own, opened through the association while an engine
+// works: the runner refuses it with a line and opens it with the file type
+// saved before button (3), whose open command cmd.exe runs: here one that
+// records the page it was given.
+TEST_F(PipelineWindows, AUsersPageOpenedDuringAnEngineWaitOpensWithTheSavedFileType) {
+  const std::string record = dir / "opened.txt";
+  const std::wstring command = Wide("cmd.exe /c echo %1>\"" + record + "\"");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"VornelStandIn\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  ASSERT_TRUE(WriteFileW(program + "OldAssosHtm.txt", ".htm=VornelStandIn\r\n"));
+  const std::string page = dir / "letter.htm";
+  ASSERT_TRUE(WriteFileW(page, "<p>my letter</p>"));
+  const std::string engineArguments = dir / "engine arguments.txt";
+  const std::string handedOver = dir / "handed over";
+  // The engine's temporary folder is not the one that holds the user's page.
+  const std::string engineTemporary = dir / "engine temporary";
+  ASSERT_TRUE(CreateDirectoryW(Wide(engineTemporary).c_str(), nullptr));
+
+  // Once the engine works, the user opens the page; the engine writes its
+  // own page only after that.
+  std::thread user([&] {
+    for (int attempt = 0; attempt < 1200 && !ExistsW(engineArguments); ++attempt) Sleep(50);
+    RunProgram({program + "Vornel.exe", page});
+    WriteFileW(handedOver, "");
+  });
+  const std::string output = WatchOnce(RunSettings(), {"a.png"}, "alpha",
+                                       {"VORNEL_TEST_ENGINE_ARGLOG=" + engineArguments,
+                                        "VORNEL_TEST_ENGINE_WAIT_FOR=" + handedOver, "TEMP=" + engineTemporary,
+                                        "TMP=" + engineTemporary});
+  user.join();
+  EXPECT_NE(output.find("Ошибка , страница " + page + " не из папки программы распознавания"), std::string::npos)
+      << output;
+  std::string opened;
+  for (int attempt = 0; attempt < 300 && opened.empty(); ++attempt) {
+    opened = FileBytesW(record);
+    if (opened.empty()) Sleep(100);
+  }
+  EXPECT_EQ(opened, page + "\r\n");
+  EXPECT_NE(FileBytesW(hot + "\\a.txt").find("Page of a.png"), std::string::npos) << output;
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, L"VornelStandIn");
 }
 
 // An engine started under another account with that account's profile

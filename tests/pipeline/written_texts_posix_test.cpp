@@ -93,31 +93,6 @@ std::string Utf16(bool bigEndian) {
   return bytes;
 }
 
-TEST_F(PassWrites, PagesInUtf16GiveTheirTextWithOrWithoutAByteOrderMark) {
-  Prepare(root / "program", root / "hot");
-  const struct {
-    const char* name;
-    std::string page;
-  } cases[] = {
-      {"le-marked.jpg", "\xFF\xFE" + Utf16(false)},
-      {"be-marked.jpg", "\xFE\xFF" + Utf16(true)},
-      {"le-unmarked.jpg", Utf16(false)},
-  };
-  for (const auto& c : cases) {
-    WriteFile(pages + "/" + c.name, c.page);
-    Image(c.name);
-  }
-  const ProgramRun run = Pass();
-  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_FALSE(Contains(run.out, "Ошибка")) << run.out;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string stem = hot + "/" + fs::path(c.name).stem().string();
-    EXPECT_EQ(ReadFile(stem + ".txt"), "Жар\r\n");
-    EXPECT_FALSE(Exists(hot + "/" + c.name));  // deleted once its text is whole
-  }
-}
-
 // A text is in the locale's character set whatever its page holds, with
 // "?" for what that cannot hold and a line that counts them; with
 // "TextEncoding=UTF-8" in "ops.txt" every text is UTF-8 with a byte-order
@@ -152,8 +127,9 @@ TEST_F(PassWrites, TextsKeepTheLocalesCharacterSetUnlessUtf8IsChosen) {
 }
 
 // No byte of a page ends its text early, and an image goes only with its
-// whole text: a NUL in the first paragraphs, bytes that are not in the
-// declared character set, UTF-16 without a mark that starts with a Cyrillic word.
+// whole text: pages in UTF-16 with or without a byte-order mark (one that
+// starts with a Cyrillic word among them), a NUL in the first paragraphs,
+// bytes that are not in the declared character set.
 TEST_F(PassWrites, PagesWithAnyBytesGiveTheirWholeText) {
   Prepare(root / "program", root / "hot");
   using namespace std::string_literals;
@@ -164,11 +140,14 @@ TEST_F(PassWrites, PagesWithAnyBytesGiveTheirWholeText) {
     std::string page;
     std::string text;
   } cases[] = {
+      {"le-marked.jpg", "\xFF\xFE" + Utf16(false), "Жар\r\n"},
+      {"be-marked.jpg", "\xFE\xFF" + Utf16(true), "Жар\r\n"},
+      {"le-unmarked.jpg", Utf16(false), "Жар\r\n"},
+      {"utf16-unmarked.jpg", utf16, "Жар и лес\r\n\r\nВторой абзац\r\n"},
       {"nul-early.jpg", "<html><body><p>Первый абзац</p>\0<p>Второй абзац</p><p>Третий</p></body></html>"s,
        "Первый абзац\r\n\r\nВторой абзац\r\n\r\nТретий\r\n"},
       {"nul-first.jpg", "\0<p>Первый</p><p>Второй</p>"s, "Первый\r\n\r\nВторой\r\n"},
       {"not-utf8.jpg", "<meta charset=utf-8><p>a\xFF b</p><p>Второй</p>", "a\uFFFD b\r\n\r\nВторой\r\n"},
-      {"utf16-unmarked.jpg", utf16, "Жар и лес\r\n\r\nВторой абзац\r\n"},
   };
   for (const auto& c : cases) {
     WriteFile(pages + "/" + c.name, c.page);
@@ -180,7 +159,7 @@ TEST_F(PassWrites, PagesWithAnyBytesGiveTheirWholeText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ReadFile(hot + "/" + fs::path(c.name).stem().string() + ".txt"), c.text);
-    EXPECT_FALSE(Exists(hot + "/" + c.name));
+    EXPECT_FALSE(Exists(hot + "/" + c.name));  // deleted once its text is whole
   }
 }
 
