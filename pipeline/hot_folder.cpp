@@ -40,29 +40,29 @@ constexpr std::size_t kLargePass = 10000;
 
 // Hands the images that are whole to the engine, in order; returns those
 // that are still being written (or settling), for a later pass.
-std::vector<std::string> HandleWholeImages(const Run& run, const std::string& folder,
-                                           const std::vector<std::string>& images, HotFolderWatch& watch) {
+ImageList HandleWholeImages(const Run& run, const std::string& folder, const ImageList& images,
+                            HotFolderWatch& watch) {
   FrontEnd& frontEnd = run.frontEnd;
   // A single image goes alone, as with one slot: all cores are its own.
-  if (const int slots = SlotsForPass(frontEnd.CurrentSettings()); slots > 1 && images.size() > 1) {
+  if (const int slots = SlotsForPass(frontEnd.CurrentSettings()); slots > 1 && images.Size() > 1) {
     SlotPass pass(run, folder, watch, slots);
     if (pass.Ready()) return pass.HandleWholeImages(images);
   }
   const int limitSeconds = frontEnd.CurrentSettings().limitSeconds;
-  std::vector<std::string> notWhole;
-  for (std::size_t at = 0; at < images.size(); ++at) {
-    const std::string& imagePath = images[at];
+  ImageList notWhole(images.Folder());
+  for (std::size_t at = 0; at < images.Size(); ++at) {
+    const std::string imagePath = images.Path(at);
     HandedImage image{imagePath, {}, {}};
     const Turn turn = TurnOf(frontEnd, watch, image);
-    if (turn == Turn::NotWhole) notWhole.push_back(imagePath);
+    if (turn == Turn::NotWhole) notWhole.Add(imagePath);
     if (turn != Turn::Take) continue;
     HandleImage(run, folder, std::move(image), limitSeconds);
-    if (WaitsForRetry(frontEnd, imagePath)) notWhole.push_back(imagePath);
+    if (WaitsForRetry(frontEnd, imagePath)) notWhole.Add(imagePath);
     watch.Forget(imagePath);
     // What happened in the folder meanwhile counts for the next image.
     watch.ApplyNews();
     if (frontEnd.CurrentRun().stopRequested) {
-      notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(at) + 1, images.end());
+      for (std::size_t rest = at + 1; rest < images.Size(); ++rest) notWhole.Add(images.Name(rest));
       return notWhole;
     }
     frontEnd.DispatchEvents();
@@ -84,21 +84,17 @@ void NameEngineFolderAsHotFolder(const Run& run, const std::string& folder) {
                       " - временная папка программы распознавания: её страницы и рисунки не берутся как сканы");
 }
 
-// One pass of the loop. The folder is listed only when the watch saw an
-// image change (or lost track, or the rescan time has come); otherwise the
-// pass looks only at the images of earlier listings that were not whole yet.
+// One pass of the loop. The folder is listed only when the watch lost
+// track or the rescan time has come; news of images has only those images
+// looked at; and the pass takes the images waiting from earlier looks that
+// are whole now.
 void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) {
   RemoveStaleHandOff(run.workspace);
   NameEngineFolderAsHotFolder(run, folder);
-  if (watch.Refresh(run.frontEnd, folder, TickCount())) {
-    watch.Listed(ListImagesToHandle(run.frontEnd, folder, watch), TickCount());
-  }
-  if (watch.Waiting().empty()) return;
-  const std::size_t waiting = watch.Waiting().size();
-  {
-    const std::vector<std::string> images = watch.TakeWaiting();
-    watch.KeepWaiting(HandleWholeImages(run, folder, images, watch));
-  }
+  LookForImages(run.frontEnd, folder, watch);
+  if (watch.Waiting().Empty()) return;
+  const std::size_t waiting = watch.Waiting().Size();
+  watch.KeepWaiting(HandleWholeImages(run, folder, watch.Waiting(), watch));
   // A large pass leaves its listing's memory with the process otherwise.
   if (waiting >= kLargePass) ReleaseFreeMemory();
 }
@@ -199,14 +195,16 @@ void ScanFolder(const Run& run, const std::string& folder) {
   NameEngineFolderAsHotFolder(run, folder);
   HotFolderWatch watch;
   watch.Refresh(frontEnd, folder, TickCount());
-  const std::vector<std::string> images = ListImagesToHandle(frontEnd, folder, watch);
+  watch.Listed(ListImagesToHandle(frontEnd, folder, watch), TickCount());
+  const ImageList& images = watch.Waiting();
 
   // One pass takes the images listed now, each once it is whole: the pass
   // waits until no listed image is still being written (or settling).
   for (;;) {
     watch.ApplyNews();
     bool allWhole = true;
-    for (const std::string& imagePath : images) {
+    for (std::size_t at = 0; at < images.Size(); ++at) {
+      const std::string imagePath = images.Path(at);
       if (!watch.IsWhole(imagePath, SettleMs(frontEnd), TickCount()) && FileExists(imagePath)) {
         allWhole = false;
       }

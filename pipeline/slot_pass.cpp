@@ -43,8 +43,8 @@ SlotPass::SlotPass(const Run& run, const std::string& hotFolder, HotFolderWatch&
 
 SlotPass::~SlotPass() = default;
 
-std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::string>& images) {
-  std::vector<std::string> notWhole;
+ImageList SlotPass::HandleWholeImages(const ImageList& images) {
+  ImageList notWhole(images.Folder());
   std::size_t next = 0;
   for (;;) {
     const bool stop = frontEnd_.CurrentRun().stopRequested;
@@ -52,8 +52,8 @@ std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::stri
     // itself and the images after it back until it is done: images start
     // in the pass's order.
     for (EngineSlot& slot : slots_) {
-      while (!stop && !slot.image && next < images.size() && !InEngineNow(images[next])) {
-        StartNext(slot, images[next++], notWhole);
+      while (!stop && !slot.image && next < images.Size() && !InEngineNow(images.Path(next))) {
+        StartNext(slot, images.Path(next++), notWhole);
       }
     }
     if (InEngine() == 0) break;
@@ -62,7 +62,7 @@ std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::stri
       if (slot.image) Advance(slot);
     }
     if (InEngine() == 0) {
-      if (stop || next == images.size()) break;
+      if (stop || next == images.Size()) break;
       continue;
     }
     ShowStatus();
@@ -78,9 +78,9 @@ std::vector<std::string> SlotPass::HandleWholeImages(const std::vector<std::stri
     }
   }
   if (frontEnd_.CurrentRun().stopRequested) {
-    notWhole.insert(notWhole.end(), images.begin() + static_cast<std::ptrdiff_t>(next), images.end());
+    for (; next < images.Size(); ++next) notWhole.Add(images.Name(next));
   }
-  notWhole.insert(notWhole.end(), retryLater_.begin(), retryLater_.end());
+  for (const std::string& imagePath : retryLater_) notWhole.Add(imagePath);
   return notWhole;
 }
 
@@ -116,10 +116,10 @@ bool SlotPass::InEngineNow(const std::string& imagePath) const {
   });
 }
 
-void SlotPass::StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole) {
+void SlotPass::StartNext(EngineSlot& slot, const std::string& imagePath, ImageList& notWhole) {
   HandedImage image{imagePath, {}, {}};
   const Turn turn = TurnOf(frontEnd_, watch_, image);
-  if (turn == Turn::NotWhole) notWhole.push_back(imagePath);
+  if (turn == Turn::NotWhole) notWhole.Add(imagePath);
   if (turn != Turn::Take) return;
   const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
   if (!command) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/image_list.h"
 #include "pipeline/engine_runner.h"
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/image_steps.h"
@@ -70,7 +71,7 @@ class SlotPass {
 
   // Hands the images that are whole to the engines, in order; returns those
   // that are still being written (or settling), for a later pass.
-  std::vector<std::string> HandleWholeImages(const std::vector<std::string>& images);
+  ImageList HandleWholeImages(const ImageList& images);
 
  private:
   bool BatchRunning() const;
@@ -90,7 +91,7 @@ class SlotPass {
 
   // Starts the image in the slot, once it is whole and not handled yet; an
   // image whose engine cannot start is handled at once.
-  void StartNext(EngineSlot& slot, const std::string& imagePath, std::vector<std::string>& notWhole);
+  void StartNext(EngineSlot& slot, const std::string& imagePath, ImageList& notWhole);
 
   // Takes every slot's hand-off file and gives each page to its slot: the
   // one whose folder holds it when it came in "Flag.txt", else the slot of
