@@ -53,6 +53,8 @@ class ImageList {
   // The position of the name's extension in the extension list; npos when
   // it has none of them.
   std::size_t GroupOf(std::string_view name) const;
+  // The bytes of the names, all together.
+  std::size_t NameBytes() const { return names_.size(); }
   // The bytes the list holds.
   std::size_t MemoryBytes() const;
 

@@ -94,6 +94,7 @@ void LoopPass(const Run& run, const std::string& folder, HotFolderWatch& watch) 
   LookForImages(run.frontEnd, folder, watch);
   if (watch.Waiting().Empty()) return;
   const std::size_t waiting = watch.Waiting().Size();
+  run.frontEnd.CurrentRun().processedImages.Reserve(waiting, watch.Waiting().NameBytes());
   watch.KeepWaiting(HandleWholeImages(run, folder, watch.Waiting(), watch));
   // A large pass leaves its listing's memory with the process otherwise.
   if (waiting >= kLargePass) ReleaseFreeMemory();
