@@ -1,6 +1,5 @@
 #include "files/find_files.h"
 
-#include <iterator>
 
 #include "text/ascii.h"
 #include "files/raised_error.h"
@@ -51,7 +50,7 @@ void ForEachCandidate(const std::string& prefix, const std::function<void(const 
   const std::string folder = FolderPart(prefix);
   const std::string namePrefix = NamePart(prefix);
   ListDirectory(folder.empty() ? std::string(".") : folder, [&](DirEntry& entry) {
-    if (entry.isHidden || entry.isSystem || entry.isDirectory) return;
+    if (!IsListedFile(entry)) return;
     // The system's wildcard search also matches the start of a short 8.3
     // alias (for "page1", the file "page 10.jpg" known as "PAGE10~1.JPG").
     if (!StartsWithIgnoringCase(entry.name, namePrefix) &&
@@ -72,23 +71,6 @@ void AppendByExtension(const std::string& folder, const std::vector<std::string>
   for (const auto& name : names) {
     if (EqualIgnoringCase(ExtensionOf(name), extension)) list.push_back(folder + name);
   }
-}
-
-// The items of an extension list, without the blanks and controls around them.
-std::vector<std::string> ExtensionItems(const std::string& extensions) {
-  std::vector<std::string> items;
-  SplitList(extensions, items);
-  for (auto& item : items) item = TrimControls(item);
-  return items;
-}
-
-// The position of the name's extension in the list; npos when it has none of them.
-std::size_t ExtensionIndex(const std::string& name, const std::vector<std::string>& items) {
-  const std::string extension = ExtensionOf(name);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (EqualIgnoringCase(extension, items[i])) return i;
-  }
-  return std::string::npos;
 }
 
 }  // namespace
@@ -112,31 +94,36 @@ void FindFilesByExt(const std::string& prefix, const std::string& extension,
   AppendByExtension(FolderPart(prefix), CandidateNames(prefix), extension, list);
 }
 
-std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
-                                       const KeepListed& keep) {
-  const std::vector<std::string> items = ExtensionItems(extensions);
+bool IsListedFile(const DirEntry& entry) { return !entry.isHidden && !entry.isSystem && !entry.isDirectory; }
+
+ImageList ListImages(const std::string& prefix, const std::string& extensions, const KeepListed& keep) {
   // One listing serves every extension, and each name is matched once: its
   // extension picks its group, and the groups follow the list's order.
   const std::string folder = FolderPart(prefix);
-  std::vector<std::vector<std::string>> groups(items.size());
+  ImageList found(folder, extensions);
   std::string path = folder;
   ForEachCandidate(prefix, [&](const DirEntry& entry) {
-    const std::size_t group = ExtensionIndex(entry.name, items);
-    if (group == std::string::npos) return;
+    if (found.GroupOf(entry.name) == ImageList::npos) return;
     path.resize(folder.size());
     path += entry.name;
-    if (!keep || keep(path, entry.listedIdentity)) groups[group].push_back(path);
+    if (!keep || keep(path, entry.listedIdentity)) found.AddUnordered(entry.name);
   });
-  std::vector<std::string> found;
-  for (auto& group : groups) {
-    found.insert(found.end(), std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
-  }
+  found.Order();
   return found;
 }
 
+std::vector<std::string> FindImageList(const std::string& prefix, const std::string& extensions,
+                                       const KeepListed& keep) {
+  const ImageList found = ListImages(prefix, extensions, keep);
+  std::vector<std::string> paths;
+  paths.reserve(found.Size());
+  for (std::size_t at = 0; at < found.Size(); ++at) paths.push_back(found.Path(at));
+  return paths;
+}
+
 bool IsImageName(const std::string& name) {
-  static const std::vector<std::string> items = ExtensionItems(kImageExtensions);
-  return ExtensionIndex(name, items) != std::string::npos;
+  static const ImageList images;
+  return images.GroupOf(name) != ImageList::npos;
 }
 
 std::string FindImages(const std::string& prefix, const std::string& extensions) {

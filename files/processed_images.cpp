@@ -60,10 +60,12 @@ const ProcessedImageList::Entry* ProcessedImageList::Find(std::size_t folder, st
   return number == 0 ? nullptr : &entries_[number - 1];
 }
 
-void ProcessedImageList::Grow() {
+void ProcessedImageList::Grow(std::size_t slots) {
   std::vector<std::uint32_t> old;
   old.swap(slots_);
-  slots_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+  std::size_t size = 16;
+  while (size < slots) size *= 2;
+  slots_.assign(size, 0);
   for (const std::uint32_t number : old) {
     if (number == 0) continue;
     const Entry& entry = entries_[number - 1];
@@ -83,7 +85,7 @@ void ProcessedImageList::Add(const std::string& path, const FileIdentity& identi
   }
   if (folder == folders_.size()) folders_.push_back({std::string(folderPath), identity.volume});
   // Kept at most half full, so that a look-up finds its slot in a step or two.
-  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
   const std::size_t slot = SlotOf(folder, name);
   if (slots_[slot] != 0) {
     Entry& entry = entries_[slots_[slot] - 1];
@@ -135,6 +137,12 @@ bool ProcessedImageList::ContainsName(const std::string& path) const {
     if (folders_[folder].path == folderPath && Find(folder, name)) return true;
   }
   return false;
+}
+
+void ProcessedImageList::Reserve(std::size_t images, std::size_t nameBytes) {
+  entries_.reserve(entries_.size() + images);
+  names_.reserve(names_.size() + nameBytes);
+  if ((entries_.size() + images) * 2 > slots_.size()) Grow((entries_.size() + images) * 2);
 }
 
 void ProcessedImageList::Clear() {

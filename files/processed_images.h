@@ -36,6 +36,10 @@ class ProcessedImageList {
   bool ContainsListed(const std::string& path, std::uint64_t listedIdentity) const;
   // True when an image was handled under this name, as whatever file.
   bool ContainsName(const std::string& path) const;
+  // Makes room for this many more images with names of this many bytes in
+  // all, at once: a list grown image by image would leave the memory of
+  // each smaller size behind it.
+  void Reserve(std::size_t images, std::size_t nameBytes);
   void Clear();
   // Names handled.
   std::size_t Count() const { return live_; }
@@ -60,7 +64,8 @@ class ProcessedImageList {
   // The entry of the name in that folder; nullptr when absent.
   const Entry* Find(std::size_t folder, std::string_view name) const;
   std::size_t SlotOf(std::size_t folder, std::string_view name) const;
-  void Grow();
+  // Rebuilds the table with at least slots slots.
+  void Grow(std::size_t slots);
 
   std::vector<Folder> folders_;
   std::string names_;

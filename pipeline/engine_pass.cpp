@@ -55,19 +55,12 @@ EnginePass::EnginePass(const Run& run, HotFolderWatch& watch)
 
 EnginePass::~EnginePass() = default;
 
-void EnginePass::Add(const std::string& hotFolder, std::vector<std::string> images) {
-  if (QueueEmpty()) {
-    queue_.clear();
-    next_ = 0;
-  }
+void EnginePass::Add(const std::string& hotFolder, const ImageList& images) {
+  queue_ = &images;
+  next_ = 0;
+  queued_ += images.Size();
   queueFolder_ = hotFolder;
-  for (std::string& image : images) {
-    if (!std::any_of(slots_.begin(), slots_.end(), [&](const EngineSlot& slot) {
-          return slot.image && slot.image->image.path == image;
-        })) {
-      queue_.push_back(std::move(image));
-    }
-  }
+  if (putOff_.Empty()) putOff_ = ImageList(images.Folder());
 }
 
 std::optional<unsigned> EnginePass::Step() {
@@ -91,25 +84,30 @@ std::optional<unsigned> EnginePass::Step() {
 void EnginePass::StartQueued() {
   if (frontEnd_.CurrentRun().stopRequested) {
     // After a stop nothing more starts: the rest is for a later run.
-    putOff_.insert(putOff_.end(), std::make_move_iterator(queue_.begin() + static_cast<std::ptrdiff_t>(next_)),
-                   std::make_move_iterator(queue_.end()));
-    next_ = queue_.size();
+    for (; !QueueEmpty(); ++next_) putOff_.Add(queue_->Name(next_));
     return;
   }
   // An image in the engine under another spelling of its name holds itself
   // and the images after it back until it is done: images start in the
   // pass's order.
   for (EngineSlot& slot : slots_) {
-    while (!slot.image && !QueueEmpty() && !InEngineNow(queue_[next_])) {
+    while (!slot.image && !QueueEmpty()) {
+      const std::string imagePath = queue_->Path(next_);
+      if (InEngineAs(imagePath)) {
+        ++next_;
+        continue;
+      }
+      if (InEngineNow(imagePath)) break;
+      ++next_;
       const std::size_t finishedBefore = finished_;
-      Start(slot, queue_[next_++]);
+      Start(slot, imagePath);
       // An image handled without its engine ends the step too.
       if (finished_ != finishedBefore) return;
     }
   }
 }
 
-std::vector<std::string> EnginePass::TakePutOff() { return std::exchange(putOff_, {}); }
+ImageList EnginePass::TakePutOff() { return std::exchange(putOff_, ImageList(putOff_.Folder())); }
 
 WakeSource* EnginePass::HandOffNews() { return handOffWatch_.Active() ? &handOffWatch_ : nullptr; }
 
@@ -139,6 +137,11 @@ std::vector<std::string> EnginePass::OthersInEngine(const EngineSlot& own) const
   return others;
 }
 
+bool EnginePass::InEngineAs(const std::string& imagePath) const {
+  return std::any_of(slots_.begin(), slots_.end(),
+                     [&](const EngineSlot& slot) { return slot.image && slot.image->image.path == imagePath; });
+}
+
 bool EnginePass::InEngineNow(const std::string& imagePath) const {
   return std::any_of(slots_.begin(), slots_.end(), [&](const EngineSlot& slot) {
     return slot.image && SameName(slot.image->image.path, imagePath);
@@ -148,7 +151,7 @@ bool EnginePass::InEngineNow(const std::string& imagePath) const {
 void EnginePass::Start(EngineSlot& slot, const std::string& imagePath) {
   HandedImage image{imagePath, {}, {}};
   const Turn turn = TurnOf(frontEnd_, run_.memory, watch_, image);
-  if (turn == Turn::NotWhole) putOff_.push_back(imagePath);
+  if (turn == Turn::NotWhole) putOff_.Add(imagePath);
   if (turn != Turn::Take) return;
   const std::optional<std::string> command = PrepareEngine(frontEnd_, imagePath, slot.batchFile);
   if (!command) {
@@ -295,7 +298,7 @@ void EnginePass::Finish(EngineSlot& slot, const HandedImage& image, HandOff end)
   const std::string imagePath = image.path;
   if (slot.image) run_.engineRuns.Done(slot.image->identity, end == HandOff::Converted || end == HandOff::NoText);
   MarkHandled(frontEnd_, run_.memory, image, end);
-  if (WaitsForRetry(run_.memory, imagePath)) putOff_.push_back(imagePath);
+  if (WaitsForRetry(run_.memory, imagePath)) putOff_.Add(imagePath);
   slot.image.reset();
   finishedInStep_ = true;
   ++finished_;

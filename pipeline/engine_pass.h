@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/image_list.h"
 #include "pipeline/engine_runner.h"
 #include "pipeline/hot_folder_watch.h"
 #include "pipeline/image_steps.h"
@@ -70,11 +71,12 @@ class EnginePass {
   EnginePass(const EnginePass&) = delete;
   EnginePass& operator=(const EnginePass&) = delete;
 
-  // Queues images listed in hotFolder, after those queued already. An image
-  // in an engine now is left out: it is handled.
-  void Add(const std::string& hotFolder, std::vector<std::string> images);
-  // True when every queued image has started (or was put off).
-  bool QueueEmpty() const { return next_ == queue_.size(); }
+  // Takes the images listed in hotFolder next, read in place: the list must
+  // stay as it is until every image of it has started (QueueEmpty). An
+  // image in an engine now is passed over: it is handled.
+  void Add(const std::string& hotFolder, const ImageList& images);
+  // True when every image of the list has started (or was put off).
+  bool QueueEmpty() const { return !queue_ || next_ >= queue_->Size(); }
   // True when nothing is queued and no image is in an engine.
   bool Idle() const { return QueueEmpty() && InEngine() == 0; }
 
@@ -87,14 +89,14 @@ class EnginePass {
   // The images put off for a later pass: those still being written (or
   // settling) at their turn, those waiting to try their text again, and
   // after a stop those never started.
-  std::vector<std::string> TakePutOff();
+  ImageList TakePutOff();
 
   // Wakes a pause early when a hand-off file changes; nullptr when the
   // system gives no notice.
   WakeSource* HandOffNews();
 
   // Images queued since the pass began.
-  std::size_t Queued() const { return queue_.size(); }
+  std::size_t Queued() const { return queued_; }
 
  private:
   void StartQueued();
@@ -111,6 +113,8 @@ class EnginePass {
   // ("scan.png" and "SCAN.PNG"): the second waits until the first is done,
   // and is then handled as an image of its own.
   bool InEngineNow(const std::string& imagePath) const;
+  // True when a slot has the image in the engine under this very path.
+  bool InEngineAs(const std::string& imagePath) const;
 
   // Starts the image in the slot, once it is whole and not handled yet; an
   // image whose engine cannot start is handled at once.
@@ -144,9 +148,10 @@ class EnginePass {
   SystemFolderWatch handOffWatch_;
   std::vector<EngineSlot> slots_;
   std::string queueFolder_;
-  std::vector<std::string> queue_;
+  const ImageList* queue_ = nullptr;
   std::size_t next_ = 0;
-  std::vector<std::string> putOff_;
+  std::size_t queued_ = 0;
+  ImageList putOff_;
   // An image was finished in this step: the step ends there, so that the
   // front end has its turn between two images.
   bool finishedInStep_ = false;

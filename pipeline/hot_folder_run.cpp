@@ -114,7 +114,7 @@ std::optional<unsigned> FolderPass::Step() {
       RemoveStaleHandOff(run_.workspace);
       NameEngineFolderAsHotFolder(run_, folder_);
       watch_.Refresh(frontEnd, folder_, TickCount());
-      images_ = ListImagesToHandle(run_.memory.processedImages, folder_, watch_);
+      watch_.Listed(ListImagesToHandle(run_.memory.processedImages, folder_, watch_), TickCount());
       phase_ = Phase::WaitWhole;
       [[fallthrough]];
     case Phase::WaitWhole: {
@@ -122,8 +122,10 @@ std::optional<unsigned> FolderPass::Step() {
       // waits until no listed image is still being written (or settling).
       watch_.ApplyNews();
       // Every image is looked at, so that their settle times run together.
+      const ImageList& images = watch_.Waiting();
       bool allWhole = true;
-      for (const std::string& imagePath : images_) {
+      for (std::size_t at = 0; at < images.Size(); ++at) {
+        const std::string imagePath = images.Path(at);
         if (!watch_.IsWhole(imagePath, SettleMs(frontEnd), TickCount()) && FileExists(imagePath)) allWhole = false;
       }
       if (!allWhole) {
@@ -133,9 +135,9 @@ std::optional<unsigned> FolderPass::Step() {
         }
         return kWaitPollMs;
       }
+      run_.memory.processedImages.Reserve(images.Size(), images.NameBytes());
       pass_ = std::make_unique<EnginePass>(run_, watch_);
-      pass_->Add(folder_, std::move(images_));
-      images_.clear();
+      pass_->Add(folder_, images);
       phase_ = Phase::Handle;
       [[fallthrough]];
     }
@@ -219,7 +221,7 @@ std::optional<unsigned> HotFolderRun::LoopStep() {
   if (!stop && (!pass_ || pass_->QueueEmpty())) FeedPass(frontEnd_.CurrentSettings().hotFolder);
   std::optional<unsigned> next = pass_ ? pass_->Step() : std::nullopt;
   if (pass_ && pass_->Idle()) {
-    watch_.KeepWaiting(pass_->TakePutOff());
+    KeepWaiting(pass_->TakePutOff());
     // A large pass leaves its listing's memory with the process otherwise.
     const bool large = pass_->Queued() >= kLargePass;
     pass_.reset();
@@ -232,27 +234,25 @@ std::optional<unsigned> HotFolderRun::LoopStep() {
   return watch_.ImageNewsSinceRefresh() ? 0 : kLoopPauseMs;
 }
 
+void HotFolderRun::KeepWaiting(const ImageList& putOff) {
+  // Images put off in a folder that is no longer the hot folder wait no more.
+  watch_.KeepWaiting(putOff.Folder() == watch_.Waiting().Folder() ? putOff : ImageList(watch_.Waiting().Folder()));
+}
+
 void HotFolderRun::FeedPass(const std::string& folder) {
   // "Flag.txt" is every engine's: it goes only while none runs.
   if (!pass_) RemoveStaleHandOff(workspace_);
   NameEngineFolderAsHotFolder(*run_, folder);
-  if (pass_) {
-    std::vector<std::string> putOff = pass_->TakePutOff();
-    if (!putOff.empty()) {
-      std::vector<std::string> waiting = watch_.TakeWaiting();
-      waiting.insert(waiting.end(), std::make_move_iterator(putOff.begin()), std::make_move_iterator(putOff.end()));
-      watch_.KeepWaiting(std::move(waiting));
-    }
-  }
-  // The folder is listed only when the watch saw an image change (or lost
-  // track, or the rescan time has come); otherwise only the images of
-  // earlier listings that were not whole yet are looked at.
-  if (watch_.Refresh(frontEnd_, folder, TickCount())) {
-    watch_.Listed(ListImagesToHandle(memory_.processedImages, folder, watch_), TickCount());
-  }
-  if (watch_.Waiting().empty()) return;
+  // Every waiting image has started: those put off wait on.
+  if (pass_) KeepWaiting(pass_->TakePutOff());
+  // The folder is listed only when the watch lost track or the rescan time
+  // has come; news of images has only those images looked at.
+  LookForImages(frontEnd_, memory_.processedImages, folder, watch_);
+  const ImageList& waiting = watch_.Waiting();
+  if (waiting.Empty()) return;
+  memory_.processedImages.Reserve(waiting.Size(), waiting.NameBytes());
   if (!pass_) pass_ = std::make_unique<EnginePass>(*run_, watch_);
-  pass_->Add(folder, watch_.TakeWaiting());
+  pass_->Add(folder, waiting);
 }
 
 }  // namespace vornel

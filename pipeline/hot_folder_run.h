@@ -50,7 +50,6 @@ class FolderPass {
   std::string folder_;
   HotFolderWatch watch_;
   Phase phase_ = Phase::List;
-  std::vector<std::string> images_;
   std::unique_ptr<pipeline_detail::EnginePass> pass_;
 };
 
@@ -81,6 +80,8 @@ class HotFolderRun {
   // The run's pass has nothing queued: what it put off waits with the
   // watch, and the folder is listed again when the watch says so.
   void FeedPass(const std::string& folder);
+  // The waiting images are those the pass put off.
+  void KeepWaiting(const ImageList& putOff);
 
   FrontEnd& frontEnd_;
   Workspace workspace_;

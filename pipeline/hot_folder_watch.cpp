@@ -1,5 +1,7 @@
 #include "pipeline/hot_folder_watch.h"
 
+#include <algorithm>
+
 #include "files/find_files.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -15,49 +17,67 @@ constexpr std::uint32_t kRescanMs = 5000;
 // found, late.
 constexpr std::uint32_t kFullRescanMs = 5 * 60 * 1000;
 
+// A fingerprint of a file's size and time, never 0: two looks a while apart
+// that give the same one say that nobody wrote to the file in between (a
+// write that gave another size and time and the same fingerprint is one in
+// 2^64).
+std::uint64_t Fingerprint(const FileStamp& stamp) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ull;
+  for (const std::int64_t part : {stamp.size, stamp.modifiedSeconds, stamp.modifiedNanoseconds}) {
+    std::uint64_t mixed = hash ^ static_cast<std::uint64_t>(part);
+    // splitmix64's finaliser: every bit of the part moves every bit.
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    hash = (mixed ^ (mixed >> 31)) + 0x9E3779B97F4A7C15ull;
+  }
+  return hash == 0 ? 1 : hash;
+}
+
 }  // namespace
 
 std::unique_ptr<FolderWatch> WatchWithSystemNotices(const std::string& folder) {
   return std::make_unique<SystemFolderWatch>(folder);
 }
 
-bool HotFolderWatch::Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
-  if (!MustList(frontEnd, folder, now)) return false;
+HotFolderWatch::Look HotFolderWatch::Refresh(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
+  const Look look = MustLook(frontEnd, folder, now);
   // Taken before the listing, so that a change after it shows next time.
-  folderKnownAtRefresh_ = IdentityOf(folder_ + kPathSeparator, folderAtRefresh_);
-  return true;
+  if (look == Look::kFolder) folderKnownAtRefresh_ = IdentityOf(folder_ + kPathSeparator, folderAtRefresh_);
+  return look;
 }
 
-bool HotFolderWatch::MustList(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
+HotFolderWatch::Look HotFolderWatch::MustLook(FrontEnd& frontEnd, const std::string& folder, std::uint32_t now) {
   if (folder != folder_ || !watch_) {
     // Another folder in the settings, or the first pass: nothing is known.
     folder_ = folder;
     presence_ = Presence::kUnknown;
-    states_.clear();
-    waiting_.clear();
+    ForgetStates();
+    waiting_ = ImageList();
+    waitingStates_.clear();
     listedFolder_ = {};
     folderSettled_ = false;
     WatchAnew(frontEnd);
-    return true;
+    return Look::kFolder;
   }
   if (watch_->Active()) ApplyNews();
   const bool rescanDue = !listed_ || now - listedAt_ >= kRescanMs;
   if (watch_->Active() && rescanDue && !watch_->StillWatchesItsPath()) {
     // A folder above it was renamed or replaced: no notice tells of that.
     watch_.reset();
-    states_.clear();
+    ForgetStates();
   }
   if (!watch_ || !watch_->Active()) {
     // Gone, replaced, or never watched (missing, or a system without
     // notices): looked for anew at every pass, and listed every pass.
     WatchAnew(frontEnd);
-    return true;
+    return Look::kFolder;
   }
-  const bool listNow = imageNews_ || (rescanDue && FolderMayHaveChanged(now));
-  imageNews_ = false;
+  const bool listNow = listingDue_ || (rescanDue && FolderMayHaveChanged(now));
+  const bool imageNews = std::exchange(imageNews_, false);
+  if (listNow) return Look::kFolder;
   // Looked at and found as it was: the next look is a rescan interval on.
-  if (rescanDue && !listNow) listedAt_ = now;
-  return listNow;
+  if (rescanDue) listedAt_ = now;
+  return imageNews ? Look::kNamedImages : Look::kNothing;
 }
 
 bool HotFolderWatch::FolderMayHaveChanged(std::uint32_t now) const {
@@ -70,8 +90,9 @@ void HotFolderWatch::WatchAnew(FrontEnd& frontEnd) {
   const bool wasActive = watch_ && watch_->Active();
   watch_ = makeWatch_(folder_ + kPathSeparator);
   // What a lost watch said about writers no longer holds for the new one.
-  if (wasActive || watch_->Active()) states_.clear();
+  if (wasActive || watch_->Active()) ForgetStates();
   imageNews_ = false;
+  listingDue_ = false;
   ReportPresence(frontEnd, watch_->Active() || DirectoryExists(folder_ + kPathSeparator));
 }
 
@@ -86,11 +107,21 @@ void HotFolderWatch::ReportPresence(FrontEnd& frontEnd, bool present) {
   presence_ = now;
 }
 
-void HotFolderWatch::Listed(std::vector<std::string> images, std::uint32_t now) {
+void HotFolderWatch::Listed(ImageList images, std::uint32_t now) {
+  // What was known of the images listed before stays with them.
+  std::vector<ImageState> states(images.Size());
+  if (!waiting_.Empty()) {
+    for (std::size_t at = 0; at < images.Size(); ++at) {
+      const std::size_t found = waiting_.Find(images.Name(at));
+      if (found != ImageList::npos) states[at] = waitingStates_[found];
+    }
+  }
   waiting_ = std::move(images);
+  waitingStates_ = std::move(states);
   listed_ = true;
   listedAt_ = now;
   fullListedAt_ = now;
+  listingDue_ = false;
   newsOf_.clear();
   // A listing that finds the folder as a listing a rescan interval before
   // found it has seen every change made in that clock tick of the folder's.
@@ -104,38 +135,94 @@ void HotFolderWatch::Listed(std::vector<std::string> images, std::uint32_t now) 
   if (!folderKnownAtRefresh_) listedFolder_ = {};
 }
 
+std::vector<std::string> HotFolderWatch::NamesWithNews() const {
+  return std::vector<std::string>(newsOf_.begin(), newsOf_.end());
+}
+
+void HotFolderWatch::LookedAt(const ImageList& images) {
+  newsOf_.clear();
+  for (std::size_t at = 0; at < images.Size(); ++at) {
+    const std::size_t added = waiting_.Add(images.Name(at));
+    if (added != ImageList::npos) {
+      waitingStates_.insert(waitingStates_.begin() + static_cast<std::ptrdiff_t>(added), ImageState{});
+    }
+  }
+}
+
+void HotFolderWatch::KeepWaiting(const ImageList& still) {
+  // still holds waiting images, in the same order: one walk keeps them.
+  std::size_t next = 0;
+  std::size_t kept = 0;
+  waiting_.Retain([&](std::size_t at) {
+    if (next >= still.Size() || still.Name(next) != waiting_.Name(at)) return false;
+    ++next;
+    waitingStates_[kept++] = waitingStates_[at];
+    return true;
+  });
+  waitingStates_.resize(kept);
+  if (kept == 0) std::vector<ImageState>().swap(waitingStates_);
+  // An image that was not waiting (or not where the walk looked) waits now.
+  for (; next < still.Size(); ++next) {
+    const std::size_t added = waiting_.Add(still.Name(next));
+    if (added != ImageList::npos) {
+      waitingStates_.insert(waitingStates_.begin() + static_cast<std::ptrdiff_t>(added), ImageState{});
+    }
+  }
+}
+
 void HotFolderWatch::ApplyNews() {
   if (!watch_ || !watch_->Active()) return;
   const FolderNews news = watch_->TakeNews();
   if (news.lost) {
     // A writer may have finished (or begun) unnoticed.
-    states_.clear();
+    ForgetStates();
     imageNews_ = true;
+    listingDue_ = true;
   }
-  if (news.folderGone) imageNews_ = true;
+  if (news.folderGone) {
+    imageNews_ = true;
+    listingDue_ = true;
+  }
   for (const EntryNotice& entry : news.entries) {
     if (!IsImageName(entry.name)) continue;
     imageNews_ = true;
     if (entry.change != EntryChange::kGone) newsOf_.insert(entry.name);
+    // What a listed image's settling found no longer holds.
+    ForgetState(entry.name);
     switch (entry.change) {
       case EntryChange::kWriting:
-        states_[entry.name] = ImageState{Kind::kWriting, false, {}, 0};
+        states_[entry.name] = ImageState{0, 0, Kind::kWriting};
         break;
       case EntryChange::kWhole:
-        states_[entry.name] = ImageState{Kind::kWhole, false, {}, 0};
+        states_[entry.name] = ImageState{0, 0, Kind::kWhole};
         break;
       case EntryChange::kGone:
-        states_.erase(entry.name);
         break;
       case EntryChange::kAppeared:
-        states_[entry.name] = ImageState{Kind::kUnknown, false, {}, 0};
+        states_[entry.name] = ImageState{0, 0, Kind::kUnknown};
         break;
     }
   }
 }
 
+HotFolderWatch::ImageState& HotFolderWatch::StateOf(const std::string& name) {
+  if (const auto found = states_.find(name); found != states_.end()) return found->second;
+  if (const std::size_t at = waiting_.Find(name); at != ImageList::npos) return waitingStates_[at];
+  return states_[name];
+}
+
+void HotFolderWatch::ForgetState(const std::string& name) {
+  states_.erase(name);
+  if (const std::size_t at = waiting_.Find(name); at != ImageList::npos) waitingStates_[at] = {};
+}
+
+void HotFolderWatch::ForgetStates() {
+  states_.clear();
+  std::fill(waitingStates_.begin(), waitingStates_.end(), ImageState{});
+}
+
 bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, std::uint32_t now) {
-  ImageState& state = states_[NamePart(imagePath)];
+  ImageState& state = StateOf(NamePart(imagePath));
   if (state.kind == Kind::kWhole) return true;
   // Written to since the watch began: its writer's close will be reported.
   const bool closeComes = watch_ && watch_->Active() && watch_->ReportsWriterClose();
@@ -144,11 +231,12 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
   // No writer known: whole once its size and time have stayed the same for
   // the settle time. Looked at when it begins and when it ends: any write
   // in between moves the time on.
-  if (state.stamped && now - state.stampedAt < settleMs) return false;
-  FileStamp stamp;
-  if (!StampOfFile(imagePath, stamp)) return false;
-  if (!state.stamped || !(stamp == state.stamp)) {
-    state.stamped = true;
+  const bool stamped = state.stamp != 0;
+  if (stamped && now - state.stampedAt < settleMs) return false;
+  FileStamp fileStamp;
+  if (!StampOfFile(imagePath, fileStamp)) return false;
+  const std::uint64_t stamp = Fingerprint(fileStamp);
+  if (!stamped || stamp != state.stamp) {
     state.stamp = stamp;
     state.stampedAt = now;
     if (settleMs > 0) return false;
@@ -159,7 +247,7 @@ bool HotFolderWatch::IsWhole(const std::string& imagePath, unsigned settleMs, st
   return true;
 }
 
-void HotFolderWatch::Forget(const std::string& imagePath) { states_.erase(NamePart(imagePath)); }
+void HotFolderWatch::Forget(const std::string& imagePath) { ForgetState(NamePart(imagePath)); }
 
 bool HotFolderWatch::ImageNewsSinceRefresh() const { return watch_ && watch_->Active() && imageNews_; }
 

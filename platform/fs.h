@@ -82,6 +82,10 @@ bool ListDirectory(const std::string& folder, std::vector<DirEntry>& entries);
 // The same, one entry at a time: a folder of a million files is listed
 // without holding its entries all at once.
 bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&)>& visit);
+// The entry of that name in the folder as a listing of the folder gives it,
+// without listing the folder; false when the folder has no such entry.
+// folder ends with its separator.
+bool EntryOf(const std::string& folder, const std::string& name, DirEntry& entry);
 
 struct SystemErrorInfo {
   int code = 0;

@@ -146,6 +146,22 @@ bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&
   return true;
 }
 
+bool EntryOf(const std::string& folder, const std::string& name, DirEntry& entry) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  const std::string path = SystemName(folder + name);
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return false;
+  entry.name = name;
+  entry.shortName.clear();
+  entry.isHidden = name[0] == '.';
+  entry.listedIdentity = static_cast<std::uint64_t>(info.st_ino);
+  // A link is what it points to, as in a listing.
+  if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0) info.st_mode = 0;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.isSystem = !S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode);
+  return true;
+}
+
 bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInfo& error) {
   struct stat info {};
   if (path.empty()) {

@@ -180,6 +180,22 @@ bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&
   return true;
 }
 
+bool EntryOf(const std::string& folder, const std::string& name, DirEntry& entry) {
+  // A name with a wildcard would match other entries; no file has one.
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("*?\\/:") != std::string::npos)
+    return false;
+  WIN32_FIND_DATAW found{};
+  Search search(folder + name, found);
+  if (!search.Valid()) return false;
+  entry.name = Utf8(found.cFileName);
+  entry.shortName = Utf8(found.cAlternateFileName);
+  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  entry.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+  entry.listedIdentity = LastWriteTicks(found.ftLastWriteTime);
+  return true;
+}
+
 bool LongPathName(const std::string& path, std::string& longPath, SystemErrorInfo& error) {
   const std::wstring widePath = WidePath(path);
   std::wstring buffer(MAX_PATH, L'\0');

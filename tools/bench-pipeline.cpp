@@ -22,10 +22,16 @@
 // the folder are what the idle cost depends on.
 //
 // Usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]
-//                       [--programs FOLDER]
+//                       [--programs FOLDER] [--before FOLDER] [--rounds N]
 // --programs takes the programs from another build's folder (to measure
-// before and after a change with the same benchmark).
+// before and after a change with the same benchmark). --before adds a second
+// set of programs whose idle figures are measured on the same folder, round
+// by round beside the first, and printed side by side; --rounds repeats the
+// idle measurement and prints the best round of each (lowest CPU, memory and
+// wait). The shared libraries beside the programs come with them.
 // The million-image case: bench-pipeline --images 0 --idle-images 1000000
+// Before and after a change:
+//   bench-pipeline --images 0 --idle-images 1000000 --before OLD/bin --rounds 3
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -187,7 +193,7 @@ struct Folders {
   std::string root, program, hot, engineTemp;
 };
 
-void WriteSettings(const Folders& folders, const std::string& hot, const std::string& command,
+void WriteSettings(const std::string& program, const std::string& hot, const std::string& command,
                    int maxWait) {
   std::string ops;
   for (const std::string& line :
@@ -198,7 +204,28 @@ void WriteSettings(const Folders& folders, const std::string& hot, const std::st
         std::string("EditUserName.Text="), std::string("EditPassword.Text=")}) {
     ops += line + "\r\n";
   }
-  WriteBytes(folders.program + "ops.txt", ops);
+  WriteBytes(program + "ops.txt", ops);
+}
+
+// Copies the programs, and the shared libraries they load from beside
+// themselves, into a program folder.
+bool CopyPrograms(const std::string& programs, const std::string& target) {
+  fs::create_directories(target);
+  std::vector<std::string> names = {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"};
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(programs, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".so")) names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    fs::copy_file(programs + name, target + name, error);
+    if (error) {
+      std::fprintf(stderr, "bench-pipeline: cannot copy %s from %s: %s\n", name.c_str(), programs.c_str(),
+                   error.message().c_str());
+      return false;
+    }
+  }
+  return true;
 }
 
 std::optional<Folders> SetUp(const std::string& programs) {
@@ -207,15 +234,7 @@ std::optional<Folders> SetUp(const std::string& programs) {
   Folders folders{pattern, pattern + "/program/", pattern + "/hot", pattern + "/engine-temp"};
   for (const auto& sub : {"program", "hot", "engine-temp", "home", "config", "data"})
     fs::create_directories(folders.root + "/" + sub);
-  for (const auto& name : {"Vornel", "FTYPE", "ASSOC", "vornel-test-engine", "vornel-watch"}) {
-    std::error_code error;
-    fs::copy_file(programs + name, folders.program + name, error);
-    if (error) {
-      std::fprintf(stderr, "bench-pipeline: cannot copy %s from %s: %s\n", name, programs.c_str(),
-                   error.message().c_str());
-      return std::nullopt;
-    }
-  }
+  if (!CopyPrograms(programs, folders.program)) return std::nullopt;
   // Everything started from here on sees the temporary user folders.
   setenv("HOME", (folders.root + "/home").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (folders.root + "/config").c_str(), 1);
@@ -272,7 +291,7 @@ bool WaitUntil(Watcher& watcher, Done done) {
 void MeasureOverhead(const Folders& folders, int images) {
   const std::string argLog = folders.root + "/engine-args.txt";
   setenv("VORNEL_TEST_ENGINE_ARGLOG", argLog.c_str(), 1);
-  WriteSettings(folders, folders.hot, Quote(folders.program + "vornel-test-engine") + " %ImgF%", 20);
+  WriteSettings(folders.program, folders.hot, Quote(folders.program + "vornel-test-engine") + " %ImgF%", 20);
   Watcher watcher(folders.program + "vornel-watch", folders.root);
   std::vector<double> toText;
   std::vector<double> toEngine;
@@ -358,17 +377,25 @@ double CpuPercent(int pid, int seconds, Watcher* watcher) {
   return 100.0 * cpuSeconds / (MsSince(start) / 1000.0);
 }
 
-void MeasureIdle(const Folders& folders, int images, int seconds) {
-  const std::string hot = folders.root + "/idle-hot-" + std::to_string(images);
-  fs::create_directories(hot);
-  for (int i = 0; i < images; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/scan%06d\x01.jpg", i);
-    WriteBytes(hot + name, "x");
-  }
-  WriteSettings(folders, hot, ":", 0);
-  // Ended before its folder is removed: a million removals are no rest.
-  auto watcherOwner = std::make_unique<Watcher>(folders.program + "vornel-watch", folders.root);
+// What one runner showed with the idle folder.
+struct IdleFigures {
+  bool handled = false;
+  double handledSeconds = 0;
+  double cpuPercent = 0;
+  long restKb = 0;
+  long peakKb = 0;
+  bool seen = false;
+  double newImageMs = 0;
+};
+
+// One runner from the program folder over the idle folder: the first pass,
+// rest, then a new image among them. The new image is gone again after.
+IdleFigures MeasureIdleRunner(const Folders& folders, const std::string& program, const std::string& hot,
+                              int images, int seconds) {
+  IdleFigures figures;
+  WriteSettings(program, hot, ":", 0);
+  // Ended before its folder is changed again: a million removals are no rest.
+  auto watcherOwner = std::make_unique<Watcher>(program + "vornel-watch", folders.root);
   Watcher& watcher = *watcherOwner;
   const auto start = Clock::now();
   while (watcher.Handled() < images && MsSince(start) < 600000) {
@@ -376,38 +403,93 @@ void MeasureIdle(const Folders& folders, int images, int seconds) {
   }
   if (watcher.Handled() < images) {
     std::fprintf(stderr, "bench-pipeline: only %ld of %d images handled\n", watcher.Handled(), images);
-    return;
+    return figures;
   }
-  const double handledSeconds = MsSince(start) / 1000.0;
+  figures.handled = true;
+  figures.handledSeconds = MsSince(start) / 1000.0;
   // Settled first: the first listings after the pass are not rest.
   CpuPercent(watcher.Pid(), 6, &watcher);
-  const double watcherCpu = CpuPercent(watcher.Pid(), seconds, &watcher);
-  const long restKb = StatusKb(watcher.Pid(), "VmRSS");
+  figures.cpuPercent = CpuPercent(watcher.Pid(), seconds, &watcher);
+  figures.restKb = StatusKb(watcher.Pid(), "VmRSS");
   // A new image among them, moved in whole.
   const std::string arriving = hot + "/new.jpg";
   WriteBytes(folders.root + "/new.jpg", "new\n");
   const auto arrived = Clock::now();
   fs::rename(folders.root + "/new.jpg", arriving);
-  const bool seen = WaitUntil(watcher, [&] { return watcher.LastHandled() == arriving; });
-  const double newImageMs = MsSince(arrived);
-  const long peakKb = StatusKb(watcher.Pid(), "VmHWM");
+  figures.seen = WaitUntil(watcher, [&] { return watcher.LastHandled() == arriving; });
+  figures.newImageMs = MsSince(arrived);
+  figures.peakKb = StatusKb(watcher.Pid(), "VmHWM");
+  watcherOwner.reset();
+  std::error_code ignored;
+  fs::remove(arriving, ignored);
+  return figures;
+}
+
+// The best of the rounds: each figure at its lowest, as the machine's other
+// work can only make a round slower or bigger.
+IdleFigures Best(const std::vector<IdleFigures>& rounds) {
+  IdleFigures best;
+  bool first = true;
+  for (const IdleFigures& round : rounds) {
+    if (!round.handled) continue;
+    if (first) {
+      best = round;
+      first = false;
+      continue;
+    }
+    best.handledSeconds = std::min(best.handledSeconds, round.handledSeconds);
+    best.cpuPercent = std::min(best.cpuPercent, round.cpuPercent);
+    best.restKb = std::min(best.restKb, round.restKb);
+    best.peakKb = std::min(best.peakKb, round.peakKb);
+    if (round.seen && (!best.seen || round.newImageMs < best.newImageMs)) {
+      best.seen = true;
+      best.newImageMs = round.newImageMs;
+    }
+  }
+  return best;
+}
+
+void PrintIdle(const char* label, const IdleFigures& figures, int images) {
+  if (!figures.handled) {
+    std::printf("  %-8s the first pass did not handle every image\n", label);
+    return;
+  }
+  std::printf("  %-8s first pass %.1f s   vornel-watch %.2f %% of a core   memory at rest %.1f MB (%.0f bytes an image)"
+              "   peak %.1f MB\n",
+              label, figures.handledSeconds, figures.cpuPercent, figures.restKb / 1024.0,
+              figures.restKb * 1024.0 / images, figures.peakKb / 1024.0);
+  if (figures.seen) {
+    std::printf("  %-8s a new image among them: arrival to its handled line %.0f ms\n", label, figures.newImageMs);
+  } else {
+    std::printf("  %-8s a new image among them: no handled line within 30 s\n", label);
+  }
+}
+
+void MeasureIdle(const Folders& folders, const std::string& beforeProgram, int images, int seconds, int rounds) {
+  const std::string hot = folders.root + "/idle-hot-" + std::to_string(images);
+  fs::create_directories(hot);
+  for (int i = 0; i < images; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/scan%06d\x01.jpg", i);
+    WriteBytes(hot + name, "x");
+  }
+  std::vector<IdleFigures> now;
+  std::vector<IdleFigures> before;
+  for (int round = 0; round < rounds; ++round) {
+    if (!beforeProgram.empty()) before.push_back(MeasureIdleRunner(folders, beforeProgram, hot, images, seconds));
+    now.push_back(MeasureIdleRunner(folders, folders.program, hot, images, seconds));
+  }
   double listingCpu = 0;
   {
     ListingLoop listing(hot);
     listingCpu = CpuPercent(listing.Pid(), seconds, nullptr);
   }
-  std::printf("Idle with %d handled images in the folder (handled in %.1f s), %d s each, CPU of one core:\n",
-              images, handledSeconds, seconds);
-  std::printf("  vornel-watch %.2f %%   bare listing every 100 ms %.2f %%\n", watcherCpu, listingCpu);
-  std::printf("  memory at rest %.1f MB (%.0f bytes an image), peak %.1f MB\n", restKb / 1024.0,
-              restKb * 1024.0 / images, peakKb / 1024.0);
-  if (seen) {
-    std::printf("  a new image among them: arrival to its handled line %.0f ms\n", newImageMs);
-  } else {
-    std::printf("  a new image among them: no handled line within 30 s\n");
-  }
+  std::printf("Idle with %d handled images in the folder, %d s each, best of %d round%s:\n", images, seconds,
+              rounds, rounds == 1 ? "" : "s");
+  if (!beforeProgram.empty()) PrintIdle("before", Best(before), images);
+  PrintIdle(beforeProgram.empty() ? "" : "now", Best(now), images);
+  std::printf("  bare listing every 100 ms %.2f %% of a core\n", listingCpu);
   std::fflush(stdout);
-  watcherOwner.reset();
   std::error_code ignored;
   fs::remove_all(hot, ignored);
 }
@@ -419,6 +501,8 @@ int main(int argc, char** argv) {
   std::vector<int> idleImages = {10000, 100000};
   int idleSeconds = 5;
   std::string programs = vornel::ProgramFolder();
+  std::string beforePrograms;
+  int rounds = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const int value = std::atoi(argv[i + 1]);
@@ -437,21 +521,28 @@ int main(int argc, char** argv) {
     } else if (option == "--programs") {
       programs = argv[i + 1];
       if (!programs.empty() && programs.back() != '/') programs += '/';
+    } else if (option == "--before") {
+      beforePrograms = argv[i + 1];
+      if (!beforePrograms.empty() && beforePrograms.back() != '/') beforePrograms += '/';
+    } else if (option == "--rounds") {
+      rounds = std::max(1, value);
     } else {
       std::fprintf(stderr,
                    "usage: bench-pipeline [--images N] [--idle-images N[,N...]] [--idle-seconds S]"
-                   " [--programs FOLDER]\n");
+                   " [--programs FOLDER] [--before FOLDER] [--rounds N]\n");
       return 2;
     }
   }
   const auto folders = SetUp(programs);
   if (!folders) return 1;
+  const std::string beforeProgram = beforePrograms.empty() ? std::string() : folders->root + "/program-before/";
+  if (!beforeProgram.empty() && !CopyPrograms(beforePrograms, beforeProgram)) return 1;
   if (images > 0) {
     MeasureOverhead(*folders, images);
     MeasureEngineAlone(*folders, 20);
   }
   for (const int count : idleImages)
-    if (count > 0) MeasureIdle(*folders, count, idleSeconds);
+    if (count > 0) MeasureIdle(*folders, beforeProgram, count, idleSeconds, rounds);
   std::error_code ignored;
   fs::remove_all(folders->root, ignored);
   return 0;

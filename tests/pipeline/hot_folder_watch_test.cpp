@@ -14,33 +14,17 @@
 #include <vector>
 
 #include "pipeline/headless_front_end.h"
+#include "tests/pipeline/fake_folder_watch.h"
 #include "tests/support/test_support.h"
 
 namespace vornel {
 namespace {
 
+using test::FakeNotices;
+using test::FakeWatches;
 using test::ScopedFakeClock;
 using test::TempDir;
 using test::WriteFile;
-
-// What the test tells the watch; shared with the watch the factory makes.
-struct FakeNotices {
-  bool reportsWriterClose = true;
-  FolderNews pending;
-};
-
-class FakeFolderWatch final : public FolderWatch {
- public:
-  explicit FakeFolderWatch(FakeNotices& notices) : notices_(notices) {}
-  bool Active() const override { return true; }
-  bool StillWatchesItsPath() const override { return true; }
-  bool Wait(unsigned) override { return !notices_.pending.Empty(); }
-  FolderNews TakeNews() override { return std::exchange(notices_.pending, {}); }
-  bool ReportsWriterClose() const override { return notices_.reportsWriterClose; }
-
- private:
-  FakeNotices& notices_;
-};
 
 // One moment of a case: time passes, the file may grow, news may come, and
 // the loop asks whether the image is whole.
@@ -105,9 +89,9 @@ TEST(HotFolderWatch, TakesAnImageWhenItsWriterIsDoneOrItHasSettled) {
     WriteFile(image, "image");
     FakeNotices notices;
     notices.reportsWriterClose = c.reportsWriterClose;
-    HotFolderWatch watch([&](const std::string&) { return std::make_unique<FakeFolderWatch>(notices); });
+    HotFolderWatch watch(FakeWatches(notices));
     HeadlessFrontEnd frontEnd;
-    ASSERT_TRUE(watch.Refresh(frontEnd, hot.path(), TickCount()));
+    ASSERT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), HotFolderWatch::Look::kFolder);
     for (std::size_t at = 0; at < c.steps.size(); ++at) {
       const Step& step = c.steps[at];
       SCOPED_TRACE("step " + std::to_string(at));
@@ -126,9 +110,9 @@ TEST(HotFolderWatch, AMissingImageIsNeverWhole) {
   ScopedFakeClock time;
   TempDir hot;
   FakeNotices notices;
-  HotFolderWatch watch([&](const std::string&) { return std::make_unique<FakeFolderWatch>(notices); });
+  HotFolderWatch watch(FakeWatches(notices));
   HeadlessFrontEnd frontEnd;
-  ASSERT_TRUE(watch.Refresh(frontEnd, hot.path(), TickCount()));
+  ASSERT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), HotFolderWatch::Look::kFolder);
   EXPECT_FALSE(watch.IsWhole(hot / "never.jpg", 0, TickCount()));
   const std::string image = hot / "a.jpg";
   WriteFile(image, "image");
@@ -136,6 +120,105 @@ TEST(HotFolderWatch, AMissingImageIsNeverWhole) {
   std::filesystem::remove(image);
   watch.Pause(2000);
   EXPECT_FALSE(watch.IsWhole(image, 2000, TickCount()));
+}
+
+
+// The folder is listed only when news cannot tell what changed; news of
+// images has those images looked at, which costs the same in a folder of a
+// million images.
+TEST(HotFolderWatch, ListsTheFolderOnlyWhenTheNewsCannotTellWhatChanged) {
+  using Look = HotFolderWatch::Look;
+  struct Case {
+    std::string name;
+    std::vector<EntryNotice> news;
+    bool lost = false;
+    bool folderGone = false;
+    Look expected;
+  };
+  const std::vector<Case> cases = {
+      {"no news", {}, false, false, Look::kNothing},
+      {"an image moved in", {{"b.jpg", EntryChange::kWhole}}, false, false, Look::kNamedImages},
+      {"an image being written", {{"b.png", EntryChange::kWriting}}, false, false, Look::kNamedImages},
+      {"an image linked in", {{"b.tif", EntryChange::kAppeared}}, false, false, Look::kNamedImages},
+      {"an image removed", {{"a.jpg", EntryChange::kGone}}, false, false, Look::kNamedImages},
+      {"a file that is no image", {{"b.txt", EntryChange::kWhole}}, false, false, Look::kNothing},
+      {"notices lost", {}, true, false, Look::kFolder},
+      {"notices lost beside news of an image", {{"b.jpg", EntryChange::kWhole}}, true, false, Look::kFolder},
+      {"the folder went", {}, false, true, Look::kFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedFakeClock time;
+    TempDir hot;
+    WriteFile(hot / "a.jpg", "image");
+    FakeNotices notices;
+    HotFolderWatch watch(FakeWatches(notices));
+    HeadlessFrontEnd frontEnd;
+    ASSERT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), Look::kFolder);
+    watch.Listed(ImageList(hot.path() + kPathSeparator), TickCount());
+    watch.Pause(100);
+    notices.pending.entries = c.news;
+    notices.pending.lost = c.lost;
+    notices.pending.folderGone = c.folderGone;
+    EXPECT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), c.expected);
+    // Once looked at, the same news asks nothing more.
+    if (c.expected == Look::kFolder) watch.Listed(ImageList(hot.path() + kPathSeparator), TickCount());
+    if (c.expected == Look::kNamedImages) watch.LookedAt(ImageList(hot.path() + kPathSeparator));
+    watch.Pause(100);
+    EXPECT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), Look::kNothing);
+  }
+}
+
+// An image found by a listing with no writer known settles from its first
+// look, whatever passes, looks and listings come in between; news of a
+// write starts its settling again.
+TEST(HotFolderWatch, AWaitingImageKeepsItsSettlingAcrossPassesAndListings) {
+  ScopedFakeClock time;
+  TempDir hot;
+  const std::string folder = hot.path() + kPathSeparator;
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WriteFile(hot / name, "image");
+  FakeNotices notices;
+  notices.reportsWriterClose = false;
+  HotFolderWatch watch(FakeWatches(notices));
+  HeadlessFrontEnd frontEnd;
+  ASSERT_EQ(watch.Refresh(frontEnd, hot.path(), TickCount()), HotFolderWatch::Look::kFolder);
+  ImageList listed(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) listed.Add(name);
+  watch.Listed(std::move(listed), TickCount());
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) EXPECT_FALSE(watch.IsWhole(hot / name, 2000, TickCount()));
+
+  // A pass found none whole; a look adds an image before them all.
+  const ImageList still = watch.Waiting();
+  watch.KeepWaiting(still);
+  WriteFile(hot / "0.jpg", "image");
+  ImageList looked(folder);
+  looked.Add("0.jpg");
+  watch.LookedAt(looked);
+  watch.Pause(1000);
+  // b.jpg is written to, and its writer told of.
+  notices.pending.entries = {{"b.jpg", EntryChange::kWriting}};
+  watch.ApplyNews();
+  // A listing finds them again, c.jpg gone meanwhile.
+  std::filesystem::remove(hot / "c.jpg");
+  ImageList relisted(folder);
+  for (const char* name : {"0.jpg", "a.jpg", "b.jpg"}) relisted.Add(name);
+  watch.Listed(std::move(relisted), TickCount());
+  watch.Pause(1000);
+  EXPECT_TRUE(watch.IsWhole(hot / "a.jpg", 2000, TickCount()));
+  EXPECT_FALSE(watch.IsWhole(hot / "b.jpg", 2000, TickCount()));
+  EXPECT_FALSE(watch.IsWhole(hot / "0.jpg", 2000, TickCount()));
+  watch.Pause(2000);
+  EXPECT_TRUE(watch.IsWhole(hot / "b.jpg", 2000, TickCount()));
+  EXPECT_TRUE(watch.IsWhole(hot / "0.jpg", 2000, TickCount()));
+
+  // A pass took them all but b.jpg.
+  ImageList left(folder);
+  left.Add("b.jpg");
+  watch.KeepWaiting(left);
+  ASSERT_EQ(watch.Waiting().Size(), 1u);
+  EXPECT_EQ(watch.Waiting().Path(0), hot / "b.jpg");
+  watch.KeepWaiting(ImageList(folder));
+  EXPECT_TRUE(watch.Waiting().Empty());
 }
 
 }  // namespace

@@ -44,6 +44,24 @@ TEST(ProcessedImages, EmptiedListForgetsEverything) {
   EXPECT_EQ(list.Items(), (std::vector<std::string>{"/HOT/A.JPG", "/HOT/B.JPG"}));
 }
 
+// Room made ahead for a pass (more or fewer images than come) keeps every
+// image findable, before and after the room.
+TEST(ProcessedImages, RoomMadeAheadKeepsEveryImageFindable) {
+  for (const std::size_t room : {std::size_t{0}, std::size_t{10}, std::size_t{5000}}) {
+    SCOPED_TRACE(room);
+    ProcessedImageList list;
+    list.Add("/HOT/FIRST.JPG", {1, 1, 1});
+    list.Reserve(room, room * 12);
+    for (int i = 0; i < 1000; ++i) list.Add("/HOT/SCAN" + std::to_string(i) + ".JPG", {1, 100u + i, 7});
+    EXPECT_EQ(list.Count(), 1001u);
+    EXPECT_TRUE(list.Contains("/HOT/FIRST.JPG", {1, 1, 1}));
+    for (int i = 0; i < 1000; ++i) {
+      EXPECT_TRUE(list.Contains("/HOT/SCAN" + std::to_string(i) + ".JPG", {1, 100u + i, 7})) << i;
+    }
+    EXPECT_FALSE(list.ContainsName("/HOT/SCAN1000.JPG"));
+  }
+}
+
 TEST(Settings, StartWithTheDesignDefaults) {
   const Settings settings;
   EXPECT_EQ(settings.engineCommand, DefaultEngineCommandLine());
