@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace vornel {
 namespace {
 
@@ -63,8 +65,9 @@ TEST(ImageList, KeepsThePassOrderWhetherNamesComeOneByOneOrAsAListing) {
 }
 
 TEST(ImageList, AddTellsWhereANameWentAndFindTellsWhereItIs) {
-  ImageList list("hot/");
-  EXPECT_EQ(list.Add("hot/b.jpg"), 0u);  // the name part of a path in the folder
+  const std::string folder = std::string("hot") + kPathSeparator;
+  ImageList list(folder);
+  EXPECT_EQ(list.Add(folder + "b.jpg"), 0u);  // the name part of a path in the folder
   EXPECT_EQ(list.Add("d.jpg"), 1u);
   EXPECT_EQ(list.Add("a.tif"), 2u);
   EXPECT_EQ(list.Add("c.jpg"), 1u);
@@ -76,7 +79,7 @@ TEST(ImageList, AddTellsWhereANameWentAndFindTellsWhereItIs) {
   EXPECT_EQ(list.Find("D.JPG"), ImageList::npos);
   EXPECT_EQ(list.Find("a.jpg"), ImageList::npos);
   EXPECT_EQ(list.Find("e.bmp"), ImageList::npos);
-  EXPECT_EQ(list.Folder(), "hot/");
+  EXPECT_EQ(list.Folder(), folder);
 }
 
 TEST(ImageList, ExtensionsOfAnotherListWithBlanksAroundThem) {

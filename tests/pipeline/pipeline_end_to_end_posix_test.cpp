@@ -1348,6 +1348,32 @@ TEST_F(PipelineEndToEnd, APageHandedInAnotherSlotsFileIsRefusedThere) {
   EXPECT_FALSE(Exists(b));
 }
 
+// In a loop, a scan that arrives while an earlier one is still in the
+// engine starts in a free slot at once: it does not wait for the rest of
+// the pass. The earlier one here works until the run is stopped.
+TEST_F(PipelineEndToEnd, ALoopStartsANewScanInAFreeSlotWhileTheLastPassRuns) {
+  const std::string slow = Image("a-slow.jpg", "slow 90000");
+  settings.engineSlots = 2;
+  settings.maxWait = 120;
+  std::string arrived;
+  const ProgramRun run = Watch({}, {}, [&](const std::string& out) {
+    if (arrived.empty() && !EngineRuns().empty()) arrived = Image("b-new.jpg", "new scan");
+    return !arrived.empty() && out.find("обработан файл " + arrived) != std::string::npos;
+  }, 60000);
+  EXPECT_FALSE(run.timedOut) << run.out;
+  ASSERT_FALSE(arrived.empty());
+  EXPECT_NE(ReadFile(hot + "/b-new.txt").find("new scan"), std::string::npos) << run.out;
+  // The slow scan was still in the engine then: the stop ended it, and it
+  // is kept with no text.
+  EXPECT_LT(run.out.find("обработан файл " + arrived), run.out.find("обработан файл " + slow)) << run.out;
+  EXPECT_NE(run.out.find("Ошибка , работа остановлена: программа распознавания файла " + slow +
+                         " завершена, файл не удалён"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(Exists(slow));
+  EXPECT_FALSE(Exists(hot + "/a-slow.txt"));
+}
+
 // The runner killed outright with every slot busy, then started again:
 // every image ends with its own text, or is still there.
 TEST_F(PipelineEndToEnd, KilledWithImagesInTheEngineARestartLosesNoImage) {
