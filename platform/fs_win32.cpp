@@ -45,6 +45,18 @@ std::uint64_t LastWriteTicks(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// A directory entry as a search found it.
+DirEntry EntryFound(const WIN32_FIND_DATAW& found) {
+  DirEntry entry;
+  entry.name = Utf8(found.cFileName);
+  entry.shortName = Utf8(found.cAlternateFileName);
+  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  entry.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
+  entry.listedIdentity = LastWriteTicks(found.ftLastWriteTime);
+  return entry;
+}
+
 DWORD Attributes(const std::string& path) {
   return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
 }
@@ -168,13 +180,7 @@ bool ListDirectory(const std::string& folder, const std::function<void(DirEntry&
   Search search(pattern, found);
   if (!search.Valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    DirEntry item;
-    item.name = Utf8(found.cFileName);
-    item.shortName = Utf8(found.cAlternateFileName);
-    item.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    item.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-    item.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-    item.listedIdentity = LastWriteTicks(found.ftLastWriteTime);
+    DirEntry item = EntryFound(found);
     visit(item);
   } while (search.Next(found));
   return true;
@@ -187,12 +193,7 @@ bool EntryOf(const std::string& folder, const std::string& name, DirEntry& entry
   WIN32_FIND_DATAW found{};
   Search search(folder + name, found);
   if (!search.Valid()) return false;
-  entry.name = Utf8(found.cFileName);
-  entry.shortName = Utf8(found.cAlternateFileName);
-  entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  entry.isHidden = (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-  entry.isSystem = (found.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
-  entry.listedIdentity = LastWriteTicks(found.ftLastWriteTime);
+  entry = EntryFound(found);
   return true;
 }
 
