@@ -75,6 +75,12 @@ class EnginePass {
   // stay as it is until every image of it has started (QueueEmpty). An
   // image in an engine now is passed over: it is handled.
   void Add(const std::string& hotFolder, const ImageList& images);
+  // The list is no longer read: its images have all started, and the
+  // caller is about to change it.
+  void LetGoOfQueue() {
+    queue_ = nullptr;
+    next_ = 0;
+  }
   // True when every image of the list has started (or was put off).
   bool QueueEmpty() const { return !queue_ || next_ >= queue_->Size(); }
   // True when nothing is queued and no image is in an engine.

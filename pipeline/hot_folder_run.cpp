@@ -244,7 +244,10 @@ void HotFolderRun::FeedPass(const std::string& folder) {
   if (!pass_) RemoveStaleHandOff(workspace_);
   NameEngineFolderAsHotFolder(*run_, folder);
   // Every waiting image has started: those put off wait on.
-  if (pass_) KeepWaiting(pass_->TakePutOff());
+  if (pass_) {
+    pass_->LetGoOfQueue();
+    KeepWaiting(pass_->TakePutOff());
+  }
   // The folder is listed only when the watch lost track or the rescan time
   // has come; news of images has only those images looked at.
   LookForImages(frontEnd_, memory_.processedImages, folder, watch_);
