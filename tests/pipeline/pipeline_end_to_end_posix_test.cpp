@@ -938,7 +938,10 @@ TEST_F(PipelineEndToEnd, AFolderOrImageReplacedDuringItsEngineRunKeepsEveryScan)
       return LinesStartingWith(Lines(out), "обработан файл ").size() == 2;
     }, 30000);
     ASSERT_TRUE(run.signalSent) << run.out << run.err;
-    const auto errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    // The loop looks at the folder while the engine works: it may see the
+    // moment the folder was gone, and says so.
+    std::vector<std::string> errors = LinesStartingWith(Lines(run.out), "Ошибка");
+    std::erase(errors, "Ошибка , нет папки " + hot);
     ASSERT_EQ(errors.size(), 1u) << run.out;
     EXPECT_TRUE(StartsWith(errors[0], "Ошибка , " + c.why + " во время распознавания " + image +
                                           ": текст не записан, ничего не удалено, страница оставлена "))
