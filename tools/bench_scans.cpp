@@ -68,8 +68,21 @@ bool PrepareScanSetup(ScanSetup& setup, const std::vector<std::string>& programs
   return true;
 }
 
-bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector<std::string>& images) {
+namespace {
+
+// Runs ImageMagick's convert with argv; false, with a line on standard
+// error, when it fails.
+bool Convert(const ScanSetup& setup, const std::vector<std::string>& argv) {
   CommandResult result;
+  std::string error;
+  if (RunCommand(argv, 60000, result, error) && result.exitCode == 0) return true;
+  std::fprintf(stderr, "%s: convert failed: %s%s\n", setup.tool.c_str(), error.c_str(), result.errors.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector<std::string>& images) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "page%02d", i + 1);
@@ -89,11 +102,7 @@ bool RenderScans(const ScanSetup& setup, int count, PageShape shape, std::vector
     argv.insert(argv.end(), {"-alpha", "remove", "-alpha", "off", "-type", "Grayscale", "-depth", "8"});
     if (extension == ".bmp") argv.insert(argv.end(), {"-compress", "None"});
     argv.push_back(image);
-    std::string error;
-    if (!RunCommand(argv, 60000, result, error) || result.exitCode != 0) {
-      std::fprintf(stderr, "%s: convert failed: %s%s\n", setup.tool.c_str(), error.c_str(), result.errors.c_str());
-      return false;
-    }
+    if (!Convert(setup, argv)) return false;
     images.push_back(image);
   }
   return true;
@@ -117,7 +126,6 @@ const std::vector<DegradedPage>& DegradedPages() {
 
 bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& images, std::vector<std::string>& names) {
   const std::vector<DegradedPage>& pages = DegradedPages();
-  CommandResult result;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const DegradedPage& page = pages[i];
     char name[48];
@@ -130,11 +138,7 @@ bool RenderDegradedScans(const ScanSetup& setup, std::vector<std::string>& image
                                      "-alpha", "off"};
     argv.insert(argv.end(), page.degrade.begin(), page.degrade.end());
     argv.push_back(image);
-    std::string error;
-    if (!RunCommand(argv, 60000, result, error) || result.exitCode != 0) {
-      std::fprintf(stderr, "%s: convert failed: %s%s\n", setup.tool.c_str(), error.c_str(), result.errors.c_str());
-      return false;
-    }
+    if (!Convert(setup, argv)) return false;
     images.push_back(image);
     names.push_back(page.name);
   }
